@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 
-#include "codec/http_source.h"
-#include "codec/playback_sequence.h"
+#include "codec/io/http_source.h"
+#include "codec/playback/playback_sequence.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/sequence_check.h"
-#include "codec/zyd_format.h"
+#include "codec/format/sequence_check.h"
+#include "codec/format/zyd_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 8 && std::memcmp(data, zyd::kMagic, 8) == 0)

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine/log.h"
-#include "platform/engine/web_request.h"
-#include "platform/engine/world.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/services/web_request.h"
+#include "platform/engine/core/world.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 
 namespace ardeno::playback {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/texture_format.h"
+#include "platform/engine/media/texture_format.h"
 #include "playback/out_range_mode.h"
 
 namespace ardeno::playback {

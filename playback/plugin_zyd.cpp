@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/engine/mesh_collider.h"
-#include "platform/engine/mesh_filter.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/require.h"
-#include "platform/engine/world.h"
+#include "platform/engine/physics/mesh_collider.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/core/require.h"
+#include "platform/engine/core/world.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "platform/fsm/state_machine.h"
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/mesh.h"
-#include "platform/engine/texture_2d.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/media/mesh.h"
+#include "platform/engine/media/texture_2d.h"
 #include "playback/data_source_zyd.h"
 #include "playback/event_quorra.h"
 #include "playback/i_plugin_zyd_interface.h"

@@ -1,9 +1,9 @@
 // The sequence player's statistics panel and still preview.
-#include "platform/engine/gui.h"
-#include "platform/engine/number_text.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/texture_format.h"
-#include "platform/engine/world.h"
+#include "platform/engine/ui/gui.h"
+#include "platform/engine/core/number_text.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/media/texture_format.h"
+#include "platform/engine/core/world.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/plugin_zyd.h"
 

@@ -1,7 +1,7 @@
 // Type registrations of subsystem 2.
 #include "playback/register_types.h"
 
-#include "platform/engine/type_registry.h"
+#include "platform/engine/core/type_registry.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::playback {

@@ -1,9 +1,9 @@
 // Named content slots: asynchronous load, placement on the anchor, release.
 #include "tracking/ar_resource_loader.h"
 
-#include "platform/engine/number_text.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/world.h"
+#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/resources.h"
+#include "platform/engine/core/world.h"
 
 namespace ardeno::tracking {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/game_object.h"
 
 namespace ardeno::tracking {
 

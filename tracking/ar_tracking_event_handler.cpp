@@ -1,7 +1,7 @@
 // The content-set watcher's scan and set events.
 #include "tracking/ar_tracking_event_handler.h"
 
-#include "platform/engine/require.h"
+#include "platform/engine/core/require.h"
 #include "platform/fsm/state_machine.h"
 #include "tracking/ar_tracking_manager.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 #include "tracking/tracker_set.h"
 
 namespace ardeno::tracking {

@@ -1,10 +1,10 @@
 // Switching content sets on found targets; parking the camera on lost ones.
 #include "tracking/ar_tracking_manager.h"
 
-#include "platform/engine/application.h"
-#include "platform/engine/camera.h"
-#include "platform/engine/require.h"
-#include "platform/engine/world.h"
+#include "platform/engine/services/application.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/core/require.h"
+#include "platform/engine/core/world.h"
 #include "platform/fsm/state_machine.h"
 #include "tracking/ar_tracking_event_handler.h"
 

@@ -1,8 +1,8 @@
 // The one place that knows which tracking handler's content set is started.
 #pragma once
 
-#include "platform/engine/animator.h"
-#include "platform/engine/component.h"
+#include "platform/engine/anim/animator.h"
+#include "platform/engine/core/component.h"
 
 namespace ardeno::tracking {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/world.h"
+#include "platform/engine/core/world.h"
 
 namespace ardeno::tracking {
 

@@ -3,7 +3,7 @@
 // the middle of its top edge, each 1 unit along the target's view axis.
 #pragma once
 
-#include "platform/engine/camera.h"
+#include "platform/engine/media/camera.h"
 
 namespace ardeno::tracking {
 

@@ -1,7 +1,7 @@
 // Per-frame smoothing after the tracked camera.
 #include "tracking/camera_smooth_follow.h"
 
-#include "platform/engine/require.h"
+#include "platform/engine/core/require.h"
 
 namespace ardeno::tracking {
 

@@ -1,8 +1,8 @@
 // Moves its object smoothly after a target camera each frame; snaps on request.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/game_object.h"
 
 namespace ardeno::tracking {
 

@@ -1,7 +1,7 @@
 // Aspect and field-of-view copying onto the own camera.
 #include "tracking/copy_camera_data.h"
 
-#include "platform/engine/require.h"
+#include "platform/engine/core/require.h"
 #include "tracking/camera_fov.h"
 
 namespace ardeno::tracking {

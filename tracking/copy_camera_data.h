@@ -2,7 +2,7 @@
 // frame, and once more a second after start.
 #pragma once
 
-#include "platform/engine/camera.h"
+#include "platform/engine/media/camera.h"
 
 namespace ardeno::tracking {
 

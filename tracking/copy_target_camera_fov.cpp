@@ -1,8 +1,8 @@
 // Field-of-view copying on a schedule and on the Q key.
 #include "tracking/copy_target_camera_fov.h"
 
-#include "platform/engine/world.h"
-#include "platform/engine/require.h"
+#include "platform/engine/core/world.h"
+#include "platform/engine/core/require.h"
 #include "tracking/camera_fov.h"
 
 namespace ardeno::tracking {

@@ -2,7 +2,7 @@
 // 100 frames, and afterwards whenever Q goes down.
 #pragma once
 
-#include "platform/engine/camera.h"
+#include "platform/engine/media/camera.h"
 
 namespace ardeno::tracking {
 

@@ -1,9 +1,9 @@
 // Shadows reach one and a half times as far as the target is.
 #include "tracking/dynamic_shadow_distance.h"
 
-#include "platform/engine/quality_settings.h"
-#include "platform/engine/require.h"
-#include "platform/engine/world.h"
+#include "platform/engine/services/quality_settings.h"
+#include "platform/engine/core/require.h"
+#include "platform/engine/core/world.h"
 
 namespace ardeno::tracking {
 

@@ -1,8 +1,8 @@
 // Sets the shadow distance from the distance between its object and a target.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/game_object.h"
 
 namespace ardeno::tracking {
 

@@ -1,7 +1,7 @@
 // Following a target transform.
 #include "tracking/follow_target.h"
 
-#include "platform/engine/require.h"
+#include "platform/engine/core/require.h"
 
 namespace ardeno::tracking {
 

@@ -1,8 +1,8 @@
 // Copies a target's world position and local rotation onto its object each frame.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/game_object.h"
 
 namespace ardeno::tracking {
 

@@ -1,9 +1,9 @@
 // The single-target watcher's edge test and its reactions.
 #include "tracking/image_tracker_behavior.h"
 
-#include "platform/engine/camera.h"
-#include "platform/engine/require.h"
-#include "platform/engine/world.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/core/require.h"
+#include "platform/engine/core/world.h"
 #include "platform/fsm/state_machine.h"
 #include "tracking/camera_smooth_follow.h"
 

@@ -2,8 +2,8 @@
 // object, parks the main camera on a loss, and snaps the camera smoother.
 #pragma once
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/game_object.h"
 
 namespace ardeno::tracking {
 

@@ -1,8 +1,8 @@
 // One delayed copy onto the projector.
 #include "tracking/projector_copy_camera_data.h"
 
-#include "platform/engine/projector.h"
-#include "platform/engine/require.h"
+#include "platform/engine/media/projector.h"
+#include "platform/engine/core/require.h"
 #include "tracking/camera_fov.h"
 
 namespace ardeno::tracking {

@@ -1,7 +1,7 @@
 // Type registrations of subsystem 1.
 #include "tracking/register_types.h"
 
-#include "platform/engine/type_registry.h"
+#include "platform/engine/core/type_registry.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"
 #include "tracking/ar_tracking_manager.h"

@@ -1,9 +1,9 @@
 // A new render texture per call, pointed at by the camera and the projector.
 #include "tracking/render_texture_to_projector.h"
 
-#include "platform/engine/camera.h"
-#include "platform/engine/require.h"
-#include "platform/engine/world.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/core/require.h"
+#include "platform/engine/core/world.h"
 
 namespace ardeno::tracking {
 

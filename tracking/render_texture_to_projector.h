@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/engine/projector.h"
-#include "platform/engine/render_texture.h"
+#include "platform/engine/media/projector.h"
+#include "platform/engine/media/render_texture.h"
 #include "tracking/render_texture_size_setting.h"
 
 namespace ardeno::tracking {

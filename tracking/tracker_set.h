@@ -1,8 +1,8 @@
 // One member of a tracking handler's content set: a target and its receiver.
 #pragma once
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/type_registry.h"
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/type_registry.h"
 
 namespace ardeno::tracking {
 

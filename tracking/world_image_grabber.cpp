@@ -1,9 +1,9 @@
 // The world image: one render texture at creation, handed to materials at start.
 #include "tracking/world_image_grabber.h"
 
-#include "platform/engine/renderer.h"
-#include "platform/engine/require.h"
-#include "platform/engine/world.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/core/require.h"
+#include "platform/engine/core/world.h"
 
 namespace ardeno::tracking {
 

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "codec/bridge_codec_zyd.h"
-#include "codec/frame_decoder.h"
-#include "codec/frame_encoder.h"
-#include "codec/sequence_writer.h"
-#include "codec/synth_performer.h"
-#include "codec/texture_codec.h"
+#include "codec/format/frame_decoder.h"
+#include "codec/format/frame_encoder.h"
+#include "codec/format/sequence_writer.h"
+#include "codec/tools/synth_performer.h"
+#include "codec/tools/texture_codec.h"
 
 namespace {
 

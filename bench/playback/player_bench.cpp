@@ -13,10 +13,10 @@
 #include <new>
 #include <thread>
 
-#include "platform/engine/material.h"
-#include "platform/engine/mesh_filter.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/world.h"
+#include "platform/engine/media/material.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/core/world.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/plugin_zyd.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/component.h"
+#include "platform/engine/core/component.h"
 
 namespace ar {
 

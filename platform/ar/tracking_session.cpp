@@ -2,7 +2,7 @@
 #include "platform/ar/tracking_session.h"
 
 #include "platform/ar/image_target.h"
-#include "platform/engine/world.h"
+#include "platform/engine/core/world.h"
 
 namespace ar {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine_system.h"
-#include "platform/engine/math.h"
-#include "platform/engine/object.h"
+#include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/math.h"
+#include "platform/engine/core/object.h"
 
 namespace engine {
 class Transform;

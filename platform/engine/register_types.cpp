@@ -3,22 +3,22 @@
 
 #include <initializer_list>
 
-#include "platform/engine/audio_source.h"
-#include "platform/engine/camera.h"
-#include "platform/engine/collider.h"
-#include "platform/engine/collider_2d.h"
-#include "platform/engine/distance_joint_2d.h"
-#include "platform/engine/mesh_collider.h"
-#include "platform/engine/mesh_filter.h"
-#include "platform/engine/playable_director.h"
-#include "platform/engine/projector.h"
-#include "platform/engine/rect_transform.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/rigidbody_2d.h"
-#include "platform/engine/skinned_mesh_renderer.h"
-#include "platform/engine/sprite_renderer.h"
-#include "platform/engine/text_mesh.h"
-#include "platform/engine/transform.h"
+#include "platform/engine/audio/audio_source.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/physics/collider.h"
+#include "platform/engine/physics/collider_2d.h"
+#include "platform/engine/physics/distance_joint_2d.h"
+#include "platform/engine/physics/mesh_collider.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/anim/playable_director.h"
+#include "platform/engine/media/projector.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/physics/rigidbody_2d.h"
+#include "platform/engine/media/skinned_mesh_renderer.h"
+#include "platform/engine/media/sprite_renderer.h"
+#include "platform/engine/ui/text_mesh.h"
+#include "platform/engine/core/transform.h"
 
 namespace engine {
 

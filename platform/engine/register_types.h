@@ -2,9 +2,9 @@
 // their designer values, and state machines can call their operations by name.
 #pragma once
 
-#include "platform/engine/animator.h"
-#include "platform/engine/particle_system.h"
-#include "platform/engine/type_registry.h"
+#include "platform/engine/anim/animator.h"
+#include "platform/engine/media/particle_system.h"
+#include "platform/engine/core/type_registry.h"
 
 namespace engine {
 

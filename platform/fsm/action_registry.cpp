@@ -2,17 +2,17 @@
 // object-type names of descriptions.
 #include "platform/fsm/action_registry.h"
 
-#include "platform/engine/camera.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/text_mesh.h"
-#include "platform/engine/texture.h"
-#include "platform/engine/world.h"
-#include "platform/fsm/activate_game_object.h"
-#include "platform/fsm/call_operation.h"
-#include "platform/fsm/send_event.h"
-#include "platform/fsm/set_variable.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/ui/text_mesh.h"
+#include "platform/engine/media/texture.h"
+#include "platform/engine/core/world.h"
+#include "platform/fsm/actions/activate_game_object.h"
+#include "platform/fsm/actions/call_operation.h"
+#include "platform/fsm/actions/send_event.h"
+#include "platform/fsm/actions/set_variable.h"
 #include "platform/fsm/state_machine.h"
-#include "platform/fsm/wait.h"
+#include "platform/fsm/actions/wait.h"
 
 namespace fsm {
 

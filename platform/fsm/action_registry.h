@@ -32,8 +32,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/engine/engine_system.h"
-#include "platform/engine/type_registry.h"
+#include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/type_registry.h"
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/game_object.h"
 #include "platform/fsm/object_type.h"
 #include "platform/fsm/state_action.h"
 

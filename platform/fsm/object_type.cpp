@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/engine/object.h"
+#include "platform/engine/core/object.h"
 
 namespace fsm {
 

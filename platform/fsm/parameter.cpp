@@ -1,7 +1,7 @@
 // Action parameters: literals, bindings, clearing.
 #include "platform/fsm/parameter.h"
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/core/game_object.h"
 #include "platform/fsm/state_action.h"
 #include "platform/fsm/state_machine.h"
 

@@ -1,7 +1,7 @@
 // States: actions and transitions.
 #include "platform/fsm/state.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "platform/fsm/state_machine.h"
 
 namespace fsm {

@@ -3,8 +3,8 @@
 
 #include <typeinfo>
 
-#include "platform/engine/log.h"
-#include "platform/engine/type_name.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/core/type_name.h"
 #include "platform/fsm/state.h"
 #include "platform/fsm/state_machine.h"
 

@@ -5,9 +5,9 @@
 #include <exception>
 #include <functional>
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/core/world.h"
 #include "platform/fsm/action_registry.h"
 
 namespace fsm {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/type_registry.h"
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/type_registry.h"
 #include "platform/fsm/state.h"
 #include "platform/fsm/variable.h"
 

@@ -1,10 +1,10 @@
 // Values: references, defaults, text and JSON forms.
 #include "platform/fsm/value.h"
 
-#include "platform/engine/game_object.h"
-#include "platform/engine/number_text.h"
-#include "platform/engine/resources.h"
-#include "platform/engine/world.h"
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/resources.h"
+#include "platform/engine/core/world.h"
 
 namespace fsm {
 

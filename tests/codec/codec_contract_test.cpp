@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "codec/bridge_codec_zyd.h"
-#include "codec/synth_performer.h"
-#include "codec/texture_codec.h"
+#include "codec/tools/synth_performer.h"
+#include "codec/tools/texture_codec.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "codec/bridge_codec_zyd.h"
-#include "codec/http_source.h"
-#include "codec/sequence_file.h"
+#include "codec/io/http_source.h"
+#include "codec/format/sequence_file.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {

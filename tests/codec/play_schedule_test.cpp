@@ -1,7 +1,7 @@
 // What each step of playback shows in each out-of-range mode, and the clock.
 #include <gtest/gtest.h>
 
-#include "codec/play_schedule.h"
+#include "codec/playback/play_schedule.h"
 
 namespace zyd {
 namespace {

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <random>
 
-#include "codec/sequence_writer.h"
-#include "codec/synth_performer.h"
-#include "codec/texture_codec.h"
+#include "codec/format/sequence_writer.h"
+#include "codec/tools/synth_performer.h"
+#include "codec/tools/texture_codec.h"
 
 namespace zyd::test {
 

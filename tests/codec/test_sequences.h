@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/frame_encoder.h"
-#include "codec/zyd_format.h"
+#include "codec/format/frame_encoder.h"
+#include "codec/format/zyd_format.h"
 
 namespace zyd::test {
 

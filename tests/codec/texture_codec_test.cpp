@@ -2,8 +2,8 @@
 // through each encoder that keeps the synthetic frame code readable.
 #include <gtest/gtest.h>
 
-#include "codec/synth_performer.h"
-#include "codec/texture_codec.h"
+#include "codec/tools/synth_performer.h"
+#include "codec/tools/texture_codec.h"
 
 namespace zyd {
 namespace {

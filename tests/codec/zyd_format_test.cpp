@@ -6,13 +6,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "codec/frame_decoder.h"
-#include "codec/frame_encoder.h"
-#include "codec/memory_source.h"
-#include "codec/sequence_check.h"
-#include "codec/sequence_file.h"
-#include "codec/synth_performer.h"
-#include "codec/texture_codec.h"
+#include "codec/format/frame_decoder.h"
+#include "codec/format/frame_encoder.h"
+#include "codec/io/memory_source.h"
+#include "codec/format/sequence_check.h"
+#include "codec/format/sequence_file.h"
+#include "codec/tools/synth_performer.h"
+#include "codec/tools/texture_codec.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {

@@ -2,9 +2,9 @@
 // the scripted or the real codec.
 #pragma once
 
-#include "platform/engine/material.h"
-#include "platform/engine/mesh_filter.h"
-#include "platform/engine/renderer.h"
+#include "platform/engine/media/material.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/renderer.h"
 #include "platform/fsm/state_machine.h"
 #include "playback/plugin_zyd.h"
 #include "tests/playback/codec_fixture.h"

@@ -1,7 +1,7 @@
 // Playing, pausing, seeking and the display step, over the scripted codec.
 #include <gtest/gtest.h>
 
-#include "platform/engine/gui.h"
+#include "platform/engine/ui/gui.h"
 #include "tests/playback/player_fixture.h"
 
 namespace ardeno::playback {

@@ -73,7 +73,7 @@ TEST_F(PlayerRealCodecTest, MissingFileRaisesModelNotFoundWithTheCodecsMessage) 
 }  // namespace
 }  // namespace ardeno::playback
 
-#include "codec/synth_performer.h"
+#include "codec/tools/synth_performer.h"
 
 namespace ardeno::playback {
 namespace {

@@ -1,7 +1,7 @@
 // Content slots: loading over frames, placement on the anchor, clearing, and faults.
 #include <gtest/gtest.h>
 
-#include "platform/engine/resources.h"
+#include "platform/engine/core/resources.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "tracking/ar_resource_loader.h"
 

@@ -133,8 +133,8 @@ TEST_F(CamerasTest, MissingTargetIsALoggedErrorNotACrash) {
 }  // namespace
 }  // namespace ardeno::tracking
 
-#include "platform/engine/projector.h"
-#include "platform/engine/quality_settings.h"
+#include "platform/engine/media/projector.h"
+#include "platform/engine/services/quality_settings.h"
 #include "tracking/dynamic_shadow_distance.h"
 #include "tracking/projector_copy_camera_data.h"
 

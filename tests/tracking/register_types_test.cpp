@@ -1,9 +1,9 @@
 // Scene files can create the tracking components, set their fields and call them.
 #include <gtest/gtest.h>
 
-#include "platform/engine/resources.h"
+#include "platform/engine/core/resources.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/type_registry.h"
+#include "platform/engine/core/type_registry.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"
 #include "tracking/register_types.h"

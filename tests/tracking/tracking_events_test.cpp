@@ -1,9 +1,9 @@
 // The order of tracking events across watchers, handlers and the manager.
 #include <gtest/gtest.h>
 
-#include "platform/engine/animator.h"
-#include "platform/engine/application.h"
-#include "platform/engine/camera.h"
+#include "platform/engine/anim/animator.h"
+#include "platform/engine/services/application.h"
+#include "platform/engine/media/camera.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/fsm/state_machine.h"
 #include "tracking/ar_tracking_event_handler.h"

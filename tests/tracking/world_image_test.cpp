@@ -1,8 +1,8 @@
 // The world image: texture sizes from the screen, and handing it to materials.
 #include <gtest/gtest.h>
 
-#include "platform/engine/camera.h"
-#include "platform/engine/renderer.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/media/renderer.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "tracking/render_texture_to_projector.h"
 #include "tracking/world_image_grabber.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/world.h"
+#include "platform/engine/core/world.h"
 
 namespace engine::testing {
 

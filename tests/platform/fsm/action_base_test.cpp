@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/text_mesh.h"
+#include "platform/engine/ui/text_mesh.h"
 #include "platform/fsm/component_action.h"
 #include "platform/fsm/state_machine.h"
 

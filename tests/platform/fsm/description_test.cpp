@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/text_mesh.h"
-#include "platform/engine/texture.h"
-#include "platform/engine/type_registry.h"
+#include "platform/engine/ui/text_mesh.h"
+#include "platform/engine/media/texture.h"
+#include "platform/engine/core/type_registry.h"
 #include "platform/fsm/action_registry.h"
-#include "platform/fsm/call_operation.h"
+#include "platform/fsm/actions/call_operation.h"
 #include "platform/fsm/state_machine.h"
 
 namespace fsm {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/media/texture.h"
 #include "platform/fsm/state_machine.h"
 
 namespace fsm {

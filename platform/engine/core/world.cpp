@@ -1,0 +1,585 @@
+// The frame loop, object life cycle, copying, destruction and routines.
+#include "platform/engine/core/world.h"
+
+#include <algorithm>
+
+#include "platform/engine/core/resources.h"
+#include "platform/engine/core/type_registry.h"
+
+namespace engine {
+
+namespace {
+World* currentWorld = nullptr;
+}  // namespace
+
+World* World::Current() { return currentWorld; }
+
+World::World() : previousLog_(nullptr), previousWorld_(currentWorld), types_(std::make_unique<TypeRegistry>()) {
+    currentWorld = this;
+    log_.AddSink(std::make_shared<StderrSink>());
+    previousLog_ = &Log::Current();
+    Log::SetCurrent(&log_);
+    GetSystem<Resources>();
+}
+
+World::~World() {
+    // Tear the scene down with its hooks, as closing the app does.
+    inStep_ = true;
+    for (auto& go : std::vector<std::shared_ptr<GameObject>>(objects_))
+        if (go->IsAlive() && go->GetTransform().Parent() == nullptr) DestroyNow(*go);
+    for (auto& e : routines_)
+        if (e->handle) e->handle.destroy();
+    routines_.clear();
+    objects_.clear();
+    components_.clear();
+    systemOrder_.clear();
+    systems_.clear();
+    Log::SetCurrent(previousLog_ == &log_ ? nullptr : previousLog_);
+    if (currentWorld == this) currentWorld = previousWorld_;
+}
+
+Resources& World::GetResources() { return GetSystem<Resources>(); }
+
+// ---------------------------------------------------------------- frame loop
+
+void World::Step(float dt) {
+    if (dt < 0) dt = 0;
+    inStep_ = true;
+    time_.frameCount++;
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    exactTime_ += static_cast<double>(time_.deltaTime);
+    time_.time = static_cast<float>(exactTime_);
+    time_.unscaledTime += dt;
+    time_.smoothDeltaTime = time_.frameCount == 1
+                                ? time_.deltaTime
+                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+    input_.BeginFrame();
+    RunSystems(&EngineSystem::OnFrameBegin);
+    // Components are only appended during a frame (removal waits for its end), so
+    // index loops over the count at the start of a phase are safe.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::shared_ptr<Component> c = components_[i];
+        if (c->IsAlive() && c->awoken_ && !c->started_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            CallHook(*c, Hook::Start);
+        }
+    }
+    RunSystems(&EngineSystem::OnBeforeUpdate);
+    RunPerFrameHook(Hook::Update);
+    RunRoutines();
+    RunSystems(&EngineSystem::OnAfterUpdate);
+    RunPerFrameHook(Hook::LateUpdate);
+    RunPerFrameHook(Hook::OnGUI);
+    RunSystems(&EngineSystem::OnFrameEnd);
+    FlushDestroys();
+    Compact();
+    inStep_ = false;
+}
+
+void World::RunSystems(void (EngineSystem::*phase)(World&)) {
+    for (size_t i = 0; i < systemOrder_.size(); ++i) (systemOrder_[i]->*phase)(*this);
+}
+
+void World::RunPerFrameHook(Hook hook) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Held for the call: a hook may destroy its own component at once.
+        std::shared_ptr<Component> c = components_[i];
+        if (c->IsAlive() && c->started_ && c->HasEnabledFlag() && c->IsActiveAndEnabled()) CallHook(*c, hook);
+    }
+}
+
+void World::CallHook(Component& c, Hook hook) {
+    Guard(c, hook, [&] {
+        switch (hook) {
+            case Hook::Awake: c.Awake(); break;
+            case Hook::OnEnable: c.OnEnable(); break;
+            case Hook::Start: c.Start(); break;
+            case Hook::Update: c.Update(); break;
+            case Hook::LateUpdate: c.LateUpdate(); break;
+            case Hook::OnGUI: c.OnGUI(); break;
+            case Hook::OnPointerDown: c.OnPointerDown(); break;
+            case Hook::OnPointerUp: c.OnPointerUp(); break;
+            case Hook::OnDisable: c.OnDisable(); break;
+            case Hook::OnDestroy: c.OnDestroy(); break;
+            case Hook::OnValidate: c.OnValidate(); break;
+            // These carry arguments; physics calls them through Guard.
+            case Hook::OnJointBreak:
+            case Hook::OnJointBreak2D:
+            case Hook::Routine: break;
+        }
+    });
+}
+
+void World::LogHookException(Component& c, Hook hook, const char* what) {
+    const std::string objectName = c.GetGameObject() ? c.GetGameObject()->Name() : std::string("?");
+    log_.Error("Exception in " + c.TypeName() + "." + HookName(hook) + " on '" + objectName + "': " + what);
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::CreateGameObject(const std::string& name, Transform* parent) {
+    const bool inScene = parent == nullptr || parent->GetGameObject()->IsInScene();
+    auto go = std::make_shared<GameObject>(this, name, inScene);
+    if (parent) {
+        go->transform_->parent_ = parent;
+        parent->children_.push_back(go->transform_);
+    }
+    if (inScene) {
+        objects_.push_back(go);
+        components_.push_back(go->components_.front());
+    } else {
+        parent->GetGameObject()->ownedChildren_.push_back(go);
+    }
+    return go.get();
+}
+
+std::shared_ptr<GameObject> World::CreateTemplate(const std::string& name) {
+    return std::make_shared<GameObject>(this, name, false);
+}
+
+std::vector<GameObject*> World::Objects() const {
+    std::vector<GameObject*> out;
+    for (const auto& go : objects_)
+        if (go->IsAlive()) out.push_back(go.get());
+    return out;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (const auto& go : objects_)
+        if (go->IsAlive() && go->GetTransform().Parent() == nullptr) out.push_back(go.get());
+    return out;
+}
+
+GameObject* World::Find(const std::string& nameOrPath, bool includeInactive) const {
+    const auto slash = nameOrPath.find('/');
+    if (slash != std::string::npos) {
+        const std::string root = nameOrPath.substr(0, slash);
+        for (GameObject* go : RootObjects()) {
+            if (go->Name() != root) continue;
+            if (Transform* t = go->GetTransform().Find(nameOrPath.substr(slash + 1))) {
+                if (includeInactive || t->GetGameObject()->ActiveInHierarchy()) return t->GetGameObject();
+            }
+        }
+        return nullptr;
+    }
+    for (const auto& go : objects_)
+        if (go->IsAlive() && go->Name() == nameOrPath && (includeInactive || go->ActiveInHierarchy()))
+            return go.get();
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+    for (const auto& go : objects_)
+        if (go->IsAlive() && go->tag == tag && go->ActiveInHierarchy()) return go.get();
+    return nullptr;
+}
+
+void World::OnComponentAdded(Component& c) {
+    components_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
+    if (loadDepth_ > 0) {
+        loadPending_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
+        return;
+    }
+    if (!c.GetGameObject()->ActiveInHierarchy()) return;  // Awake waits for activation
+    c.awoken_ = true;
+    CallHook(c, Hook::Awake);
+    if (c.IsAlive() && c.enabled_ && c.HasEnabledFlag() && !c.enableFired_ && c.GetGameObject()->ActiveInHierarchy()) {
+        c.enableFired_ = true;
+        CallHook(c, Hook::OnEnable);
+    }
+}
+
+World::LoadScope::LoadScope(World& w) : world_(w) { ++world_.loadDepth_; }
+World::LoadScope::~LoadScope() {
+    if (--world_.loadDepth_ == 0) world_.EndLoad();
+}
+
+void World::EndLoad() {
+    auto pending = std::move(loadPending_);
+    loadPending_.clear();
+    for (auto& weak : pending) {
+        auto c = weak.lock();
+        if (!c || !c->IsAlive() || c->awoken_ || !c->GetGameObject()->ActiveInHierarchy()) continue;
+        c->awoken_ = true;
+        CallHook(*c, Hook::Awake);
+    }
+    for (auto& weak : pending) {
+        auto c = weak.lock();
+        if (!c || !c->IsAlive() || !c->awoken_ || c->enableFired_ || !c->enabled_ || !c->HasEnabledFlag()) continue;
+        if (!c->GetGameObject()->ActiveInHierarchy()) continue;
+        c->enableFired_ = true;
+        CallHook(*c, Hook::OnEnable);
+    }
+}
+
+void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* t : go.GetTransform().Children()) CollectSubtree(*t->GetGameObject(), out);
+}
+
+void World::ActivationChanged(GameObject& go, bool nowActive) {
+    auto comps = go.components_;  // hooks may add components
+    for (auto& c : comps) {
+        if (!c->IsAlive()) continue;
+        if (nowActive) {
+            if (!go.ActiveInHierarchy()) return;  // a hook switched it off again
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                CallHook(*c, Hook::Awake);
+            }
+            if (c->IsAlive() && c->enabled_ && c->HasEnabledFlag() && !c->enableFired_ && go.ActiveInHierarchy()) {
+                c->enableFired_ = true;
+                CallHook(*c, Hook::OnEnable);
+            }
+        } else {
+            StopRoutinesOf(c.get());
+            if (c->enableFired_) {
+                c->enableFired_ = false;
+                CallHook(*c, Hook::OnDisable);
+            }
+        }
+    }
+}
+
+void World::SetObjectActive(GameObject& go, bool active) {
+    if (go.activeSelf_ == active) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(go, subtree);
+    std::vector<bool> before;
+    for (GameObject* g : subtree) before.push_back(g->ActiveInHierarchy());
+    go.activeSelf_ = active;
+    if (loadDepth_ > 0) return;
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        const bool after = subtree[i]->ActiveInHierarchy();
+        if (after != before[i]) ActivationChanged(*subtree[i], after);
+    }
+}
+
+void World::ReparentChanged(GameObject& go, bool wasActive) {
+    if (!go.IsInScene() || loadDepth_ > 0) return;
+    const bool now = go.ActiveInHierarchy();
+    if (now == wasActive) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(go, subtree);
+    for (GameObject* g : subtree)
+        if (g == &go || g->activeSelf_) ActivationChanged(*g, now);
+}
+
+void World::SetComponentEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) return;
+    c.enabled_ = enabled;
+    if (!c.HasEnabledFlag() || !c.GetGameObject()->IsInScene() || loadDepth_ > 0 || !c.awoken_) return;
+    if (!c.GetGameObject()->ActiveInHierarchy()) return;
+    if (enabled && !c.enableFired_) {
+        c.enableFired_ = true;
+        CallHook(c, Hook::OnEnable);
+    } else if (!enabled && c.enableFired_) {
+        c.enableFired_ = false;
+        CallHook(c, Hook::OnDisable);
+    }
+}
+
+// ---------------------------------------------------------------- copying
+
+std::shared_ptr<GameObject> World::CopyTree(const GameObject& original, detail::CloneContext& ctx,
+                                            std::vector<GameObject*>& made) {
+    auto copy = std::make_shared<GameObject>(this, original.Name(), true);
+    copy->tag = original.tag;
+    copy->layer = original.layer;
+    copy->activeSelf_ = original.activeSelf_;
+    made.push_back(copy.get());
+    ctx.Map(&original, copy);
+    const Transform& ot = original.GetTransform();
+    copy->transform_->localPosition_ = ot.localPosition_;
+    copy->transform_->localRotation_ = ot.localRotation_;
+    copy->transform_->localScale_ = ot.localScale_;
+    ctx.Map(&ot, copy->components_.front());
+    for (const auto& c : original.components_) {
+        if (!c->IsAlive() || c.get() == &ot) continue;
+        std::shared_ptr<Component> cc = c->Clone();
+        if (!cc) {
+            log_.Error("Instantiate: component " + c->TypeName() + " on '" + original.Name() +
+                       "' cannot be copied; the copy goes without it");
+            continue;
+        }
+        cc->owner_ = copy.get();
+        cc->cloneFn_ = c->cloneFn_;
+        copy->components_.push_back(cc);
+        ctx.Map(c.get(), cc);
+    }
+    objects_.push_back(copy);
+    for (Transform* child : ot.children_) {
+        auto childCopy = CopyTree(*child->GetGameObject(), ctx, made);
+        childCopy->transform_->parent_ = copy->transform_;
+        copy->transform_->children_.push_back(childCopy->transform_);
+    }
+    return copy;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    if (!original.IsAlive()) {
+        log_.Error("Instantiate: the object to copy was destroyed");
+        return nullptr;
+    }
+    std::vector<GameObject*> made;
+    std::shared_ptr<GameObject> root;
+    {
+        detail::CloneContext ctx;
+        root = CopyTree(original, ctx, made);
+        ctx.Resolve();
+    }
+    for (GameObject* g : made)
+        for (auto& c : g->components_) components_.push_back(c);
+    if (parent) {
+        Transform& t = root->GetTransform();
+        const Vector3 p = t.localPosition_;
+        const Quaternion r = t.localRotation_;
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+        if (worldPositionStays) {
+            // The original's local pose was its world pose at the root.
+            t.SetPosition(p);
+            t.SetRotation(r);
+        }
+    }
+    if (loadDepth_ > 0) {
+        for (GameObject* g : made)
+            for (auto& c : g->components_)
+                if (c.get() != g->transform_) loadPending_.push_back(c);
+        return root.get();
+    }
+    for (GameObject* g : made) {
+        if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
+        ActivationChanged(*g, true);
+    }
+    return root.get();
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!IsAlive(object)) return;
+    if (!object->IsInScene()) {
+        log_.Error("Destroy: '" + object->Name() + "' is a template; release it instead");
+        return;
+    }
+    pendingDestroy_.push_back({Ref<Object>(object), exactTime_ + static_cast<double>(std::max(0.0f, delay))});
+}
+
+void World::Destroy(Component* component, float delay) {
+    if (!IsAlive(component)) return;
+    if (dynamic_cast<Transform*>(component)) {
+        log_.Error("Destroy: a Transform cannot be removed from its object; destroy the object instead");
+        return;
+    }
+    pendingDestroy_.push_back({Ref<Object>(component), exactTime_ + static_cast<double>(std::max(0.0f, delay))});
+}
+
+void World::DestroyImmediate(GameObject* object) {
+    if (!IsAlive(object)) return;
+    DestroyNow(*object);
+    if (!inStep_) Compact();
+}
+
+void World::DestroyImmediate(Object* asset) {
+    if (auto* go = dynamic_cast<GameObject*>(asset)) return DestroyImmediate(go);
+    if (auto* c = dynamic_cast<Component*>(asset)) {
+        if (IsAlive(c)) DestroyComponentNow(*c);
+        return;
+    }
+    if (asset) asset->MarkDestroyed();
+}
+
+void World::FlushDestroys() {
+    // Hooks of destroyed objects may destroy more; those go in the same frame.
+    for (int round = 0; round < 16 && !pendingDestroy_.empty(); ++round) {
+        std::vector<PendingDestroy> due, later;
+        for (auto& p : pendingDestroy_) {
+            if (p.dueTime <= exactTime_ + 1e-5) due.push_back(p);
+            else later.push_back(p);
+        }
+        pendingDestroy_ = std::move(later);
+        if (due.empty()) break;
+        for (auto& p : due) {
+            Object* o = p.target.Get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+        }
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    auto keep = std::static_pointer_cast<Component>(c.shared_from_this());
+    StopRoutinesOf(&c);
+    if (c.enableFired_) {
+        c.enableFired_ = false;
+        CallHook(c, Hook::OnDisable);
+    }
+    if (c.awoken_) CallHook(c, Hook::OnDestroy);
+    c.MarkDestroyed();
+}
+
+void World::DestroyNow(GameObject& go) {
+    if (!go.IsAlive()) return;
+    auto keep = go.SharedFromThis();
+    std::vector<GameObject*> subtree;
+    CollectSubtree(go, subtree);
+    std::vector<std::shared_ptr<GameObject>> keepAll;
+    for (GameObject* g : subtree) keepAll.push_back(g->SharedFromThis());
+    for (GameObject* g : subtree) {
+        for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_)) {
+            StopRoutinesOf(c.get());
+            if (c->IsAlive() && c->enableFired_) {
+                c->enableFired_ = false;
+                CallHook(*c, Hook::OnDisable);
+            }
+        }
+    }
+    for (GameObject* g : subtree)
+        for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_))
+            if (c->IsAlive() && c->awoken_) CallHook(*c, Hook::OnDestroy);
+    Transform& t = go.GetTransform();
+    if (t.parent_) {
+        auto& siblings = t.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+        t.parent_ = nullptr;
+    }
+    for (GameObject* g : subtree) {
+        for (auto& c : g->components_) c->MarkDestroyed();
+        g->MarkDestroyed();
+    }
+}
+
+void World::Compact() {
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](const std::shared_ptr<Component>& c) { return !c->IsAlive(); }),
+                      components_.end());
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::shared_ptr<GameObject>& g) { return !g->IsAlive(); }),
+                   objects_.end());
+    for (auto& go : objects_) {
+        auto& cs = go->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::shared_ptr<Component>& c) { return !c->IsAlive(); }),
+                 cs.end());
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
+    GameObject* go = owner.GetGameObject();
+    if (!owner.IsAlive() || !go->IsInScene() || !go->ActiveInHierarchy()) {
+        log_.Error("Routine of " + owner.TypeName() + " not started: object '" + go->Name() + "' is inactive");
+        return {};
+    }
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = nextRoutineId_++;
+    entry->owner = Ref<Component>(&owner);
+    entry->ownerRaw = &owner;
+    entry->handle = h;
+    entry->startedFrame = time_.frameCount;
+    entry->waitStart = exactTime_;
+    RoutineEntry* raw = entry.get();
+    routines_.push_back(std::move(entry));
+    const RoutineHandle handle{raw->id};
+    ResumeRoutine(*raw);
+    return handle;
+}
+
+void World::ResumeRoutine(RoutineEntry& e) {
+    e.running = true;
+    e.handle.resume();
+    e.running = false;
+    auto& promise = e.handle.promise();
+    if (promise.error) {
+        std::exception_ptr err = promise.error;
+        promise.error = nullptr;
+        Component* owner = e.owner.Get();
+        try {
+            std::rethrow_exception(err);
+        } catch (const std::exception& ex) {
+            if (owner) LogHookException(*owner, Hook::Routine, ex.what());
+            else log_.Error(std::string("Exception in routine: ") + ex.what());
+        } catch (...) {
+            if (owner) LogHookException(*owner, Hook::Routine, "unknown exception");
+        }
+        e.stopped = true;
+    }
+    if (e.handle.done()) e.stopped = true;
+    if (e.stopped) {
+        e.handle.destroy();
+        e.handle = nullptr;
+        return;
+    }
+    e.startedFrame = time_.frameCount;
+    e.waitStart = exactTime_;
+}
+
+void World::RunRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.stopped || !e.handle) continue;
+        if (!e.owner) {
+            e.stopped = true;
+            e.handle.destroy();
+            e.handle = nullptr;
+            continue;
+        }
+        if (time_.frameCount <= e.startedFrame) continue;
+        const RoutineWait& w = e.handle.promise().wait;
+        bool due = true;
+        if (w.kind == WaitKind::Seconds) {
+            // Frame times are floats; a wait that ends within a few microseconds of a
+            // frame ends on that frame rather than one frame late.
+            due = exactTime_ + 1e-5 >= e.waitStart + static_cast<double>(w.seconds);
+        } else if (w.kind == WaitKind::Until) {
+            try {
+                due = !w.until || w.until();
+            } catch (const std::exception& ex) {
+                LogHookException(*e.owner.Get(), Hook::Routine, ex.what());
+                due = false;
+                e.stopped = true;
+                e.handle.destroy();
+                e.handle = nullptr;
+                continue;
+            }
+        }
+        if (due) ResumeRoutine(e);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const std::unique_ptr<RoutineEntry>& e) { return e->stopped && !e->running; }),
+                    routines_.end());
+}
+
+void World::StopRoutine(RoutineHandle h) {
+    if (!h) return;
+    for (auto& e : routines_) {
+        if (e->id != h.id || e->stopped) continue;
+        e->stopped = true;
+        if (!e->running && e->handle) {
+            e->handle.destroy();
+            e->handle = nullptr;
+        }
+    }
+}
+
+void World::StopRoutinesOf(const Component* owner) {
+    for (auto& e : routines_) {
+        if (e->ownerRaw != owner || e->stopped) continue;
+        e->stopped = true;
+        if (!e->running && e->handle) {
+            e->handle.destroy();
+            e->handle = nullptr;
+        }
+    }
+}
+
+}  // namespace engine

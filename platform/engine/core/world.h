@@ -1,0 +1,236 @@
+// The world: scene objects, the frame loop and the engine services.
+//
+// One frame, World::Step(dt):
+//   1. time advances; the frame's input takes effect (systems: OnFrameBegin)
+//   2. Start of every component that has not had it (enabled, active, awoken)
+//   3. systems: OnBeforeUpdate; Update of every started, enabled component on an
+//      active object, in creation order
+//   4. routines whose wait has ended, in start order
+//   5. systems: OnAfterUpdate; LateUpdate in creation order
+//   6. the GUI pass: OnGUI in creation order; systems: OnFrameEnd
+//   7. objects marked for destruction are destroyed (delayed ones when due)
+// A hook that throws is caught and logged at error level naming component and hook;
+// the frame goes on.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/input.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/core/settings.h"
+#include "platform/engine/core/time.h"
+#include "platform/engine/core/transform.h"
+
+namespace engine {
+
+class Resources;
+class TypeRegistry;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- frame loop ----
+    void Step(float dt);
+    const Time& GetTime() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+    void SetFixedDeltaTime(float dt) { if (dt > 0) time_.fixedDeltaTime = dt; }
+    Input& GetInput() { return input_; }
+    Settings& GetSettings() { return settings_; }
+    const Settings& GetSettings() const { return settings_; }
+    Log& GetLog() { return log_; }
+    // The newest live world, for plain classes that need the platform's settings
+    // (as application-wide values are on a device); null when there is none.
+    static World* Current();
+    // Local wall-clock time; tests may replace the clock.
+    using WallClock = std::chrono::system_clock;
+    WallClock::time_point Now() const { return clock_ ? clock_() : WallClock::now(); }
+    void SetClock(std::function<WallClock::time_point()> clock) { clock_ = std::move(clock); }
+    Resources& GetResources();
+    TypeRegistry& Types() { return *types_; }
+
+    // ---- objects ----
+    // A new active scene object, under parent when given (local pose at identity).
+    GameObject* CreateGameObject(const std::string& name, Transform* parent = nullptr);
+    // A template kept outside the scene: its components get no hooks until copied.
+    std::shared_ptr<GameObject> CreateTemplate(const std::string& name);
+    // Copies an object (template or live) with its children and components; the
+    // copies' references into the copied tree point at the copies. The copies'
+    // Awake/OnEnable run during this call, their Start on the next frame.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                            bool worldPositionStays = false);
+    // Marks for destruction at the end of this frame (or once delay seconds of game
+    // time have passed).
+    void Destroy(GameObject* object, float delay = 0);
+    void Destroy(Component* component, float delay = 0);
+    // Destroys at once, hooks included; for assets it frees their data.
+    void DestroyImmediate(GameObject* object);
+    void DestroyImmediate(Object* asset);
+
+    // Creates objects as one set: AddComponent inside the scope runs no hooks;
+    // when the last scope ends, every Awake/OnEnable runs in creation order, before
+    // any Start.
+    class LoadScope {
+    public:
+        explicit LoadScope(World& w);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    private:
+        World& world_;
+    };
+
+    // Scene objects in creation order (alive ones; destroyed ones vanish at frame end).
+    std::vector<GameObject*> Objects() const;
+    std::vector<GameObject*> RootObjects() const;
+    // Calls f(GameObject&) for each live scene object in creation order, active or
+    // not, without building a list (for per-frame scans). Objects created by f are
+    // not visited in the same pass.
+    template <class F> void ForEachObject(F&& f);
+    // By name, or by path from a root ("Root/Child"); active objects unless asked.
+    GameObject* Find(const std::string& nameOrPath, bool includeInactive = false) const;
+    GameObject* FindWithTag(const std::string& tag) const;  // active objects only
+    template <class T> T* FindObjectOfType() const;
+    template <class T> std::vector<T*> FindObjectsOfType() const;
+
+    // ---- systems ----
+    template <class T> T& GetSystem();
+    template <class T> T* FindSystem() const;
+
+    // ---- internal, used by components and game objects ----
+    void OnComponentAdded(Component& c);
+    void SetObjectActive(GameObject& go, bool active);
+    void ReparentChanged(GameObject& go, bool wasActive);
+    void SetComponentEnabled(Component& c, bool enabled);
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle h);
+    void StopRoutinesOf(const Component* owner);
+    // Runs a hook with the engine's catch-and-log.
+    void CallHook(Component& c, Hook hook);
+    template <class F> void Guard(Component& c, Hook hook, F&& f);
+    void LogHookException(Component& c, Hook hook, const char* what);
+
+private:
+    struct RoutineEntry {
+        std::uint64_t id;
+        Ref<Component> owner;
+        const Component* ownerRaw;
+        Routine::Handle handle;
+        std::int64_t startedFrame;
+        double waitStart;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        double dueTime;
+    };
+
+    void Awaken(GameObject& go);
+    void ActivationChanged(GameObject& go, bool nowActive);
+    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
+    void ResumeRoutine(RoutineEntry& e);
+    void RunRoutines();
+    void FlushDestroys();
+    void DestroyNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void EndLoad();
+    // One phase of every system, in creation order (a system may create another).
+    void RunSystems(void (EngineSystem::*phase)(World&));
+    // Update, LateUpdate or OnGUI of every started, enabled component on an active object.
+    void RunPerFrameHook(Hook hook);
+    void Compact();
+    std::shared_ptr<GameObject> CopyTree(const GameObject& original, detail::CloneContext& ctx,
+                                         std::vector<GameObject*>& made);
+
+    Time time_;
+    Input input_;
+    Settings settings_;
+    Log log_;
+    Log* previousLog_;
+    World* previousWorld_;
+    std::function<WallClock::time_point()> clock_;
+    std::unique_ptr<TypeRegistry> types_;
+    double exactTime_ = 0;  // game time summed in double, for routine waits
+    bool inStep_ = false;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<std::shared_ptr<Component>> components_;  // creation order
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+    std::vector<PendingDestroy> pendingDestroy_;
+    int loadDepth_ = 0;
+    std::vector<std::weak_ptr<Component>> loadPending_;
+    std::vector<EngineSystem*> systemOrder_;  // creation order; owned by systems_
+    std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+    bool destroying_ = false;
+};
+
+template <class F>
+void World::Guard(Component& c, Hook hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogHookException(c, hook, e.what());
+    } catch (...) {
+        LogHookException(c, hook, "unknown exception");
+    }
+}
+
+template <class T>
+T& World::GetSystem() {
+    static_assert(std::is_base_of_v<EngineSystem, T>);
+    const std::type_index key(typeid(T));
+    auto it = systems_.find(key);
+    if (it == systems_.end()) {
+        it = systems_.emplace(key, std::make_unique<T>(*this)).first;
+        systemOrder_.push_back(it->second.get());
+    }
+    return static_cast<T&>(*it->second);
+}
+
+template <class T>
+T* World::FindSystem() const {
+    auto it = systems_.find(std::type_index(typeid(T)));
+    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+}
+
+template <class F>
+void World::ForEachObject(F&& f) {
+    const size_t n = objects_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::shared_ptr<GameObject> go = objects_[i];
+        if (go->IsAlive()) f(*go);
+    }
+}
+
+template <class T>
+T* World::FindObjectOfType() const {
+    for (const auto& c : components_)
+        if (c->IsAlive() && c->GetGameObject()->ActiveInHierarchy())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (c->IsAlive() && c->GetGameObject()->ActiveInHierarchy())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// Pointer picking.
+#include "platform/engine/physics/pointer_input.h"
+
+#include "platform/engine/media/camera.h"
+#include "platform/engine/physics/collider_2d.h"
+#include "platform/engine/physics/physics.h"
+#include "platform/engine/physics/physics_2d.h"
+#include "platform/engine/core/world.h"
+
+namespace engine {
+
+PointerInput::PointerInput(World& world) : world_(world) {}
+
+GameObject* PointerInput::Pick(const Vector2& screenPoint) const {
+    Camera* camera = Camera::Main(world_);
+    if (!camera) return nullptr;
+    const Ray ray = camera->ScreenPointToRay(screenPoint);
+    const float length = camera->farClipPlane - camera->nearClipPlane;
+    if (!(length > 0)) return nullptr;
+
+    RaycastHit hit3;
+    const bool has3 = Physics::Raycast(world_, ray, hit3, length);
+    RaycastHit2D hit2;
+    if (auto* physics2d = world_.FindSystem<Physics2D>()) hit2 = physics2d->GetRayIntersection(ray, length);
+    if (has3 && (!hit2 || hit3.distance <= hit2.distance)) return hit3.collider->GetGameObject();
+    if (hit2) return hit2.collider->GetGameObject();
+    return nullptr;
+}
+
+void PointerInput::Send(GameObject& target, bool down) {
+    auto keep = target.SharedFromThis();
+    const auto components = target.Components();  // hooks may add or remove components
+    for (const auto& c : components) {
+        if (!c->IsAlive() || !c->HasEnabledFlag() || !c->Enabled()) continue;
+        world_.CallHook(*c, down ? Hook::OnPointerDown : Hook::OnPointerUp);
+    }
+}
+
+void PointerInput::OnFrameBegin(World& world) {
+    Input& input = world.GetInput();
+    if (input.GetMouseButtonDown(0)) {
+        GameObject* target = Pick(input.MousePosition());
+        pressed_ = target;
+        if (target) Send(*target, true);
+    }
+    if (input.GetMouseButtonUp(0)) {
+        GameObject* target = pressed_.Get();
+        pressed_.Reset();
+        if (target) Send(*target, false);
+    }
+}
+
+}  // namespace engine

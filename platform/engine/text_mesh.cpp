@@ -1,8 +1,0 @@
-// The 3D text component.
-#include "platform/engine/text_mesh.h"
-
-namespace engine {
-
-void TextMesh::SetText(std::string value) { text = std::move(value); }
-
-}  // namespace engine

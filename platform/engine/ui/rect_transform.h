@@ -1,0 +1,46 @@
+// UI rectangles: a rectangle anchored in its parent's rectangle.
+#pragma once
+
+#include "platform/engine/core/component.h"
+#include "platform/engine/core/math.h"
+
+namespace engine {
+
+// A UI element's rectangle, in its parent's units, y up. The anchors are fractions
+// of the parent rectangle (the parent's RectTransform on the parent object); an
+// element without such a parent is anchored in an empty rectangle at its parent's
+// origin, so its anchors never stretch it. The pivot is the element's own origin as
+// a fraction of its rectangle.
+//
+// The anchored position is the pivot's offset from the anchor point (the anchors'
+// spot in the parent rectangle, interpolated by the pivot); it is kept in the
+// object's Transform: setting it moves the local position's x and y, z stays. The
+// size is sizeDelta plus the anchors' share of the parent size, so with both
+// anchors on one point the size is sizeDelta.
+class RectTransform : public Component {
+public:
+    enum class Axis { Horizontal, Vertical };
+
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 sizeDelta{100, 100};
+
+    Vector2 AnchoredPosition() const;
+    void SetAnchoredPosition(const Vector2& position);
+
+    // The rectangle relative to the pivot (x, y: its lower left corner).
+    Rect GetRect() const;
+    float Width() const { return GetRect().width; }
+    float Height() const { return GetRect().height; }
+    // Gives the rectangle that size along the axis, keeping the anchors (and the
+    // pivot's position): only sizeDelta changes.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+
+private:
+    // The parent's rectangle relative to the parent's pivot; empty without one.
+    Rect ParentRect() const;
+    Vector2 AnchorPoint() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// ActivateGameObject.
+#include "platform/fsm/actions/activate_game_object.h"
+
+#include "platform/engine/core/game_object.h"
+#include "platform/fsm/action_registry.h"
+
+namespace fsm {
+
+void ActivateGameObject::Reset() {
+    gameObject.Clear();
+    activate = true;
+    resetOnExit = false;
+}
+
+void ActivateGameObject::OnEnter() {
+    engine::GameObject* go = gameObject.Resolve(*this);
+    changed_ = go;
+    if (go) go->SetActive(activate.Value());
+    else ReportWarning("no object to activate");
+    Finish();
+}
+
+void ActivateGameObject::OnExit() {
+    if (!resetOnExit.Value()) return;
+    if (engine::GameObject* go = changed_.Get()) go->SetActive(!activate.Value());
+    changed_.Reset();
+}
+
+void ActivateGameObject::Register(ActionRegistry& registry) {
+    registry.Register<ActivateGameObject>("ActivateGameObject")
+        .Param("gameObject", &ActivateGameObject::gameObject)
+        .Param("activate", &ActivateGameObject::activate)
+        .Param("resetOnExit", &ActivateGameObject::resetOnExit);
+}
+
+}  // namespace fsm

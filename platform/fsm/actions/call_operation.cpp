@@ -1,0 +1,94 @@
+// CallOperation: arguments become the JSON array that TypeRegistry::Invoke reads.
+// Object arguments travel as tokens that this call's field context resolves to the
+// very object, so two objects of the same name cannot be confused.
+#include "platform/fsm/actions/call_operation.h"
+
+#include <map>
+
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
+#include "platform/fsm/action_registry.h"
+
+namespace fsm {
+
+void CallOperation::Reset() {
+    gameObject.Clear();
+    behaviour.Clear();
+    methodName.Clear();
+    parameters.clear();
+    storeResult.Clear();
+}
+
+void CallOperation::OnEnter() {
+    Call();
+    Finish();
+}
+
+void CallOperation::Call() {
+    engine::World* world = GetWorld();
+    engine::GameObject* go = gameObject.Resolve(*this);
+    if (!world || !go) {
+        ReportError("no object to call " + methodName.Value() + " on");
+        return;
+    }
+    const std::string typeName = behaviour.Value();
+    const engine::TypeInfo* info = world->Types().Find(typeName);
+    if (!info) {
+        ReportError("unknown component type " + typeName);
+        return;
+    }
+    engine::Component* target = nullptr;
+    for (const auto& c : go->Components())
+        if (c->IsAlive() && std::type_index(typeid(*c)) == info->type) {
+            target = c.get();
+            break;
+        }
+    if (!target) {
+        ReportError("object " + go->Name() + " has no " + typeName);
+        return;
+    }
+
+    std::map<std::string, engine::GameObject*> tokens;
+    auto token = [&](engine::Object& o) -> std::string {
+        engine::GameObject* holder = dynamic_cast<engine::GameObject*>(&o);
+        if (auto* c = dynamic_cast<engine::Component*>(&o)) holder = c->GetGameObject();
+        if (!holder) return o.Name();  // assets go by name
+        const std::string key = "#fsm-object:" + std::to_string(holder->InstanceId());
+        tokens[key] = holder;
+        return key;
+    };
+    engine::Json args = engine::Json::array();
+    for (const AnyParam& p : parameters) args.push_back(p.IsNone() ? engine::Json() : DataToJson(p.GetData(), token));
+
+    engine::FieldContext ctx{*world, go, [&](const std::string& path) -> engine::GameObject* {
+                                 auto it = tokens.find(path);
+                                 return it != tokens.end() ? it->second : world->Find(path, true);
+                             }};
+    engine::Json result;
+    try {
+        result = world->Types().Invoke(*target, methodName.Value(), args, ctx);
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        return;
+    }
+    // An operation without a result leaves the variable as it was.
+    if (!storeResult.BoundVariable() || result.is_null()) return;
+    try {
+        if (!storeResult.SetData(DataFromJson(storeResult.Type(), result, ctx)))
+            ReportError("cannot store the result of " + methodName.Value());
+    } catch (const std::exception& e) {
+        ReportError("cannot store the result of " + methodName.Value() + ": " + e.what());
+    }
+}
+
+void CallOperation::Register(ActionRegistry& registry) {
+    registry.Register<CallOperation>("CallOperation")
+        .Param("gameObject", &CallOperation::gameObject)
+        .Param("behaviour", &CallOperation::behaviour)
+        .Param("methodName", &CallOperation::methodName)
+        .Param("parameters", &CallOperation::parameters)
+        .Param("storeResult", &CallOperation::storeResult);
+}
+
+}  // namespace fsm

@@ -1,0 +1,154 @@
+// The screen: the frame's image (clear colour, GUI boxes) and PNG screenshots.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/engine/media/camera.h"
+#include "platform/engine/ui/gui.h"
+#include "platform/engine/media/png_file.h"
+#include "platform/engine/services/screen.h"
+#include "platform/engine/testing/world_fixture.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Rgba = std::array<std::uint8_t, 4>;
+
+class Scripted : public Component {
+public:
+    std::function<void()> update, gui;
+    void Update() override {
+        if (update) update();
+    }
+    void OnGUI() override {
+        if (gui) gui();
+    }
+};
+
+class ScreenTest : public testing::WorldFixture {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("engine-screen-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        world->GetSettings().screenWidth = 40;
+        world->GetSettings().screenHeight = 20;
+        world->GetSettings().workingFolder = dir.string();
+        GameObject* camObject = Make("Main Camera");
+        camObject->tag = "MainCamera";
+        camera = camObject->AddComponent<Camera>();
+        camera->backgroundColor = Color(0, 0, 1, 0);
+        script = Make("Script")->AddComponent<Scripted>();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    Screen& screen() { return world->GetSystem<Screen>(); }
+    RgbaImage Read(const fs::path& p) {
+        RgbaImage img;
+        std::string error;
+        EXPECT_TRUE(ReadPng(p.string(), img, &error)) << error;
+        return img;
+    }
+    static Rgba PixelOf(const RgbaImage& img, int x, int row) {
+        const std::size_t i = (static_cast<std::size_t>(row) * img.width + x) * 4;
+        return {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2], img.pixels[i + 3]};
+    }
+
+    fs::path dir;
+    Camera* camera = nullptr;
+    Scripted* script = nullptr;
+};
+
+TEST_F(ScreenTest, ImageHoldsTheClearColourAndTheGuiBoxes) {
+    GuiStyle red;
+    red.backgroundColor = Color(1, 0, 0, 1);
+    GuiStyle halfWhite;
+    halfWhite.backgroundColor = Color(1, 1, 1, 0.5f);
+    script->gui = [&] {
+        Gui& g = world->GetSystem<Gui>();
+        g.Box({0, 0, 10, 5}, "", red);           // top left corner
+        g.Button({30, 15, 10, 5}, "", halfWhite);  // bottom right, over the clear colour
+        g.Label({10, 10, 10, 5}, "text");          // no background
+    };
+    screen();
+    Step();
+    EXPECT_EQ(screen().Width(), 40);
+    EXPECT_EQ(screen().Height(), 20);
+    EXPECT_EQ(screen().Pixel(0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(screen().Pixel(9, 4), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(screen().Pixel(10, 4), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(screen().Pixel(9, 5), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(screen().Pixel(39, 19), (Rgba{128, 128, 255, 255}));
+    EXPECT_EQ(screen().Pixel(15, 12), (Rgba{0, 0, 255, 255}));
+
+    EXPECT_EQ(screen().Pixel(40, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(LogTexts(LogLevel::Error).size(), 1u);
+
+    // A camera that renders into a texture does not clear the screen.
+    camera->targetTexture = std::make_shared<Texture>(8, 8);
+    script->gui = nullptr;
+    Step();
+    EXPECT_EQ(screen().Pixel(20, 10), (Rgba{0, 0, 0, 255}));
+    // Once that texture is destroyed the camera draws on the screen again.
+    world->DestroyImmediate(camera->targetTexture.get());
+    Step();
+    EXPECT_EQ(screen().Pixel(20, 10), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(ScreenTest, ScreenshotIsAPngOfTheScreenSizeInAFolderItMakesAndIsReplaced) {
+    screen().CaptureScreenshot("ScreenShots/qqaz.png");
+    EXPECT_FALSE(fs::exists(dir / "ScreenShots"));  // taken at the end of the next frame
+    Step();
+    const fs::path file = dir / "ScreenShots" / "qqaz.png";
+    RgbaImage first = Read(file);
+    EXPECT_EQ(first.width, 40);
+    EXPECT_EQ(first.height, 20);
+    EXPECT_EQ(PixelOf(first, 5, 5), (Rgba{0, 0, 255, 255}));
+
+    // A second capture, asked during a frame of another size and colour, is taken
+    // at that frame's end and replaces the first.
+    world->GetSettings().screenWidth = 30;
+    world->GetSettings().screenHeight = 12;
+    camera->backgroundColor = Color(0, 1, 0, 1);
+    script->update = [&] { screen().CaptureScreenshot("ScreenShots/qqaz.png"); };
+    Step();
+    script->update = nullptr;
+    RgbaImage second = Read(file);
+    EXPECT_EQ(second.width, 30);
+    EXPECT_EQ(second.height, 12);
+    EXPECT_EQ(PixelOf(second, 5, 5), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "ScreenShots"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
+}
+
+TEST_F(ScreenTest, UnwritableCaptureIsAnErrorLine) {
+    std::ofstream(dir / "blocker") << "a file where a folder should be";
+    screen().CaptureScreenshot("blocker/shot.png");
+    screen().CaptureScreenshot("");
+    Step();
+    EXPECT_EQ(LogTexts(LogLevel::Error).size(), 2u);
+    EXPECT_TRUE(screen().PendingCaptures().empty());
+}
+
+TEST_F(ScreenTest, PngFilesRefuseMalformedImagesAndFiles) {
+    std::string error;
+    RgbaImage shortImage{4, 4, std::vector<std::uint8_t>(4 * 4 * 4 - 1)};
+    EXPECT_FALSE(WritePng((dir / "short.png").string(), shortImage, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(dir / "short.png"));
+
+    std::ofstream(dir / "fake.png") << "not a png at all";
+    RgbaImage out{1, 1, {1, 2, 3, 4}};
+    error.clear();
+    EXPECT_FALSE(ReadPng((dir / "fake.png").string(), out, &error));
+    EXPECT_FALSE(ReadPng((dir / "missing.png").string(), out, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(out.pixels, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace engine
