@@ -131,34 +131,9 @@ ActionRegistry::ActionRegistry(engine::World& world) : world_(world) {
     RegisterStateMachineType(world.Types());
 }
 
-ActionTypeInfo& ActionRegistry::Add(ActionTypeInfo info) {
-    const std::string name = info.name;
-    byType_[info.type] = name;
-    auto& slot = byName_[name];
-    slot = std::move(info);
-    return slot;
-}
-
-const ActionTypeInfo* ActionRegistry::Find(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &it->second;
-}
-
-const ActionTypeInfo* ActionRegistry::Find(std::type_index type) const {
-    auto it = byType_.find(type);
-    return it == byType_.end() ? nullptr : Find(it->second);
-}
-
-std::vector<std::string> ActionRegistry::Names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, info] : byName_) out.push_back(name);
-    return out;
-}
-
 std::unique_ptr<StateAction> ActionRegistry::Create(const std::string& typeName, const Json& params,
                                                     const engine::FieldContext& ctx) const {
-    const ActionTypeInfo* info = Find(typeName);
-    if (!info) throw FieldError("unknown action type " + typeName);
+    const ActionTypeInfo* info = &index_.Need(typeName);
     if (!params.is_null() && !params.is_object()) throw FieldError(typeName + ": params must be an object");
     std::unique_ptr<StateAction> action = info->factory();
     action->Reset();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/named_index.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state.h"
@@ -134,7 +135,7 @@ class ActionRegistry : public engine::EngineSystem {
 public:
     explicit ActionRegistry(engine::World& world);
 
-    // Registers (or replaces) an action type under name.
+    // Registers (or replaces, see engine::NamedIndex) an action type under name.
     template <class T>
     ActionBuilder<T> Register(const std::string& name) {
         static_assert(std::is_base_of_v<StateAction, T> && std::is_default_constructible_v<T>);
@@ -145,11 +146,11 @@ public:
         info.clone = &State::CloneAs<T>;
         return ActionBuilder<T>(Add(std::move(info)));
     }
-    ActionTypeInfo& Add(ActionTypeInfo info);
+    ActionTypeInfo& Add(ActionTypeInfo info) { return index_.Add(std::move(info)); }
 
-    const ActionTypeInfo* Find(const std::string& name) const;
-    const ActionTypeInfo* Find(std::type_index type) const;
-    std::vector<std::string> Names() const;
+    const ActionTypeInfo* Find(const std::string& name) const { return index_.Find(name); }
+    const ActionTypeInfo* Find(std::type_index type) const { return index_.Find(type); }
+    std::vector<std::string> Names() const { return index_.Names(); }
 
     // A new action of a registered type, reset to its defaults, then given the
     // parameters of params (an object of parameter name to value). Throws
@@ -170,8 +171,7 @@ public:
 
 private:
     engine::World& world_;
-    std::map<std::string, ActionTypeInfo> byName_;
-    std::map<std::type_index, std::string> byType_;
+    engine::NamedIndex<ActionTypeInfo> index_{"action type"};
     std::vector<ObjectType> objectTypes_;
 };
 

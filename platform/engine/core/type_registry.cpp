@@ -25,34 +25,10 @@ const OperationInfo* TypeInfo::FindOperation(const std::string& op) const {
     return nullptr;
 }
 
-TypeInfo& TypeRegistry::Add(TypeInfo info) {
-    const std::string name = info.name;
-    byType_[info.type] = name;
-    auto& slot = byName_[name];
-    slot = std::move(info);
-    return slot;
-}
-
-const TypeInfo* TypeRegistry::Find(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &it->second;
-}
-
-const TypeInfo* TypeRegistry::Find(std::type_index type) const {
-    auto it = byType_.find(type);
-    return it == byType_.end() ? nullptr : Find(it->second);
-}
-
-std::vector<std::string> TypeRegistry::Names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, info] : byName_) out.push_back(name);
-    return out;
-}
-
 Component* TypeRegistry::Create(const std::string& typeName, GameObject& go, const Json& fields,
                                 const FieldContext& ctx) {
-    const TypeInfo* info = Find(typeName);
-    if (!info || !info->factory) throw FieldError("unknown component type " + typeName);
+    const TypeInfo* info = &index_.Need(typeName);
+    if (!info->factory) throw FieldError(index_.Unknown(typeName));
     if (!fields.is_null() && !fields.is_object()) throw FieldError(typeName + ": fields must be an object");
     std::vector<std::pair<const FieldInfo*, const Json*>> todo;
     if (fields.is_object()) {

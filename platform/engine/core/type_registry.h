@@ -24,7 +24,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/core/component.h"
+#include "platform/engine/core/field_error.h"
 #include "platform/engine/core/math.h"
+#include "platform/engine/core/named_index.h"
 #include "platform/engine/core/type_name.h"
 
 namespace engine {
@@ -41,12 +43,6 @@ struct FieldContext {
     // including inactive objects.
     std::function<GameObject*(const std::string&)> resolve;
     GameObject* Resolve(const std::string& path) const;
-};
-
-// A value that cannot be read: the field or argument name and the reason.
-class FieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 template <class T, class Enable = void>
@@ -80,12 +76,12 @@ public:
     template <class T>
     TypeBuilder<T> Register(const std::string& name);
 
-    const TypeInfo* Find(const std::string& name) const;
-    const TypeInfo* Find(std::type_index type) const;
+    const TypeInfo* Find(const std::string& name) const { return index_.Find(name); }
+    const TypeInfo* Find(std::type_index type) const { return index_.Find(type); }
     // The registration of c's dynamic type, or of its nearest registered base... only
     // the exact type is looked up, as scene files name exact types.
     const TypeInfo* FindFor(const Component& c) const { return Find(std::type_index(typeid(c))); }
-    std::vector<std::string> Names() const;
+    std::vector<std::string> Names() const { return index_.Names(); }
 
     // Adds a new component of a registered type to go; fields (a JSON object of
     // field name to value) are set, in the order the type registered them, before
@@ -98,11 +94,11 @@ public:
     Json Invoke(Component& c, const std::string& operation, const Json& args, const FieldContext& ctx);
 
     // Raw access for non-component types (state actions) sharing this mechanism.
-    TypeInfo& Add(TypeInfo info);
+    // A name registered again is replaced (see NamedIndex).
+    TypeInfo& Add(TypeInfo info) { return index_.Add(std::move(info)); }
 
 private:
-    std::map<std::string, TypeInfo> byName_;
-    std::map<std::type_index, std::string> byType_;
+    NamedIndex<TypeInfo> index_{"component type"};
 };
 
 namespace detail {
