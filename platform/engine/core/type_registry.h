@@ -8,10 +8,12 @@
 //       .Field("target", &Spinner::target)          // Ref<...>: set by object path
 //       .Operation("SetSpeed", &Spinner::SetSpeed);
 //
-// Values read from JSON go through FieldReader<T>; specialise it for a record type.
+// Values read from JSON go through FieldReader<T>; a record or value type declares
+// its specialisation beside itself (see field_reader_fwd.h).
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -25,13 +27,13 @@
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/field_error.h"
+#include "platform/engine/core/field_reader_fwd.h"
 #include "platform/engine/core/math.h"
 #include "platform/engine/core/named_index.h"
 #include "platform/engine/core/type_name.h"
 
 namespace engine {
 
-using Json = nlohmann::json;
 class World;
 
 // What a field reader may need beyond the JSON value: the world, the object that
@@ -44,9 +46,6 @@ struct FieldContext {
     std::function<GameObject*(const std::string&)> resolve;
     GameObject* Resolve(const std::string& path) const;
 };
-
-template <class T, class Enable = void>
-struct FieldReader;  // Read(const Json&, const FieldContext&) -> T
 
 struct FieldInfo {
     std::string name;
@@ -222,30 +221,19 @@ struct FieldReader<T, std::enable_if_t<std::is_enum_v<T>>> {
         return static_cast<T>(v.get<std::underlying_type_t<T>>());
     }
 };
-template <> struct FieldReader<Vector2> {
-    static Vector2 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Vector3> {
-    static Vector3 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Vector4> {
-    static Vector4 Read(const Json& v, const FieldContext&);
-};
-// [x, y, z] Euler degrees, or {"x","y","z","w"} components.
-template <> struct FieldReader<Quaternion> {
-    static Quaternion Read(const Json& v, const FieldContext&);
-};
-// [r, g, b] or [r, g, b, a], or {"r","g","b","a"}.
-template <> struct FieldReader<Color> {
-    static Color Read(const Json& v, const FieldContext&);
-};
-// [x, y, width, height] or {"x","y","width","height"}.
-template <> struct FieldReader<Rect> {
-    static Rect Read(const Json& v, const FieldContext&);
-};
 template <> struct FieldReader<Json> {
     static Json Read(const Json& v, const FieldContext&) { return v; }
 };
+
+// For readers of records ({"key": value, ...}): CheckKeys throws FieldError when v
+// is no object or has a key outside known, as a misspelt key would otherwise keep
+// its default without a word (what names the record in the message); ReadKey reads
+// key into out when present and leaves out alone otherwise.
+void CheckKeys(const Json& v, std::initializer_list<const char*> known, const char* what);
+template <class M>
+void ReadKey(const Json& v, const char* key, M& out, const FieldContext& ctx) {
+    if (v.contains(key)) out = FieldReader<M>::Read(v.at(key), ctx);
+}
 
 GameObject* ReadObjectPath(const Json& v, const FieldContext& ctx);
 

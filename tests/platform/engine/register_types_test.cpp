@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/anim/animator.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/physics/collider.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/physics/distance_joint_2d.h"
 #include "platform/engine/physics/mesh_collider.h"
 #include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/particle_system.h"
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/media/projector.h"
 #include "platform/engine/ui/rect_transform.h"
