@@ -2,11 +2,13 @@
 #include "playback/register_types.h"
 
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::playback {
 
-void RegisterTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    engine::TypeRegistry& types = world.Types();
     types.Register<PluginZyd>("PluginZyd")
         .Field("_sequenceName", &PluginZyd::_sequenceName)
         .Field("_sourceType", &PluginZyd::_sourceType)

@@ -6,6 +6,8 @@
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/transform.h"
+#include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/mesh_filter.h"
 #include "platform/engine/media/particle_system.h"
@@ -225,7 +227,8 @@ void RegisterPhysics(TypeRegistry& types) {
 
 }  // namespace
 
-void RegisterTypes(TypeRegistry& types) {
+void RegisterTypes(World& world) {
+    TypeRegistry& types = world.Types();
     RegisterRendering(types);
     RegisterLayout(types);
     RegisterAnimation(types);

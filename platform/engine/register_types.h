@@ -2,10 +2,11 @@
 // their designer values, and state machines can call their operations by name.
 #pragma once
 
-#include "platform/engine/core/type_registry.h"
-
 namespace engine {
 
-void RegisterTypes(TypeRegistry& types);
+class World;
+
+// Into world's type registry; safe to call more than once.
+void RegisterTypes(World& world);
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include "platform/engine/register_types.h"
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/core/resources.h"
+#include "platform/engine/core/type_registry.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/engine/media/sprite_renderer.h"
@@ -34,7 +35,7 @@ namespace {
 class RegisterTypesTest : public testing::WorldFixture {
 protected:
     RegisterTypesTest() {
-        RegisterTypes(world->Types());
+        RegisterTypes(*world);
         Resources& r = world->GetResources();
         r.Register("Cube", cube);
         r.Register("Red", red);
