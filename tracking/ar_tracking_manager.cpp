@@ -11,7 +11,7 @@
 namespace ardeno::tracking {
 
 void ARTrackingManager::Awake() {
-    Instance = engine::Ref<ARTrackingManager>(this);
+    Instance.Claim(this);
     if (engine::Camera* cam = engine::Camera::Main(*GetWorld()))
         _mainCam = engine::Ref<engine::Transform>(cam->GetTransform());
 }

@@ -3,6 +3,7 @@
 
 #include "platform/engine/anim/animator.h"
 #include "platform/engine/core/component.h"
+#include "platform/engine/core/instance_slot.h"
 
 namespace ardeno::tracking {
 
@@ -10,7 +11,7 @@ class ARTrackingEventHandler;
 
 class ARTrackingManager : public engine::Component {
 public:
-    static inline engine::Ref<ARTrackingManager> Instance;
+    static inline engine::InstanceSlot<ARTrackingManager> Instance;
 
     engine::Ref<engine::Animator> focusMark;       // plays "on" and "off"
     engine::Ref<engine::GameObject> backButton;    // for the scene; not read here

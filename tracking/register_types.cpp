@@ -2,6 +2,7 @@
 #include "tracking/register_types.h"
 
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"
 #include "tracking/ar_tracking_manager.h"
@@ -17,7 +18,8 @@
 
 namespace ardeno::tracking {
 
-void RegisterTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    engine::TypeRegistry& types = world.Types();
     types.Register<ImageTrackerBehavior>("ImageTrackerBehavior")
         .Field("targetTracker", &ImageTrackerBehavior::targetTracker)
         .Operation("OnTrackingFound", &ImageTrackerBehavior::OnTrackingFound)
