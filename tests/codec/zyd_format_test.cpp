@@ -226,26 +226,55 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
   const struct {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> change;
+    FrameError error;
   } cases[] = {
-      {"short", [](auto& b) { b.resize(kRecordPrefixSize - 1); }},
-      {"magic", [](auto& b) { b[0] ^= 1; }},
-      {"frame number", [&](auto& b) { put32(b, 4, 5); }},
-      {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }},
-      {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }},
-      {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }},
-      {"method", [](auto& b) { b[kRecordHeaderSize + 1] = 9; }},
-      {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }},
-      {"sizes do not add up", [&](auto& b) { put32(b, texEntry + 4, 5); put32(b, texEntry + 8, 5); }},
-      {"truncated payload", [](auto& b) { b.pop_back(); }},
-      {"fewer vertices than indices need", [&](auto& b) { put32(b, 8, 2); }},
-      {"narrow index out of range", [&](auto& b) { b[indexAt + 2] = 3; }},
+      {"short", [](auto& b) { b.resize(kRecordPrefixSize - 1); }, FrameError::RecordHeader},
+      {"magic", [](auto& b) { b[0] ^= 1; }, FrameError::RecordHeader},
+      {"frame number", [&](auto& b) { put32(b, 4, 5); }, FrameError::RecordHeader},
+      {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
+      {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
+      {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
+      {"method", [](auto& b) { b[kRecordHeaderSize + 1] = 9; }, FrameError::RecordHeader},
+      {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
+      {"sizes do not add up", [&](auto& b) { put32(b, texEntry + 4, 5); put32(b, texEntry + 8, 5); },
+       FrameError::RecordHeader},
+      {"truncated payload", [](auto& b) { b.pop_back(); }, FrameError::RecordHeader},
+      {"fewer vertices than indices need", [&](auto& b) { put32(b, 8, 2); }, FrameError::IndexOutOfRange},
+      {"narrow index out of range", [&](auto& b) { b[indexAt + 2] = 3; }, FrameError::IndexOutOfRange},
+      {"index stream of the wrong size",
+       [&](auto& b) {
+         // Two bytes fewer in the index stream and two more in the texture's: the
+         // record still adds up, the indices no longer fill three corners.
+         const size_t indexEntry = kRecordHeaderSize + 3 * kStreamEntrySize;
+         uint32_t n;
+         std::memcpy(&n, &b[indexEntry + 4], 4);
+         put32(b, indexEntry + 4, n - 2);
+         put32(b, indexEntry + 8, n - 2);
+         std::memcpy(&n, &b[texEntry + 4], 4);
+         put32(b, texEntry + 4, n + 2);
+         put32(b, texEntry + 8, n + 2);
+       },
+       FrameError::IndexSize},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> bad = good;
     c.change(bad);
     EXPECT_FALSE(decoder.Decode(bad, &out, nullptr, &error)) << c.name;
     EXPECT_EQ(out.vertexCount, 0u) << c.name;
+    EXPECT_EQ(decoder.LastError(), c.error) << c.name << ": " << error;
+    if (c.error != FrameError::RecordHeader) {
+      EXPECT_EQ(error, FrameErrorText(c.error)) << c.name;
+    }
   }
+  ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
+  EXPECT_EQ(decoder.LastError(), FrameError::None);
+
+  // A slot sized below the sequence's maxima is refused before any stream is read.
+  Model small;
+  small.Reserve(2, 1, m.texture.size());
+  EXPECT_FALSE(decoder.Decode(good, &small, nullptr, &error));
+  EXPECT_EQ(decoder.LastError(), FrameError::SlotTooSmall);
+  EXPECT_EQ(error, "model slot smaller than the sequence maxima");
 }
 
 }  // namespace
