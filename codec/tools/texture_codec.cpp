@@ -8,63 +8,66 @@
 namespace zyd {
 
 texture::Format TextureFormatOf(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Dxt1: return texture::Format::DXT1;
-    case Encoding::Etc1: return texture::Format::ETC_RGB4;
-    case Encoding::Pvrtc2: return texture::Format::PVRTC_RGB2;
-    case Encoding::Pvrtc4: return texture::Format::PVRTC_RGB4;
-    case Encoding::Astc8x8: return texture::Format::ASTC_RGBA_8x8;
-  }
-  return texture::Format::ETC_RGB4;
+    switch (encoding) {
+        case Encoding::Dxt1:
+            return texture::Format::DXT1;
+        case Encoding::Etc1:
+            return texture::Format::ETC_RGB4;
+        case Encoding::Pvrtc2:
+            return texture::Format::PVRTC_RGB2;
+        case Encoding::Pvrtc4:
+            return texture::Format::PVRTC_RGB4;
+        case Encoding::Astc8x8:
+            return texture::Format::ASTC_RGBA_8x8;
+    }
+    return texture::Format::ETC_RGB4;
 }
 
 bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error) {
-  if (size == 0 || size > kMaxTextureSize) {
-    *error = "texture side must be 1.." + std::to_string(kMaxTextureSize);
-    return false;
-  }
-  if ((encoding == Encoding::Dxt1 || encoding == Encoding::Etc1) && size % 4 != 0) {
-    *error = "dxt1 and etc1 need a texture side that is a multiple of 4";
-    return false;
-  }
-  if ((encoding == Encoding::Pvrtc2 || encoding == Encoding::Pvrtc4) &&
-      (size < 16 || (size & (size - 1)) != 0)) {
-    *error = "pvrtc needs a power-of-two texture side of at least 16";
-    return false;
-  }
-  return true;
+    if (size == 0 || size > kMaxTextureSize) {
+        *error = "texture side must be 1.." + std::to_string(kMaxTextureSize);
+        return false;
+    }
+    if ((encoding == Encoding::Dxt1 || encoding == Encoding::Etc1) && size % 4 != 0) {
+        *error = "dxt1 and etc1 need a texture side that is a multiple of 4";
+        return false;
+    }
+    if ((encoding == Encoding::Pvrtc2 || encoding == Encoding::Pvrtc4) && (size < 16 || (size & (size - 1)) != 0)) {
+        *error = "pvrtc needs a power-of-two texture side of at least 16";
+        return false;
+    }
+    return true;
 }
 
-bool TextureCodec::Compress(const uint8_t* rgba, uint32_t size, Encoding encoding,
-                            std::vector<uint8_t>* out, std::string* error) {
-  if (!TextureSizeSupported(encoding, size, error)) return false;
-  const int side = int(size);
-  const texture::Result result = encoder.Encode(TextureFormatOf(encoding), side, side,
-                                                {rgba, size_t(size) * size * 4}, out);
-  if (!result) {
-    *error = result.message;
-    return false;
-  }
-  return true;
+bool TextureCodec::Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out,
+                            std::string* error) {
+    if (!TextureSizeSupported(encoding, size, error)) return false;
+    const int side = int(size);
+    const texture::Result result =
+        encoder.Encode(TextureFormatOf(encoding), side, side, {rgba, size_t(size) * size * 4}, out);
+    if (!result) {
+        *error = result.message;
+        return false;
+    }
+    return true;
 }
 
-bool TextureCodec::Decompress(const uint8_t* blocks, size_t bytes, uint32_t size,
-                              Encoding encoding, std::vector<uint8_t>* rgba, std::string* error) {
-  if (!TextureSizeSupported(encoding, size, error)) return false;
-  const size_t need = TextureBytes(encoding, size);
-  if (bytes < need) {
-    *error = "texture data too short";
-    return false;
-  }
-  rgba->assign(size_t(size) * size * 4, 255);
-  const int side = int(size);
-  const texture::Result result =
-      texture::Decode(TextureFormatOf(encoding), side, side, {blocks, need}, *rgba);
-  if (!result) {
-    *error = result.message;
-    return false;
-  }
-  return true;
+bool TextureCodec::Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding,
+                              std::vector<uint8_t>* rgba, std::string* error) {
+    if (!TextureSizeSupported(encoding, size, error)) return false;
+    const size_t need = TextureBytes(encoding, size);
+    if (bytes < need) {
+        *error = "texture data too short";
+        return false;
+    }
+    rgba->assign(size_t(size) * size * 4, 255);
+    const int side = int(size);
+    const texture::Result result = texture::Decode(TextureFormatOf(encoding), side, side, {blocks, need}, *rgba);
+    if (!result) {
+        *error = result.message;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zyd

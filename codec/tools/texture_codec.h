@@ -21,17 +21,16 @@ bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error);
 
 // One per thread: its encoder holds the ASTC context, which is costly to make.
 class TextureCodec {
- public:
-  // `rgba` is size×size RGBA8 (alpha ignored). Writes TextureBytes(encoding, size).
-  bool Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out,
-                std::string* error);
-  // The inverse, for dumps and tests: `bytes` holds at least TextureBytes(encoding,
-  // size); the RGBA8 pixels as the block encoding gives them.
-  bool Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding,
-                  std::vector<uint8_t>* rgba, std::string* error);
+public:
+    // `rgba` is size×size RGBA8 (alpha ignored). Writes TextureBytes(encoding, size).
+    bool Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out, std::string* error);
+    // The inverse, for dumps and tests: `bytes` holds at least TextureBytes(encoding,
+    // size); the RGBA8 pixels as the block encoding gives them.
+    bool Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding, std::vector<uint8_t>* rgba,
+                    std::string* error);
 
- private:
-  texture::Encoder encoder;
+private:
+    texture::Encoder encoder;
 };
 
 }  // namespace zyd
