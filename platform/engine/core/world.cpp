@@ -1,9 +1,10 @@
-// The frame loop, object life cycle, copying, destruction and routines.
+// The frame loop, object life cycle, copying and destruction.
 #include "platform/engine/core/world.h"
 
 #include <algorithm>
 
 #include "platform/engine/core/resources.h"
+#include "platform/engine/core/routine_scheduler.h"
 #include "platform/engine/core/type_registry.h"
 
 namespace engine {
@@ -14,7 +15,11 @@ World* currentWorld = nullptr;
 
 World* World::Current() { return currentWorld; }
 
-World::World() : previousLog_(nullptr), previousWorld_(currentWorld), types_(std::make_unique<TypeRegistry>()) {
+World::World()
+    : previousLog_(nullptr),
+      previousWorld_(currentWorld),
+      types_(std::make_unique<TypeRegistry>()),
+      routines_(*this) {
     currentWorld = this;
     log_.AddSink(std::make_shared<StderrSink>());
     previousLog_ = &Log::Current();
@@ -27,9 +32,7 @@ World::~World() {
     inStep_ = true;
     for (auto& go : std::vector<std::shared_ptr<GameObject>>(objects_))
         if (go->IsAlive() && go->GetTransform().Parent() == nullptr) DestroyNow(*go);
-    for (auto& e : routines_)
-        if (e->handle) e->handle.destroy();
-    routines_.clear();
+    routines_.Clear();
     objects_.clear();
     components_.clear();
     systemOrder_.clear();
@@ -68,7 +71,7 @@ void World::Step(float dt) {
     }
     RunSystems(&EngineSystem::OnBeforeUpdate);
     RunPerFrameHook(Hook::Update);
-    RunRoutines();
+    routines_.RunDue();
     RunSystems(&EngineSystem::OnAfterUpdate);
     RunPerFrameHook(Hook::LateUpdate);
     RunPerFrameHook(Hook::OnGUI);
@@ -236,7 +239,7 @@ void World::ActivationChanged(GameObject& go, bool nowActive) {
                 CallHook(*c, Hook::OnEnable);
             }
         } else {
-            StopRoutinesOf(c.get());
+            routines_.StopAllOf(c.get());
             if (c->enableFired_) {
                 c->enableFired_ = false;
                 CallHook(*c, Hook::OnDisable);
@@ -415,7 +418,7 @@ void World::FlushDestroys() {
 
 void World::DestroyComponentNow(Component& c) {
     auto keep = std::static_pointer_cast<Component>(c.shared_from_this());
-    StopRoutinesOf(&c);
+    routines_.StopAllOf(&c);
     if (c.enableFired_) {
         c.enableFired_ = false;
         CallHook(c, Hook::OnDisable);
@@ -433,7 +436,7 @@ void World::DestroyNow(GameObject& go) {
     for (GameObject* g : subtree) keepAll.push_back(g->SharedFromThis());
     for (GameObject* g : subtree) {
         for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_)) {
-            StopRoutinesOf(c.get());
+            routines_.StopAllOf(c.get());
             if (c->IsAlive() && c->enableFired_) {
                 c->enableFired_ = false;
                 CallHook(*c, Hook::OnDisable);
@@ -466,119 +469,6 @@ void World::Compact() {
         auto& cs = go->components_;
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::shared_ptr<Component>& c) { return !c->IsAlive(); }),
                  cs.end());
-    }
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
-    GameObject* go = owner.GetGameObject();
-    if (!owner.IsAlive() || !go->IsInScene() || !go->ActiveInHierarchy()) {
-        log_.Error("Routine of " + owner.TypeName() + " not started: object '" + go->Name() + "' is inactive");
-        return {};
-    }
-    Routine::Handle h = routine.Release();
-    if (!h) return {};
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = nextRoutineId_++;
-    entry->owner = Ref<Component>(&owner);
-    entry->ownerRaw = &owner;
-    entry->handle = h;
-    entry->startedFrame = time_.frameCount;
-    entry->waitStart = exactTime_;
-    RoutineEntry* raw = entry.get();
-    routines_.push_back(std::move(entry));
-    const RoutineHandle handle{raw->id};
-    ResumeRoutine(*raw);
-    return handle;
-}
-
-void World::ResumeRoutine(RoutineEntry& e) {
-    e.running = true;
-    e.handle.resume();
-    e.running = false;
-    auto& promise = e.handle.promise();
-    if (promise.error) {
-        std::exception_ptr err = promise.error;
-        promise.error = nullptr;
-        Component* owner = e.owner.Get();
-        try {
-            std::rethrow_exception(err);
-        } catch (const std::exception& ex) {
-            if (owner) LogHookException(*owner, Hook::Routine, ex.what());
-            else log_.Error(std::string("Exception in routine: ") + ex.what());
-        } catch (...) {
-            if (owner) LogHookException(*owner, Hook::Routine, "unknown exception");
-        }
-        e.stopped = true;
-    }
-    if (e.handle.done()) e.stopped = true;
-    if (e.stopped) {
-        e.handle.destroy();
-        e.handle = nullptr;
-        return;
-    }
-    e.startedFrame = time_.frameCount;
-    e.waitStart = exactTime_;
-}
-
-void World::RunRoutines() {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (e.stopped || !e.handle) continue;
-        if (!e.owner) {
-            e.stopped = true;
-            e.handle.destroy();
-            e.handle = nullptr;
-            continue;
-        }
-        if (time_.frameCount <= e.startedFrame) continue;
-        const RoutineWait& w = e.handle.promise().wait;
-        bool due = true;
-        if (w.kind == WaitKind::Seconds) {
-            // Frame times are floats; a wait that ends within a few microseconds of a
-            // frame ends on that frame rather than one frame late.
-            due = exactTime_ + 1e-5 >= e.waitStart + static_cast<double>(w.seconds);
-        } else if (w.kind == WaitKind::Until) {
-            try {
-                due = !w.until || w.until();
-            } catch (const std::exception& ex) {
-                LogHookException(*e.owner.Get(), Hook::Routine, ex.what());
-                due = false;
-                e.stopped = true;
-                e.handle.destroy();
-                e.handle = nullptr;
-                continue;
-            }
-        }
-        if (due) ResumeRoutine(e);
-    }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RoutineEntry>& e) { return e->stopped && !e->running; }),
-                    routines_.end());
-}
-
-void World::StopRoutine(RoutineHandle h) {
-    if (!h) return;
-    for (auto& e : routines_) {
-        if (e->id != h.id || e->stopped) continue;
-        e->stopped = true;
-        if (!e->running && e->handle) {
-            e->handle.destroy();
-            e->handle = nullptr;
-        }
-    }
-}
-
-void World::StopRoutinesOf(const Component* owner) {
-    for (auto& e : routines_) {
-        if (e->ownerRaw != owner || e->stopped) continue;
-        e->stopped = true;
-        if (!e->running && e->handle) {
-            e->handle.destroy();
-            e->handle = nullptr;
-        }
     }
 }
 

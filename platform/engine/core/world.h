@@ -26,6 +26,7 @@
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/input.h"
 #include "platform/engine/core/log.h"
+#include "platform/engine/core/routine_scheduler.h"
 #include "platform/engine/core/settings.h"
 #include "platform/engine/core/time.h"
 #include "platform/engine/core/transform.h"
@@ -114,25 +115,16 @@ public:
     void SetObjectActive(GameObject& go, bool active);
     void ReparentChanged(GameObject& go, bool wasActive);
     void SetComponentEnabled(Component& c, bool enabled);
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineHandle h);
-    void StopRoutinesOf(const Component* owner);
+    RoutineHandle StartRoutine(Component& owner, Routine routine) { return routines_.Start(owner, std::move(routine)); }
+    void StopRoutine(RoutineHandle h) { routines_.Stop(h); }
+    void StopRoutinesOf(const Component* owner) { routines_.StopAllOf(owner); }
     // Runs a hook with the engine's catch-and-log.
     void CallHook(Component& c, Hook hook);
     template <class F> void Guard(Component& c, Hook hook, F&& f);
     void LogHookException(Component& c, Hook hook, const char* what);
 
 private:
-    struct RoutineEntry {
-        std::uint64_t id;
-        Ref<Component> owner;
-        const Component* ownerRaw;
-        Routine::Handle handle;
-        std::int64_t startedFrame;
-        double waitStart;
-        bool running = false;
-        bool stopped = false;
-    };
+    friend class RoutineScheduler;
     struct PendingDestroy {
         Ref<Object> target;
         double dueTime;
@@ -141,8 +133,6 @@ private:
     void Awaken(GameObject& go);
     void ActivationChanged(GameObject& go, bool nowActive);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
-    void ResumeRoutine(RoutineEntry& e);
-    void RunRoutines();
     void FlushDestroys();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
@@ -165,11 +155,10 @@ private:
     std::unique_ptr<TypeRegistry> types_;
     double exactTime_ = 0;  // game time summed in double, for routine waits
     bool inStep_ = false;
+    RoutineScheduler routines_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;  // creation order
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::uint64_t nextRoutineId_ = 1;
     std::vector<PendingDestroy> pendingDestroy_;
     int loadDepth_ = 0;
     std::vector<std::weak_ptr<Component>> loadPending_;
