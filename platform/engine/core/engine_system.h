@@ -4,6 +4,8 @@
 // long as the world; systems run in the order they were first created.
 #pragma once
 
+#include "platform/engine/core/component.h"
+
 namespace engine {
 
 class World;
@@ -19,6 +21,13 @@ public:
     virtual void OnAfterUpdate(World&) {}
     // After the GUI pass, before the end-of-frame destruction.
     virtual void OnFrameEnd(World&) {}
+
+protected:
+    // A component hook called by a system (pointer presses, joint breaks), with the
+    // engine's catch-and-log: a hook that throws is logged and the system goes on.
+    static void CallHook(World& world, Component& c, Hook hook);
+    // The same for a hook with arguments: f calls it.
+    template <class F> static void Guard(World& world, Component& c, Hook hook, F&& f);
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/routine_scheduler.h"
 #include "platform/engine/core/type_registry.h"
@@ -19,7 +20,8 @@ World::World()
     : previousLog_(nullptr),
       previousWorld_(currentWorld),
       types_(std::make_unique<TypeRegistry>()),
-      routines_(*this) {
+      routines_(*this),
+      lifecycle_(*this) {
     currentWorld = this;
     log_.AddSink(std::make_shared<StderrSink>());
     previousLog_ = &Log::Current();
@@ -64,10 +66,7 @@ void World::Step(float dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<Component> c = components_[i];
-        if (c->IsAlive() && c->awoken_ && !c->started_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            CallHook(*c, Hook::Start);
-        }
+        lifecycle_.StartIfDue(*c);
     }
     RunSystems(&EngineSystem::OnBeforeUpdate);
     RunPerFrameHook(Hook::Update);
@@ -183,108 +182,11 @@ GameObject* World::FindWithTag(const std::string& tag) const {
 
 void World::OnComponentAdded(Component& c) {
     components_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
-    if (loadDepth_ > 0) {
-        loadPending_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
-        return;
-    }
-    if (!c.GetGameObject()->ActiveInHierarchy()) return;  // Awake waits for activation
-    c.awoken_ = true;
-    CallHook(c, Hook::Awake);
-    if (c.IsAlive() && c.enabled_ && c.HasEnabledFlag() && !c.enableFired_ && c.GetGameObject()->ActiveInHierarchy()) {
-        c.enableFired_ = true;
-        CallHook(c, Hook::OnEnable);
-    }
+    lifecycle_.ComponentAdded(c);
 }
 
-World::LoadScope::LoadScope(World& w) : world_(w) { ++world_.loadDepth_; }
-World::LoadScope::~LoadScope() {
-    if (--world_.loadDepth_ == 0) world_.EndLoad();
-}
-
-void World::EndLoad() {
-    auto pending = std::move(loadPending_);
-    loadPending_.clear();
-    for (auto& weak : pending) {
-        auto c = weak.lock();
-        if (!c || !c->IsAlive() || c->awoken_ || !c->GetGameObject()->ActiveInHierarchy()) continue;
-        c->awoken_ = true;
-        CallHook(*c, Hook::Awake);
-    }
-    for (auto& weak : pending) {
-        auto c = weak.lock();
-        if (!c || !c->IsAlive() || !c->awoken_ || c->enableFired_ || !c->enabled_ || !c->HasEnabledFlag()) continue;
-        if (!c->GetGameObject()->ActiveInHierarchy()) continue;
-        c->enableFired_ = true;
-        CallHook(*c, Hook::OnEnable);
-    }
-}
-
-void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
-    out.push_back(&go);
-    for (Transform* t : go.GetTransform().Children()) CollectSubtree(*t->GetGameObject(), out);
-}
-
-void World::ActivationChanged(GameObject& go, bool nowActive) {
-    auto comps = go.components_;  // hooks may add components
-    for (auto& c : comps) {
-        if (!c->IsAlive()) continue;
-        if (nowActive) {
-            if (!go.ActiveInHierarchy()) return;  // a hook switched it off again
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                CallHook(*c, Hook::Awake);
-            }
-            if (c->IsAlive() && c->enabled_ && c->HasEnabledFlag() && !c->enableFired_ && go.ActiveInHierarchy()) {
-                c->enableFired_ = true;
-                CallHook(*c, Hook::OnEnable);
-            }
-        } else {
-            routines_.StopAllOf(c.get());
-            if (c->enableFired_) {
-                c->enableFired_ = false;
-                CallHook(*c, Hook::OnDisable);
-            }
-        }
-    }
-}
-
-void World::SetObjectActive(GameObject& go, bool active) {
-    if (go.activeSelf_ == active) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
-    std::vector<bool> before;
-    for (GameObject* g : subtree) before.push_back(g->ActiveInHierarchy());
-    go.activeSelf_ = active;
-    if (loadDepth_ > 0) return;
-    for (size_t i = 0; i < subtree.size(); ++i) {
-        const bool after = subtree[i]->ActiveInHierarchy();
-        if (after != before[i]) ActivationChanged(*subtree[i], after);
-    }
-}
-
-void World::ReparentChanged(GameObject& go, bool wasActive) {
-    if (!go.IsInScene() || loadDepth_ > 0) return;
-    const bool now = go.ActiveInHierarchy();
-    if (now == wasActive) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
-    for (GameObject* g : subtree)
-        if (g == &go || g->activeSelf_) ActivationChanged(*g, now);
-}
-
-void World::SetComponentEnabled(Component& c, bool enabled) {
-    if (c.enabled_ == enabled) return;
-    c.enabled_ = enabled;
-    if (!c.HasEnabledFlag() || !c.GetGameObject()->IsInScene() || loadDepth_ > 0 || !c.awoken_) return;
-    if (!c.GetGameObject()->ActiveInHierarchy()) return;
-    if (enabled && !c.enableFired_) {
-        c.enableFired_ = true;
-        CallHook(c, Hook::OnEnable);
-    } else if (!enabled && c.enableFired_) {
-        c.enableFired_ = false;
-        CallHook(c, Hook::OnDisable);
-    }
-}
+World::LoadScope::LoadScope(World& w) : world_(w) { world_.lifecycle_.BeginLoad(); }
+World::LoadScope::~LoadScope() { world_.lifecycle_.EndLoad(); }
 
 // ---------------------------------------------------------------- copying
 
@@ -349,16 +251,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
             t.SetRotation(r);
         }
     }
-    if (loadDepth_ > 0) {
-        for (GameObject* g : made)
-            for (auto& c : g->components_)
-                if (c.get() != g->transform_) loadPending_.push_back(c);
-        return root.get();
-    }
-    for (GameObject* g : made) {
-        if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
-        ActivationChanged(*g, true);
-    }
+    lifecycle_.ObjectsCopied(made);
     return root.get();
 }
 
@@ -418,12 +311,7 @@ void World::FlushDestroys() {
 
 void World::DestroyComponentNow(Component& c) {
     auto keep = std::static_pointer_cast<Component>(c.shared_from_this());
-    routines_.StopAllOf(&c);
-    if (c.enableFired_) {
-        c.enableFired_ = false;
-        CallHook(c, Hook::OnDisable);
-    }
-    if (c.awoken_) CallHook(c, Hook::OnDestroy);
+    lifecycle_.ComponentDestroyed(c);
     c.MarkDestroyed();
 }
 
@@ -431,21 +319,10 @@ void World::DestroyNow(GameObject& go) {
     if (!go.IsAlive()) return;
     auto keep = go.SharedFromThis();
     std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
+    Lifecycle::CollectSubtree(go, subtree);
     std::vector<std::shared_ptr<GameObject>> keepAll;
     for (GameObject* g : subtree) keepAll.push_back(g->SharedFromThis());
-    for (GameObject* g : subtree) {
-        for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_)) {
-            routines_.StopAllOf(c.get());
-            if (c->IsAlive() && c->enableFired_) {
-                c->enableFired_ = false;
-                CallHook(*c, Hook::OnDisable);
-            }
-        }
-    }
-    for (GameObject* g : subtree)
-        for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_))
-            if (c->IsAlive() && c->awoken_) CallHook(*c, Hook::OnDestroy);
+    lifecycle_.ObjectsDestroyed(subtree);
     Transform& t = go.GetTransform();
     if (t.parent_) {
         auto& siblings = t.parent_->children_;

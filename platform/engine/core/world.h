@@ -25,6 +25,7 @@
 #include "platform/engine/core/engine_system.h"
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/input.h"
+#include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/routine_scheduler.h"
 #include "platform/engine/core/settings.h"
@@ -110,33 +111,30 @@ public:
     template <class T> T& GetSystem();
     template <class T> T* FindSystem() const;
 
-    // ---- internal, used by components and game objects ----
-    void OnComponentAdded(Component& c);
-    void SetObjectActive(GameObject& go, bool active);
-    void ReparentChanged(GameObject& go, bool wasActive);
-    void SetComponentEnabled(Component& c, bool enabled);
-    RoutineHandle StartRoutine(Component& owner, Routine routine) { return routines_.Start(owner, std::move(routine)); }
-    void StopRoutine(RoutineHandle h) { routines_.Stop(h); }
-    void StopRoutinesOf(const Component* owner) { routines_.StopAllOf(owner); }
-    // Runs a hook with the engine's catch-and-log.
-    void CallHook(Component& c, Hook hook);
-    template <class F> void Guard(Component& c, Hook hook, F&& f);
-    void LogHookException(Component& c, Hook hook, const char* what);
-
 private:
+    // The engine's own parts reach the life-cycle, the routines and the hook calls;
+    // app code goes through GameObject and Component.
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+    friend class TypeRegistry;
+    friend class EngineSystem;
+    friend class Lifecycle;
     friend class RoutineScheduler;
+
     struct PendingDestroy {
         Ref<Object> target;
         double dueTime;
     };
 
-    void Awaken(GameObject& go);
-    void ActivationChanged(GameObject& go, bool nowActive);
-    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
+    // Runs a hook with the engine's catch-and-log.
+    void CallHook(Component& c, Hook hook);
+    template <class F> void Guard(Component& c, Hook hook, F&& f);
+    void LogHookException(Component& c, Hook hook, const char* what);
+    void OnComponentAdded(Component& c);
     void FlushDestroys();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
-    void EndLoad();
     // One phase of every system, in creation order (a system may create another).
     void RunSystems(void (EngineSystem::*phase)(World&));
     // Update, LateUpdate or OnGUI of every started, enabled component on an active object.
@@ -156,12 +154,11 @@ private:
     double exactTime_ = 0;  // game time summed in double, for routine waits
     bool inStep_ = false;
     RoutineScheduler routines_;
+    Lifecycle lifecycle_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;  // creation order
     std::vector<PendingDestroy> pendingDestroy_;
-    int loadDepth_ = 0;
-    std::vector<std::weak_ptr<Component>> loadPending_;
     std::vector<EngineSystem*> systemOrder_;  // creation order; owned by systems_
     std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     bool destroying_ = false;
@@ -176,6 +173,13 @@ void World::Guard(Component& c, Hook hook, F&& f) {
     } catch (...) {
         LogHookException(c, hook, "unknown exception");
     }
+}
+
+inline void EngineSystem::CallHook(World& world, Component& c, Hook hook) { world.CallHook(c, hook); }
+
+template <class F>
+void EngineSystem::Guard(World& world, Component& c, Hook hook, F&& f) {
+    world.Guard(c, hook, std::forward<F>(f));
 }
 
 template <class T>
