@@ -19,6 +19,7 @@ constexpr double kMaxPassesPerFrame = 64;
 // The animator pass: advances every registered animator after the Updates.
 class AnimatorPass : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Animators; }
     explicit AnimatorPass(World&) {}
     void Register(Animator& a) {
         for (const auto& r : animators_)

@@ -14,6 +14,7 @@ namespace {
 // The director pass: evaluates every registered director after the Updates.
 class DirectorPass : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Director; }
     explicit DirectorPass(World&) {}
     void Register(PlayableDirector& d) {
         for (const auto& r : directors_)

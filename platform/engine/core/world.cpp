@@ -32,6 +32,7 @@ World::World()
 World::~World() {
     // Tear the scene down with its hooks, as closing the app does.
     inStep_ = true;
+    phase_ = FramePhase::Destroy;
     for (auto& go : std::vector<std::shared_ptr<GameObject>>(objects_))
         if (go->IsAlive() && go->GetTransform().Parent() == nullptr) DestroyNow(*go);
     routines_.Clear();
@@ -50,6 +51,7 @@ Resources& World::GetResources() { return GetSystem<Resources>(); }
 void World::Step(float dt) {
     if (dt < 0) dt = 0;
     inStep_ = true;
+    phase_ = FramePhase::FrameBegin;
     time_.frameCount++;
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
@@ -60,28 +62,50 @@ void World::Step(float dt) {
                                 ? time_.deltaTime
                                 : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     input_.BeginFrame();
-    RunSystems(&EngineSystem::OnFrameBegin);
+    RunSystems(FramePhase::FrameBegin, &EngineSystem::OnFrameBegin);
     // Components are only appended during a frame (removal waits for its end), so
     // index loops over the count at the start of a phase are safe.
+    phase_ = FramePhase::Start;
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<Component> c = components_[i];
         lifecycle_.StartIfDue(*c);
     }
-    RunSystems(&EngineSystem::OnBeforeUpdate);
+    RunSystems(FramePhase::BeforeUpdate, &EngineSystem::OnBeforeUpdate);
+    phase_ = FramePhase::Update;
     RunPerFrameHook(Hook::Update);
+    phase_ = FramePhase::Routines;
     routines_.RunDue();
-    RunSystems(&EngineSystem::OnAfterUpdate);
+    RunSystems(FramePhase::AfterUpdate, &EngineSystem::OnAfterUpdate);
+    phase_ = FramePhase::LateUpdate;
     RunPerFrameHook(Hook::LateUpdate);
+    phase_ = FramePhase::Gui;
     RunPerFrameHook(Hook::OnGUI);
-    RunSystems(&EngineSystem::OnFrameEnd);
+    RunSystems(FramePhase::Render, &EngineSystem::OnRender);
+    RunSystems(FramePhase::FrameEnd, &EngineSystem::OnFrameEnd);
+    phase_ = FramePhase::Destroy;
     FlushDestroys();
     Compact();
+    phase_ = FramePhase::Idle;
     inStep_ = false;
 }
 
-void World::RunSystems(void (EngineSystem::*phase)(World&)) {
-    for (size_t i = 0; i < systemOrder_.size(); ++i) (systemOrder_[i]->*phase)(*this);
+void World::RunSystems(FramePhase phase, void (EngineSystem::*hook)(World&)) {
+    phase_ = phase;
+    for (systemCursor_ = 0; systemCursor_ < systemOrder_.size(); ++systemCursor_)
+        (systemOrder_[systemCursor_]->*hook)(*this);
+    systemCursor_ = kNoSystemRunning;
+}
+
+void World::PlaceSystem(EngineSystem& system) {
+    const int key = static_cast<int>(system.Order());
+    const auto pos = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), key,
+                                      [](int k, const EngineSystem* s) { return k < static_cast<int>(s->Order()); });
+    const auto index = static_cast<size_t>(pos - systemOrder_.begin());
+    systemOrder_.insert(pos, &system);
+    // Placed at or before the running one: the cursor moves with it, so the running
+    // system is not run twice and the new one waits for the next frame.
+    if (systemCursor_ != kNoSystemRunning && index <= systemCursor_) ++systemCursor_;
 }
 
 void World::RunPerFrameHook(Hook hook) {
