@@ -35,6 +35,7 @@ struct Observation {
 
 class TrackingSession : public engine::EngineSystem {
 public:
+    engine::SystemOrder Order() const override { return engine::SystemOrder::Tracking; }
     explicit TrackingSession(engine::World& world);
 
     // Reports for the next frame (applied in the order given).
