@@ -93,7 +93,8 @@ public:
 
     // Creates objects as one set: AddComponent inside the scope runs no hooks;
     // when the last scope ends, every Awake/OnEnable runs in creation order, before
-    // any Start.
+    // any Start. Objects already in the scene keep their hooks during a load: showing,
+    // hiding, moving or enabling them runs their hooks at once (lifecycle.h).
     class LoadScope {
     public:
         explicit LoadScope(World& w);
