@@ -23,28 +23,9 @@ double MillisecondsBetween(PluginZyd::TimePoint from, PluginZyd::TimePoint to) {
 PluginZyd::PluginZyd() : last_preview_time(std::chrono::system_clock::now()) {}
 
 PluginZyd::PluginZyd(const PluginZyd& other)
-    : Component(other),
-      _sequenceName(other._sequenceName),
-      _sourceType(other._sourceType),
-      _mainDataPath(other._mainDataPath),
-      _dataInStreamingAssets(other._dataInStreamingAssets),
-      _meshBufferMaxSize(other._meshBufferMaxSize),
-      _chunkBufferMaxSize(other._chunkBufferMaxSize),
-      _HTTPDownloadSize(other._HTTPDownloadSize),
-      _HTTPKeepInCache(other._HTTPKeepInCache),
-      _autoPlay(other._autoPlay),
-      _outRangeMode(other._outRangeMode),
-      _loop(other._loop),
-      _activeRangeMin(other._activeRangeMin),
-      _activeRangeMax(other._activeRangeMax),
-      _debugInfo(other._debugInfo),
-      _lastModelId(other._lastModelId),
-      _isInitialized(other._isInitialized),
-      _isPlaying(other._isPlaying),
-      _previewFrame(other._previewFrame),
-      last_preview_time(std::chrono::system_clock::now()),
-      _nbFrames(other._nbFrames),
-      _speedRatio(other._speedRatio) {}
+    : Component(other), last_preview_time(std::chrono::system_clock::now()) {
+    engine::CopySavedFields(*this, other, SavedFields());
+}
 
 PluginZyd::TimePoint PluginZyd::Now() const {
     const engine::World* w = GetWorld();

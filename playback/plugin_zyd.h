@@ -17,9 +17,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/core/component.h"
+#include "platform/engine/core/saved_fields.h"
 #include "platform/engine/media/mesh.h"
 #include "platform/engine/media/texture_2d.h"
 #include "playback/data_source_zyd.h"
@@ -111,6 +113,34 @@ public:
     float _speedRatio = 1;
     int32_t _nbVertices = 0;
     int32_t _nbTriangles = 0;
+
+    // What a scene sets and a copy takes along: the settings and the saved
+    // playback state, in the order a scene file's values are applied.
+    static constexpr auto SavedFields() {
+        using P = PluginZyd;
+        return std::tuple{
+            engine::Saved("_sequenceName", &P::_sequenceName),
+            engine::Saved("_sourceType", &P::_sourceType),
+            engine::Saved("_mainDataPath", &P::_mainDataPath),
+            engine::Saved("_dataInStreamingAssets", &P::_dataInStreamingAssets),
+            engine::Saved("_meshBufferMaxSize", &P::_meshBufferMaxSize),
+            engine::Saved("_chunkBufferMaxSize", &P::_chunkBufferMaxSize),
+            engine::Saved("_HTTPDownloadSize", &P::_HTTPDownloadSize),
+            engine::Saved("_HTTPKeepInCache", &P::_HTTPKeepInCache),
+            engine::Saved("_autoPlay", &P::_autoPlay),
+            engine::Saved("_outRangeMode", &P::_outRangeMode),
+            engine::Saved("_loop", &P::_loop),
+            engine::Saved("_activeRangeMin", &P::_activeRangeMin),
+            engine::Saved("_activeRangeMax", &P::_activeRangeMax),
+            engine::Saved("_debugInfo", &P::_debugInfo),
+            engine::Saved("_lastModelId", &P::_lastModelId),
+            engine::Saved("_isInitialized", &P::_isInitialized),
+            engine::Saved("_isPlaying", &P::_isPlaying),
+            engine::Saved("_previewFrame", &P::_previewFrame),
+            engine::Saved("_nbFrames", &P::_nbFrames),
+            engine::Saved("_speedRatio", &P::_speedRatio),
+        };
+    }
 
     // ---- properties ----
     int32_t CurrentFrame() const { return _lastModelId < 0 ? 0 : _lastModelId; }

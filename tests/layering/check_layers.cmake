@@ -1,0 +1,125 @@
+# Checks that every #include "..." between our folders follows the layer order
+# written in design.md. Run as: cmake -DROOT=<tree> -P check_layers.cmake
+# Prints each include that runs the wrong way and fails when there is one.
+#
+# A file belongs to the most specific unit below whose folder holds it; a unit may
+# include itself and the units listed for it. Tests, benchmarks and fuzz targets
+# are outside the layers (they may include anything).
+
+if(NOT ROOT)
+  message(FATAL_ERROR "check_layers: pass -DROOT=<source tree>")
+endif()
+
+# unit folder -> the units it may include besides itself
+set(UNITS
+  platform/texture
+  platform/engine/core
+  platform/engine/media
+  platform/engine/audio
+  platform/engine/anim
+  platform/engine/physics
+  platform/engine/ui
+  platform/engine/services
+  platform/engine/render
+  platform/engine/testing
+  platform/engine
+  platform/fsm
+  platform/ar
+  codec/io
+  codec/format
+  codec/playback
+  codec/tools
+  codec
+  tracking
+  playback/codec_bridge
+  playback
+  game
+  statemachine
+  app)
+
+set(ENGINE_ALL platform/engine/core platform/engine/media platform/engine/audio
+  platform/engine/anim platform/engine/physics platform/engine/ui
+  platform/engine/services platform/engine/render platform/engine)
+set(PLATFORM ${ENGINE_ALL} platform/fsm platform/ar platform/texture)
+
+set(ALLOW_platform/texture "")
+set(ALLOW_platform/engine/core "")
+set(ALLOW_platform/engine/media platform/engine/core platform/texture)
+set(ALLOW_platform/engine/audio platform/engine/core)
+set(ALLOW_platform/engine/anim platform/engine/core platform/engine/media)
+set(ALLOW_platform/engine/physics platform/engine/core platform/engine/media)
+set(ALLOW_platform/engine/ui platform/engine/core platform/engine/media)
+set(ALLOW_platform/engine/services platform/engine/core platform/engine/media platform/engine/ui)
+set(ALLOW_platform/engine/render ${ENGINE_ALL} platform/texture)
+set(ALLOW_platform/engine/testing ${ENGINE_ALL})
+set(ALLOW_platform/engine ${ENGINE_ALL})
+set(ALLOW_platform/fsm ${ENGINE_ALL})
+set(ALLOW_platform/ar ${ENGINE_ALL})
+# The codec knows nothing of the engine; inside it, io at the bottom.
+set(ALLOW_codec/io "")
+set(ALLOW_codec/format codec/io)
+set(ALLOW_codec/playback codec/io codec/format)
+set(ALLOW_codec/tools codec/io codec/format platform/texture)
+set(ALLOW_codec codec/io codec/format codec/playback)
+# The app never links the codec: only the bridge sees its C header, for types.
+set(ALLOW_tracking ${PLATFORM})
+set(ALLOW_playback/codec_bridge ${PLATFORM} codec)
+set(ALLOW_playback ${PLATFORM} playback/codec_bridge)
+set(ALLOW_game ${PLATFORM} tracking playback playback/codec_bridge)
+set(ALLOW_statemachine ${PLATFORM} tracking playback playback/codec_bridge game)
+set(ALLOW_app ${PLATFORM} tracking playback playback/codec_bridge game statemachine)
+
+# The unit of a repository-relative path (longest matching folder), or "" if none.
+function(unit_of path out)
+  set(best "")
+  string(LENGTH "${best}" bestlen)
+  foreach(u IN LISTS UNITS)
+    string(LENGTH "${u}" len)
+    string(SUBSTRING "${path}" 0 ${len} head)
+    if(head STREQUAL u AND len GREATER bestlen)
+      string(SUBSTRING "${path}" ${len} 1 sep)
+      if(sep STREQUAL "/")
+        set(best "${u}")
+        set(bestlen ${len})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(violations 0)
+set(checked 0)
+foreach(u IN LISTS UNITS)
+  if(NOT IS_DIRECTORY "${ROOT}/${u}")
+    continue()
+  endif()
+  file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/${u}/*.h" "${ROOT}/${u}/*.cpp")
+  foreach(f IN LISTS files)
+    unit_of("${f}" own)
+    if(NOT own STREQUAL u)
+      continue()  # belongs to a more specific unit, checked there
+    endif()
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${ROOT}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+      unit_of("${inc}" target)
+      if(target STREQUAL "" OR target STREQUAL own)
+        continue()
+      endif()
+      list(FIND ALLOW_${own} "${target}" at)
+      if(at EQUAL -1)
+        message("${f}: includes \"${inc}\" (${own} -> ${target} runs against the layer order)")
+        math(EXPR violations "${violations} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "check_layers: no source files under ${ROOT}")
+endif()
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) against the layer order (see design.md)")
+endif()
+message(STATUS "layers: ${checked} files, every include in order")

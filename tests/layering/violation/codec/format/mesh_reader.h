@@ -1,0 +1,2 @@
+// Fixture: the codec reaching into the engine.
+#include "platform/engine/media/mesh.h"
