@@ -3,11 +3,13 @@
 
 #include "platform/engine/core/saved_fields.h"
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::playback {
 
-void RegisterTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    engine::TypeRegistry& types = world.Types();
     engine::RegisterSavedFields(types.Register<PluginZyd>("PluginZyd"), PluginZyd::SavedFields())
         .Operation("Initialize", &PluginZyd::Initialize)
         .Operation("Uninitialize", &PluginZyd::Uninitialize)

@@ -8,7 +8,7 @@
 namespace ardeno::tracking {
 
 void ARResourceLoader::Awake() {
-    Instance = engine::Ref<ARResourceLoader>(this);
+    Instance.Claim(this);
     _resourcesData.assign(resourceNames.size(), nullptr);
     _resourceInstance.assign(resourceNames.size(), {});
 }

@@ -8,13 +8,14 @@
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/game_object.h"
+#include "platform/engine/core/instance_slot.h"
 
 namespace ardeno::tracking {
 
 class ARResourceLoader : public engine::Component {
 public:
     // The instance published at creation; the one created last wins.
-    static inline engine::Ref<ARResourceLoader> Instance;
+    static inline engine::InstanceSlot<ARResourceLoader> Instance;
 
     // Slot i: resourceNames[i] is placed under anchors[i].
     std::vector<engine::Ref<engine::Transform>> anchors;

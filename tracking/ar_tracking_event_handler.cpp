@@ -1,7 +1,9 @@
 // The content-set watcher's scan and set events.
 #include "tracking/ar_tracking_event_handler.h"
 
-#include "platform/engine/core/require.h"
+#include <string>
+
+#include "platform/engine/core/log.h"
 #include "platform/fsm/state_machine.h"
 #include "tracking/ar_tracking_manager.h"
 
@@ -15,9 +17,23 @@ void SendTo(const engine::Ref<engine::GameObject>& receiver, const char* eventNa
 }  // namespace
 
 void ARTrackingEventHandler::Update() {
+    missingReported_.resize(trackers.size(), false);
     for (std::size_t i = 0; i < trackers.size(); ++i) {
-        const bool active = engine::Require(trackers[i].targetTracker.Get(), "a tracker's targetTracker").ActiveInHierarchy();
+        engine::GameObject* target = trackers[i].targetTracker.Get();
+        if (!target) {
+            // A destroyed or unset target is reported once; the other members go on.
+            if (!missingReported_[i])
+                engine::LogError("ARTrackingEventHandler on '" + GetGameObject()->Name() + "': trackers[" +
+                                 std::to_string(i) + "].targetTracker is not set (or was destroyed)");
+            missingReported_[i] = true;
+            continue;
+        }
+        missingReported_[i] = false;
+        const bool active = target->ActiveInHierarchy();
         if (active == trackers[i].lastStatus) continue;
+        // Recorded before anything is sent, so a failure further on cannot make the
+        // same change be reported again on every frame.
+        trackers[i].lastStatus = active;
         ARTrackingManager* manager = ARTrackingManager::Instance.Get();
         if (active) {
             if (trackers[i].sendEventOnTrack) SendTo(trackers[i].eventReciver, "OnTrackingFound");
@@ -32,7 +48,6 @@ void ARTrackingEventHandler::Update() {
             if (trackers[i].sendEventOnTrack) SendTo(trackers[i].eventReciver, "OnTrackingLost");
             if (manager) manager->OnTrackingLost(this);
         }
-        trackers[i].lastStatus = active;
     }
 }
 

@@ -3,15 +3,24 @@
 
 #include "platform/engine/services/application.h"
 #include "platform/engine/media/camera.h"
-#include "platform/engine/core/require.h"
+#include "platform/engine/core/log.h"
 #include "platform/engine/core/world.h"
 #include "platform/fsm/state_machine.h"
 #include "tracking/ar_tracking_event_handler.h"
 
 namespace ardeno::tracking {
 
+namespace {
+// A reference the scene must supply: its absence is one error line per report, and
+// the rest of the report still runs (the reporting handler has recorded its change).
+void Missing(const ARTrackingManager& m, const char* what) {
+    engine::LogError("ARTrackingManager on '" + m.GetGameObject()->Name() + "': " + what +
+                     " is not set (or was destroyed)");
+}
+}  // namespace
+
 void ARTrackingManager::Awake() {
-    Instance = engine::Ref<ARTrackingManager>(this);
+    Instance.Claim(this);
     if (engine::Camera* cam = engine::Camera::Main(*GetWorld()))
         _mainCam = engine::Ref<engine::Transform>(cam->GetTransform());
 }
@@ -35,14 +44,19 @@ void ARTrackingManager::OnTrackingFound(ARTrackingEventHandler* currentTarget) {
         if (currentTarget) currentTarget->StartSet();
         _lastTargetSet = engine::Ref<ARTrackingEventHandler>(currentTarget);
     }
-    engine::Require(focusMark.Get(), "focusMark").Play("off");
+    if (engine::Animator* mark = focusMark.Get()) mark->Play("off");
+    else Missing(*this, "focusMark");
 }
 
 void ARTrackingManager::OnTrackingLost(ARTrackingEventHandler* /*lostTarget*/) {
-    engine::Transform& cam = engine::Require(_mainCam.Get(), "the main camera");
-    cam.SetPosition({100, 0, 100});
-    cam.SetRotation(engine::math::Euler(90, 0, 0));
-    engine::Require(focusMark.Get(), "focusMark").Play("on");
+    if (engine::Transform* cam = _mainCam.Get()) {
+        cam->SetPosition({100, 0, 100});
+        cam->SetRotation(engine::math::Euler(90, 0, 0));
+    } else {
+        Missing(*this, "the main camera");
+    }
+    if (engine::Animator* mark = focusMark.Get()) mark->Play("on");
+    else Missing(*this, "focusMark");
 }
 
 }  // namespace ardeno::tracking

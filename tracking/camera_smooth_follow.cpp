@@ -5,7 +5,7 @@
 
 namespace ardeno::tracking {
 
-void CameraSmoothFollow::Awake() { Instance = engine::Ref<CameraSmoothFollow>(this); }
+void CameraSmoothFollow::Awake() { Instance.Claim(this); }
 
 void CameraSmoothFollow::Update() {
     const engine::Transform& target = engine::Require(targetCam.Get(), "targetCam");

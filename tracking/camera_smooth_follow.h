@@ -3,12 +3,13 @@
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/game_object.h"
+#include "platform/engine/core/instance_slot.h"
 
 namespace ardeno::tracking {
 
 class CameraSmoothFollow : public engine::Component {
 public:
-    static inline engine::Ref<CameraSmoothFollow> Instance;
+    static inline engine::InstanceSlot<CameraSmoothFollow> Instance;
 
     engine::Ref<engine::Transform> targetCam;
     // The fraction of the remaining gap closed each frame (per frame, not per second).

@@ -1,7 +1,9 @@
 // Type registrations of subsystem 1.
 #include "tracking/register_types.h"
 
+#include "platform/engine/core/saved_fields.h"
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"
 #include "tracking/ar_tracking_manager.h"
@@ -17,20 +19,18 @@
 
 namespace ardeno::tracking {
 
-void RegisterTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    engine::TypeRegistry& types = world.Types();
     types.Register<ImageTrackerBehavior>("ImageTrackerBehavior")
         .Field("targetTracker", &ImageTrackerBehavior::targetTracker)
         .Operation("OnTrackingFound", &ImageTrackerBehavior::OnTrackingFound)
         .Operation("OnTrackingLost", &ImageTrackerBehavior::OnTrackingLost);
-    types.Register<ARTrackingEventHandler>("ARTrackingEventHandler")
-        .Field("trackers", &ARTrackingEventHandler::trackers)
-        .Field("resourceManager", &ARTrackingEventHandler::resourceManager)
+    engine::RegisterSavedFields(types.Register<ARTrackingEventHandler>("ARTrackingEventHandler"),
+                                ARTrackingEventHandler::SavedFields())
         .Operation("StartSet", &ARTrackingEventHandler::StartSet)
         .Operation("ClearSet", &ARTrackingEventHandler::ClearSet);
-    types.Register<ARTrackingManager>("ARTrackingManager")
-        .Field("focusMark", &ARTrackingManager::focusMark)
-        .Field("backButton", &ARTrackingManager::backButton)
-        .Field("startWarningUI", &ARTrackingManager::startWarningUI)
+    engine::RegisterSavedFields(types.Register<ARTrackingManager>("ARTrackingManager"),
+                                ARTrackingManager::SavedFields())
         .Operation("SetWarningUIClosed", &ARTrackingManager::SetWarningUIClosed);
     types.Register<ARResourceLoader>("ARResourceLoader")
         .Field("anchors", &ARResourceLoader::anchors)

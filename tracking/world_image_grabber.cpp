@@ -8,7 +8,7 @@
 namespace ardeno::tracking {
 
 void WorldImageGrabber::Awake() {
-    Instance = engine::Ref<WorldImageGrabber>(this);
+    Instance.Claim(this);
     const engine::Settings& s = GetWorld()->GetSettings();
     const TextureSize size = SizeFor(renderTextureSize, s.screenWidth, s.screenHeight);
     _renderTex = std::make_shared<engine::RenderTexture>(size.width, size.height, 16);

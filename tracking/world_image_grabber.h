@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/engine/core/instance_slot.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/render_texture.h"
 #include "tracking/render_texture_size_setting.h"
@@ -12,7 +13,7 @@ namespace ardeno::tracking {
 
 class WorldImageGrabber : public engine::Component {
 public:
-    static inline engine::Ref<WorldImageGrabber> Instance;
+    static inline engine::InstanceSlot<WorldImageGrabber> Instance;
 
     engine::Ref<engine::Camera> realWorldCamera;
     RenderTextureSizeSetting renderTextureSize = RenderTextureSizeSetting::Full;

@@ -3,10 +3,12 @@
 
 #include "platform/ar/image_target.h"
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 
 namespace ar {
 
-void RegisterTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    engine::TypeRegistry& types = world.Types();
     // Which image the target stands for; the session alone decides whether it is
     // tracked, so that is no designer value.
     types.Register<ImageTarget>("ImageTarget")

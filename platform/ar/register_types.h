@@ -2,11 +2,12 @@
 #pragma once
 
 namespace engine {
-class TypeRegistry;
+class World;
 }
 
 namespace ar {
 
-void RegisterTypes(engine::TypeRegistry& types);
+// Into world's type registry; safe to call more than once.
+void RegisterTypes(engine::World& world);
 
 }  // namespace ar

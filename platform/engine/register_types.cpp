@@ -1,43 +1,31 @@
-// The engine components' registrations, and the JSON forms of the records they hold.
+// The engine components' registrations; the JSON forms of the records they hold live
+// beside each record.
 #include "platform/engine/register_types.h"
 
-#include <initializer_list>
-
+#include "platform/engine/anim/animator.h"
+#include "platform/engine/anim/playable_director.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/core/transform.h"
+#include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/particle_system.h"
+#include "platform/engine/media/projector.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/media/skinned_mesh_renderer.h"
+#include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/physics/collider.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/physics/distance_joint_2d.h"
 #include "platform/engine/physics/mesh_collider.h"
-#include "platform/engine/media/mesh_filter.h"
-#include "platform/engine/anim/playable_director.h"
-#include "platform/engine/media/projector.h"
-#include "platform/engine/ui/rect_transform.h"
-#include "platform/engine/media/renderer.h"
 #include "platform/engine/physics/rigidbody_2d.h"
-#include "platform/engine/media/skinned_mesh_renderer.h"
-#include "platform/engine/media/sprite_renderer.h"
+#include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
-#include "platform/engine/core/transform.h"
 
 namespace engine {
 
 namespace {
-
-// A record with a misspelt key would otherwise keep a default without a word.
-void CheckKeys(const Json& v, std::initializer_list<const char*> known, const char* what) {
-    if (!v.is_object()) throw FieldError(std::string(what) + " must be an object");
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        bool found = false;
-        for (const char* k : known) found = found || it.key() == k;
-        if (!found) throw FieldError(std::string(what) + " has no key " + it.key());
-    }
-}
-
-template <class M>
-void ReadKey(const Json& v, const char* key, M& out, const FieldContext& ctx) {
-    if (v.contains(key)) out = FieldReader<M>::Read(v.at(key), ctx);
-}
 
 // {"track name": "object path"}: what each track of the director's timeline is
 // bound to; the timeline comes first (fields go in registration order).
@@ -242,56 +230,12 @@ void RegisterPhysics(TypeRegistry& types) {
 
 }  // namespace
 
-void RegisterTypes(TypeRegistry& types) {
+void RegisterTypes(World& world) {
+    TypeRegistry& types = world.Types();
     RegisterRendering(types);
     RegisterLayout(types);
     RegisterAnimation(types);
     RegisterPhysics(types);
-}
-
-// ---------------------------------------------------------------- records
-
-AnimationEvent FieldReader<AnimationEvent>::Read(const Json& v, const FieldContext& ctx) {
-    CheckKeys(v, {"time", "functionName", "stringParameter"}, "an animation event");
-    AnimationEvent e;
-    ReadKey(v, "time", e.time, ctx);
-    ReadKey(v, "functionName", e.functionName, ctx);
-    ReadKey(v, "stringParameter", e.stringParameter, ctx);
-    return e;
-}
-
-AnimatorState FieldReader<AnimatorState>::Read(const Json& v, const FieldContext& ctx) {
-    CheckKeys(v, {"name", "length", "loop", "events"}, "an animator state");
-    if (!v.contains("name")) throw FieldError("an animator state needs a name");
-    AnimatorState s;
-    ReadKey(v, "name", s.name, ctx);
-    ReadKey(v, "length", s.length, ctx);
-    ReadKey(v, "loop", s.loop, ctx);
-    ReadKey(v, "events", s.events, ctx);
-    return s;
-}
-
-AnimatorLayer FieldReader<AnimatorLayer>::Read(const Json& v, const FieldContext& ctx) {
-    CheckKeys(v, {"name", "states", "defaultState"}, "an animator layer");
-    AnimatorLayer l;
-    ReadKey(v, "name", l.name, ctx);
-    ReadKey(v, "states", l.states, ctx);
-    ReadKey(v, "defaultState", l.defaultState, ctx);
-    if (!l.defaultState.empty()) {
-        bool found = false;
-        for (const AnimatorState& s : l.states) found = found || s.name == l.defaultState;
-        if (!found) throw FieldError("defaultState '" + l.defaultState + "' is not a state of layer '" + l.name + "'");
-    }
-    return l;
-}
-
-ParticleSystem::EmissionModule FieldReader<ParticleSystem::EmissionModule>::Read(const Json& v,
-                                                                                 const FieldContext& ctx) {
-    CheckKeys(v, {"enabled", "rateOverTime"}, "an emission module");
-    ParticleSystem::EmissionModule m;
-    ReadKey(v, "enabled", m.enabled, ctx);
-    ReadKey(v, "rateOverTime", m.rateOverTime, ctx);
-    return m;
 }
 
 }  // namespace engine

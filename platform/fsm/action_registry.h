@@ -2,29 +2,16 @@
 // its parameters, so that state-machine descriptions can create it and set its values,
 // and so that state machines can bind its parameters to their variables by name.
 // One registry per world (world.GetSystem<ActionRegistry>()); it starts with the
-// layer's own actions registered, and registers the "StateMachine" component type in
-// the world's type registry.
+// layer's own registrations (register_types.h) in place.
 //
 //   registry.Register<IntMin>("IntMin")
 //       .Param("intA", &IntMin::intA)          // IntParam: 3, {"variable": "a"}, null
 //       .Param("everyFrame", &IntMin::everyFrame);  // plain bool: engine::FieldReader
 //
-// JSON of each kind of member:
-//   typed parameter   a literal in its type's JSON form (see DataFromJson),
-//                     {"variable": name} (an empty name makes it "none"), or null (cleared)
-//   ObjectParam       as above, or {"objectType": "engine::Texture", "value": literal}
-//   ArrayParam        [elements] of its declared element type, or
-//                     {"elementType": "string", "objectType": ..., "value": [elements]}
-//   AnyParam          {"type": "int", "objectType": ..., "value": literal} or
-//                     {"type": "int", "variable": name}; null clears it
-//   OwnerDefault      "owner" or null for the owner, else a GameObjectParam value
-//   EventParam        the event name, or null
-//   std::vector<P>    an array of P values
-//   anything else     engine::FieldReader<M>
+// The JSON of each kind of member is in description_reader.h.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,28 +20,15 @@
 #include <vector>
 
 #include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/named_index.h"
 #include "platform/engine/core/type_registry.h"
+#include "platform/fsm/description_reader.h"
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state.h"
 
 namespace fsm {
 
-class ActionRegistry;
-
-// What a parameter reader needs: the engine's field context and, for object-type
-// names, the registry.
-struct ParamContext {
-    const engine::FieldContext& field;
-    const ActionRegistry& registry;
-};
-
 using ParamVisitor = std::function<void(const std::string& name, Parameter&)>;
-
-// Reads one parameter of any kind from JSON (see the table above). Throws
-// engine::FieldError.
-void ReadParameter(Parameter& p, const engine::Json& v, const ParamContext& ctx);
-void ReadOwnerDefault(OwnerDefault& p, const engine::Json& v, const ParamContext& ctx);
-void ReadEvent(EventParam& p, const engine::Json& v);
 
 template <class M, class Enable = void>
 struct ParamTraits {
@@ -134,7 +108,7 @@ class ActionRegistry : public engine::EngineSystem {
 public:
     explicit ActionRegistry(engine::World& world);
 
-    // Registers (or replaces) an action type under name.
+    // Registers (or replaces, see engine::NamedIndex) an action type under name.
     template <class T>
     ActionBuilder<T> Register(const std::string& name) {
         static_assert(std::is_base_of_v<StateAction, T> && std::is_default_constructible_v<T>);
@@ -145,11 +119,11 @@ public:
         info.clone = &State::CloneAs<T>;
         return ActionBuilder<T>(Add(std::move(info)));
     }
-    ActionTypeInfo& Add(ActionTypeInfo info);
+    ActionTypeInfo& Add(ActionTypeInfo info) { return index_.Add(std::move(info)); }
 
-    const ActionTypeInfo* Find(const std::string& name) const;
-    const ActionTypeInfo* Find(std::type_index type) const;
-    std::vector<std::string> Names() const;
+    const ActionTypeInfo* Find(const std::string& name) const { return index_.Find(name); }
+    const ActionTypeInfo* Find(std::type_index type) const { return index_.Find(type); }
+    std::vector<std::string> Names() const { return index_.Names(); }
 
     // A new action of a registered type, reset to its defaults, then given the
     // parameters of params (an object of parameter name to value). Throws
@@ -170,8 +144,7 @@ public:
 
 private:
     engine::World& world_;
-    std::map<std::string, ActionTypeInfo> byName_;
-    std::map<std::type_index, std::string> byType_;
+    engine::NamedIndex<ActionTypeInfo> index_{"action type"};
     std::vector<ObjectType> objectTypes_;
 };
 

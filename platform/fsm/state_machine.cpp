@@ -1,14 +1,14 @@
 // The state-machine component: initialisation, event delivery, per-frame step,
-// joint-break forwarding and loading from a description.
+// joint-break forwarding and replacing its content with a read description.
 #include "platform/fsm/state_machine.h"
 
 #include <exception>
-#include <functional>
 
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/world.h"
 #include "platform/fsm/action_registry.h"
+#include "platform/fsm/description_reader.h"
 
 namespace fsm {
 
@@ -250,115 +250,11 @@ bool SendEventToObject(const engine::GameObject* go, const std::string& eventNam
 
 // ---------------------------------------------------------------- descriptions
 
-namespace {
-
-std::string StringAt(const Json& obj, const char* key, const std::string& what) {
-    if (!obj.contains(key) || !obj.at(key).is_string()) throw FieldError(what + ": \"" + key + "\" must be a text");
-    return obj.at(key).get<std::string>();
-}
-
-void ReadVariable(StateMachine& m, const Json& v, const ActionRegistry& registry, const engine::FieldContext& ctx) {
-    if (!v.is_object()) throw FieldError("a variable must be an object");
-    const std::string name = StringAt(v, "name", "variable");
-    const std::string what = "variable " + name;
-    const auto type = ParseVariableType(StringAt(v, "type", what));
-    if (!type || *type == VariableType::None) throw FieldError(what + ": unknown type " + v.at("type").dump());
-    ObjectType objectType;
-    if (v.contains("objectType")) {
-        const std::string typeName = StringAt(v, "objectType", what);
-        auto found = registry.FindObjectType(typeName);
-        if (!found) throw FieldError(what + ": unknown object type " + typeName);
-        objectType = *found;
-    }
-    VariableType elementType = VariableType::None;
-    if (*type == VariableType::Array) {
-        const auto e = ParseVariableType(StringAt(v, "elementType", what));
-        if (!e || *e == VariableType::None || *e == VariableType::Array)
-            throw FieldError(what + ": an array needs an element type other than none and array");
-        elementType = *e;
-    }
-    Variable& var = m.AddVariable(name, *type, objectType, elementType);
-    if (!v.contains("value") || v.at("value").is_null()) return;
-    const Json& value = v.at("value");
-    try {
-        if (*type == VariableType::Array) {
-            if (!value.is_array()) throw FieldError("expected an array");
-            var.Resize(static_cast<int>(value.size()));
-            for (size_t i = 0; i < value.size(); ++i)
-                var.SetAt(static_cast<int>(i), DataFromJson(elementType, value[i], ctx));
-        } else {
-            var.Set(DataFromJson(*type, value, ctx));
-        }
-    } catch (const FieldError& e) {
-        throw FieldError(what + ": " + e.what());
-    }
-}
-
-void ReadState(StateMachine& m, const Json& s, const ActionRegistry& registry, const engine::FieldContext& ctx) {
-    if (!s.is_object()) throw FieldError("a state must be an object");
-    const std::string name = StringAt(s, "name", "state");
-    if (m.FindState(name)) throw FieldError("state " + name + " appears twice");
-    State& state = m.AddState(name);
-    if (s.contains("actions")) {
-        const Json& actions = s.at("actions");
-        if (!actions.is_array()) throw FieldError("state " + name + ": actions must be an array");
-        for (const Json& a : actions) {
-            if (!a.is_object()) throw FieldError("state " + name + ": an action must be an object");
-            const std::string type = StringAt(a, "type", "state " + name + " action");
-            const Json params = a.contains("params") ? a.at("params") : Json::object();
-            try {
-                const ActionTypeInfo* info = registry.Find(type);
-                state.AddActionInstance(registry.Create(type, params, ctx), info ? info->clone : nullptr);
-            } catch (const FieldError& e) {
-                throw FieldError("state " + name + ": " + e.what());
-            }
-        }
-    }
-    if (s.contains("transitions")) {
-        const Json& t = s.at("transitions");
-        if (t.is_object()) {
-            for (auto it = t.begin(); it != t.end(); ++it) {
-                if (!it.value().is_string()) throw FieldError("state " + name + ": a transition target must be a text");
-                state.AddTransition(it.key(), it.value().get<std::string>());
-            }
-        } else if (t.is_array()) {
-            for (const Json& e : t) {
-                if (!e.is_object()) throw FieldError("state " + name + ": a transition must be an object");
-                state.AddTransition(StringAt(e, "event", "state " + name + " transition"),
-                                    StringAt(e, "to", "state " + name + " transition"));
-            }
-        } else {
-            throw FieldError("state " + name + ": transitions must be an object or an array");
-        }
-    }
-}
-
-}  // namespace
-
 void StateMachine::Load(const Json& description, const engine::FieldContext& ctx) {
     if (busy_ > 0 || draining_) throw FieldError("a state machine cannot be reloaded from inside its own actions");
-    if (!description.is_object()) throw FieldError("a state-machine description must be an object");
-    const ActionRegistry& registry = ctx.world.GetSystem<ActionRegistry>();
     StateMachine built;
-    built.fsmName = description.contains("name") ? StringAt(description, "name", "state machine") : fsmName;
-    if (description.contains("startState")) built.startState = StringAt(description, "startState", "state machine");
-    if (description.contains("variables")) {
-        const Json& vars = description.at("variables");
-        if (!vars.is_array()) throw FieldError("variables must be an array");
-        for (const Json& v : vars) ReadVariable(built, v, registry, ctx);
-    }
-    if (description.contains("states")) {
-        const Json& states = description.at("states");
-        if (!states.is_array()) throw FieldError("states must be an array");
-        for (const Json& s : states) ReadState(built, s, registry, ctx);
-    }
-    for (State* s : built.States())
-        for (const auto& [event, target] : s->Transitions())
-            if (!built.FindState(target))
-                throw FieldError("state " + s->Name() + ": the transition on '" + event +
-                                 "' leads to the unknown state '" + target + "'");
-    if (!built.startState.empty() && !built.FindState(built.startState))
-        throw FieldError("no start state '" + built.startState + "'");
+    built.fsmName = fsmName;
+    ReadDescription(built, description, ctx.world.GetSystem<ActionRegistry>(), ctx);
 
     active_ = nullptr;
     queue_.clear();
@@ -367,18 +263,6 @@ void StateMachine::Load(const Json& description, const engine::FieldContext& ctx
         for (State* s : States())
             for (StateAction* a : s->Actions()) InitAction(*a);
     if (started_) Start();
-}
-
-void RegisterTypes(engine::World& world) { world.GetSystem<ActionRegistry>(); }
-
-void RegisterStateMachineType(engine::TypeRegistry& types) {
-    types.Register<StateMachine>("StateMachine")
-        .Field("fsmName", &StateMachine::fsmName)
-        .Field("startState", &StateMachine::startState)
-        .Field("description", std::function<void(StateMachine&, const Json&, const engine::FieldContext&)>(
-                                  [](StateMachine& m, const Json& v, const engine::FieldContext& ctx) {
-                                      m.Load(v, ctx);
-                                  }));
 }
 
 }  // namespace fsm

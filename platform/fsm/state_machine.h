@@ -74,7 +74,7 @@ public:
     //                "actions": [{"type": "Wait", "params": {"time": 1, "finishEvent": null}}],
     //                "transitions": {"FINISHED": "Next", "go": "Other"}}]}
     // Parameter values are literals, {"variable": "name"} bindings, or null (cleared);
-    // see action_registry.h for each kind. Throws engine::FieldError naming the first
+    // see description_reader.h for each kind. Throws engine::FieldError naming the first
     // fault (unknown type, action, state or parameter; unreadable value); the machine
     // is then unchanged. On an initialised machine the new actions are initialised.
     void Load(const engine::Json& description, const engine::FieldContext& ctx);
@@ -125,13 +125,5 @@ StateMachine* FindStateMachine(const engine::GameObject* go, const std::string& 
 // Sends an event to a scene object: its first state-machine component gets it;
 // nothing happens when it has none. False when nothing was sent.
 bool SendEventToObject(const engine::GameObject* go, const std::string& eventName);
-
-// Makes world's action registry (see action_registry.h), which registers the layer's
-// own actions and the component type "StateMachine" (fields "description",
-// "fsmName", "startState") in the world's type registry, so scene files can build
-// state machines. Safe to call more than once.
-void RegisterTypes(engine::World& world);
-// The component type registration alone.
-void RegisterStateMachineType(engine::TypeRegistry& types);
 
 }  // namespace fsm

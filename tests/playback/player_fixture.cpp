@@ -1,6 +1,8 @@
 // The player test object.
 #include "tests/playback/player_fixture.h"
 
+#include "platform/fsm/register_types.h"
+
 namespace ardeno::playback::testing {
 
 PlayerFixture::PlayerFixture() { fsm::RegisterTypes(*world); }

@@ -176,7 +176,7 @@ namespace ardeno::playback {
 namespace {
 
 TEST_F(PlayerLifecycleTest, RegisteredForSceneFilesAndStateMachines) {
-    RegisterTypes(world->Types());
+    RegisterTypes(*world);
     engine::GameObject* go = Make("FromScene");
     go->AddComponent<engine::MeshFilter>();
     go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>());

@@ -1,9 +1,13 @@
-// Scene files can create the tracking components, set their fields and call them.
+// Scene files can create the tracking components, set their fields and call them;
+// every layer below registers the same way.
 #include <gtest/gtest.h>
 
+#include "platform/ar/register_types.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/register_types.h"
+#include "platform/fsm/register_types.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"
 #include "tracking/register_types.h"
@@ -15,7 +19,7 @@ namespace {
 TEST(TrackingTypesTest, CreatedFromFieldsAndDrivenByName) {
     engine::World world;
     world.GetLog().ClearSinks();
-    RegisterTypes(world.Types());
+    tracking::RegisterTypes(world);  // qualified: engine::RegisterTypes is found by the argument too
     for (const char* name : {"ImageTrackerBehavior", "ARTrackingEventHandler", "ARTrackingManager", "ARResourceLoader",
                              "CopyCameraData", "CopyTargetCameraFOV", "ProjectorCopyCameraData",
                              "DynamicShadowDistance", "FollowTarget", "WorldImageGrabber", "SetMaskTexture",
@@ -49,6 +53,35 @@ TEST(TrackingTypesTest, CreatedFromFieldsAndDrivenByName) {
         "WorldImageGrabber", *grab, engine::Json::parse(R"({"realWorldCamera": "Grab", "renderTextureSize": 2})"), ctx));
     EXPECT_EQ(grabber->renderTextureSize, RenderTextureSizeSetting::Quater);
     EXPECT_EQ(grabber->_renderTex->Width(), 270);
+}
+
+TEST(TrackingTypesTest, EveryLayerRegistersThroughTheWorldAndAgainChangesNothing) {
+    engine::World world;
+    world.GetLog().ClearSinks();
+    // One shape for every folder: the table only compiles while they all share it.
+    const struct {
+        void (*registerTypes)(engine::World&);
+        const char* oneType;
+    } layers[] = {
+        {&engine::RegisterTypes, "Camera"},
+        {&ar::RegisterTypes, "ImageTarget"},
+        {&fsm::RegisterTypes, "StateMachine"},
+        {&tracking::RegisterTypes, "ARTrackingManager"},
+    };
+    for (const auto& layer : layers) layer.registerTypes(world);
+    const std::vector<std::string> once = world.Types().Names();
+    for (const auto& layer : layers) layer.registerTypes(world);
+    EXPECT_EQ(world.Types().Names(), once);
+
+    engine::GameObject* host = world.CreateGameObject("Host");
+    const engine::FieldContext ctx{world, host, {}};
+    for (const auto& layer : layers) {
+        SCOPED_TRACE(layer.oneType);
+        engine::Component* c = world.Types().Create(layer.oneType, *host, engine::Json::object(), ctx);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(world.Types().FindFor(*c), world.Types().Find(layer.oneType))
+            << "a second registration still finds the components of the type";
+    }
 }
 
 }  // namespace

@@ -258,3 +258,57 @@ TEST_F(TrackingEventsTest, SingleTargetWatcher) {
 
 }  // namespace
 }  // namespace ardeno::tracking
+
+namespace ardeno::tracking {
+namespace {
+
+TEST_F(TrackingEventsTest, CopiesOfARunningHandlerAndManagerTakeTheDesignerValuesOnly) {
+    GameObject* a = Target("A");
+    GameObject* ra = Receiver("RA");
+    ARTrackingEventHandler* g = Handler("G", {{a, ra}});
+    a->SetActive(true);
+    Step();
+    ASSERT_EQ(g->_lastSet, 0);
+    ASSERT_TRUE(manager->isWarningUIClosed);
+
+    auto* gCopy = world->Instantiate(*g->GetGameObject())->GetComponent<ARTrackingEventHandler>();
+    EXPECT_EQ(gCopy->_lastSet, -1) << "a copy has entered no member";
+    ASSERT_EQ(gCopy->trackers.size(), 1u);
+    EXPECT_EQ(gCopy->trackers[0].targetTracker.Get(), a);
+    EXPECT_TRUE(gCopy->trackers[0].lastStatus) << "a member's stored state is a designer value";
+
+    auto* mCopy = world->Instantiate(*manager->GetGameObject())->GetComponent<ARTrackingManager>();
+    EXPECT_FALSE(mCopy->isWarningUIClosed);
+    EXPECT_EQ(mCopy->_lastTargetSet.Get(), nullptr);
+    EXPECT_EQ(mCopy->focusMark.Get(), focus);
+}
+
+TEST_F(TrackingEventsTest, MissingReferencesAreReportedOncePerChangeAndLaterMembersStillScanned) {
+    GameObject* a = Target("A");
+    GameObject* b = Target("B");
+    GameObject* ra = Receiver("RA");
+    GameObject* rb = Receiver("RB");
+    Handler("G", {{a, ra}, {b, rb}});
+    Step();
+    Take();
+    world->DestroyImmediate(a);
+    manager->focusMark = {};
+    b->SetActive(true);
+    Step(3);
+    EXPECT_EQ(Take(), (Log{"RB:OnTrackingFound [idle]", "Warning:close [idle]", "G:LoadSet [idle]",
+                           "RB:OnSetEnter [idle]"}))
+        << "member 1 is scanned although member 0's target is gone, and its change is sent once";
+    const auto errors = LogTexts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "ARTrackingEventHandler on 'G': trackers[0].targetTracker is not set (or was destroyed)");
+    EXPECT_EQ(errors[1], "ARTrackingManager on 'Manager': focusMark is not set (or was destroyed)");
+
+    b->SetActive(false);
+    Step(2);
+    EXPECT_EQ(Take(), (Log{"RB:OnTrackingLost [idle]"}));
+    ExpectParked({100, 0, 100});
+    EXPECT_EQ(LogTexts(engine::LogLevel::Error).size(), 3u) << "one more line for the lost report's focus mark";
+}
+
+}  // namespace
+}  // namespace ardeno::tracking

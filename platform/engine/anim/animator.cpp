@@ -270,4 +270,40 @@ void Animator::Dispatch(const AnimationEvent& ev) {
                  "an operation of that name");
 }
 
+// ---------------------------------------------------------------- scene-file records
+
+AnimationEvent FieldReader<AnimationEvent>::Read(const Json& v, const FieldContext& ctx) {
+    CheckKeys(v, {"time", "functionName", "stringParameter"}, "an animation event");
+    AnimationEvent e;
+    ReadKey(v, "time", e.time, ctx);
+    ReadKey(v, "functionName", e.functionName, ctx);
+    ReadKey(v, "stringParameter", e.stringParameter, ctx);
+    return e;
+}
+
+AnimatorState FieldReader<AnimatorState>::Read(const Json& v, const FieldContext& ctx) {
+    CheckKeys(v, {"name", "length", "loop", "events"}, "an animator state");
+    if (!v.contains("name")) throw FieldError("an animator state needs a name");
+    AnimatorState s;
+    ReadKey(v, "name", s.name, ctx);
+    ReadKey(v, "length", s.length, ctx);
+    ReadKey(v, "loop", s.loop, ctx);
+    ReadKey(v, "events", s.events, ctx);
+    return s;
+}
+
+AnimatorLayer FieldReader<AnimatorLayer>::Read(const Json& v, const FieldContext& ctx) {
+    CheckKeys(v, {"name", "states", "defaultState"}, "an animator layer");
+    AnimatorLayer l;
+    ReadKey(v, "name", l.name, ctx);
+    ReadKey(v, "states", l.states, ctx);
+    ReadKey(v, "defaultState", l.defaultState, ctx);
+    if (!l.defaultState.empty()) {
+        bool found = false;
+        for (const AnimatorState& s : l.states) found = found || s.name == l.defaultState;
+        if (!found) throw FieldError("defaultState '" + l.defaultState + "' is not a state of layer '" + l.name + "'");
+    }
+    return l;
+}
+
 }  // namespace engine

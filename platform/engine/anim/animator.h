@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/core/component.h"
+#include "platform/engine/core/field_reader_fwd.h"
 
 namespace engine {
 
@@ -111,6 +112,19 @@ private:
     std::vector<LayerState> state_;
     bool running_ = false;
     bool warnedZeroLength_ = false;
+};
+
+// Scene files give an animation event as {"time", "functionName", "stringParameter"},
+// a state as {"name", "length", "loop", "events"}, a layer as {"name", "states",
+// "defaultState"}; every key but a state's name is optional and keeps its default.
+template <> struct FieldReader<AnimationEvent> {
+    static AnimationEvent Read(const Json& v, const FieldContext& ctx);
+};
+template <> struct FieldReader<AnimatorState> {
+    static AnimatorState Read(const Json& v, const FieldContext& ctx);
+};
+template <> struct FieldReader<AnimatorLayer> {
+    static AnimatorLayer Read(const Json& v, const FieldContext& ctx);
 };
 
 }  // namespace engine

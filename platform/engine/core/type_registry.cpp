@@ -25,34 +25,10 @@ const OperationInfo* TypeInfo::FindOperation(const std::string& op) const {
     return nullptr;
 }
 
-TypeInfo& TypeRegistry::Add(TypeInfo info) {
-    const std::string name = info.name;
-    byType_[info.type] = name;
-    auto& slot = byName_[name];
-    slot = std::move(info);
-    return slot;
-}
-
-const TypeInfo* TypeRegistry::Find(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &it->second;
-}
-
-const TypeInfo* TypeRegistry::Find(std::type_index type) const {
-    auto it = byType_.find(type);
-    return it == byType_.end() ? nullptr : Find(it->second);
-}
-
-std::vector<std::string> TypeRegistry::Names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, info] : byName_) out.push_back(name);
-    return out;
-}
-
 Component* TypeRegistry::Create(const std::string& typeName, GameObject& go, const Json& fields,
                                 const FieldContext& ctx) {
-    const TypeInfo* info = Find(typeName);
-    if (!info || !info->factory) throw FieldError("unknown component type " + typeName);
+    const TypeInfo* info = &index_.Need(typeName);
+    if (!info->factory) throw FieldError(index_.Unknown(typeName));
     if (!fields.is_null() && !fields.is_object()) throw FieldError(typeName + ": fields must be an object");
     std::vector<std::pair<const FieldInfo*, const Json*>> todo;
     if (fields.is_object()) {
@@ -98,52 +74,13 @@ Json TypeRegistry::Invoke(Component& c, const std::string& operation, const Json
 
 // ---------------------------------------------------------------- readers
 
-namespace {
-float Num(const Json& v, size_t i) { return v.at(i).get<float>(); }
-void NeedArray(const Json& v, size_t minSize, size_t maxSize, const char* what) {
-    if (!v.is_array() || v.size() < minSize || v.size() > maxSize)
-        throw FieldError(std::string("expected ") + what);
-}
-}  // namespace
-
-Vector2 FieldReader<Vector2>::Read(const Json& v, const FieldContext&) {
-    if (v.is_object()) return {v.at("x").get<float>(), v.at("y").get<float>()};
-    NeedArray(v, 2, 2, "[x, y]");
-    return {Num(v, 0), Num(v, 1)};
-}
-
-Vector3 FieldReader<Vector3>::Read(const Json& v, const FieldContext&) {
-    if (v.is_object()) return {v.at("x").get<float>(), v.at("y").get<float>(), v.at("z").get<float>()};
-    NeedArray(v, 3, 3, "[x, y, z]");
-    return {Num(v, 0), Num(v, 1), Num(v, 2)};
-}
-
-Vector4 FieldReader<Vector4>::Read(const Json& v, const FieldContext&) {
-    NeedArray(v, 4, 4, "[x, y, z, w]");
-    return {Num(v, 0), Num(v, 1), Num(v, 2), Num(v, 3)};
-}
-
-Quaternion FieldReader<Quaternion>::Read(const Json& v, const FieldContext&) {
-    if (v.is_object())
-        return glm::normalize(Quaternion(v.at("w").get<float>(), v.at("x").get<float>(), v.at("y").get<float>(),
-                                         v.at("z").get<float>()));
-    NeedArray(v, 3, 3, "Euler angles [x, y, z]");
-    return math::Euler(Num(v, 0), Num(v, 1), Num(v, 2));
-}
-
-Color FieldReader<Color>::Read(const Json& v, const FieldContext&) {
-    if (v.is_object())
-        return {v.at("r").get<float>(), v.at("g").get<float>(), v.at("b").get<float>(), v.value("a", 1.0f)};
-    NeedArray(v, 3, 4, "[r, g, b] or [r, g, b, a]");
-    return {Num(v, 0), Num(v, 1), Num(v, 2), v.size() == 4 ? Num(v, 3) : 1.0f};
-}
-
-Rect FieldReader<Rect>::Read(const Json& v, const FieldContext&) {
-    if (v.is_object())
-        return {v.at("x").get<float>(), v.at("y").get<float>(), v.at("width").get<float>(),
-                v.at("height").get<float>()};
-    NeedArray(v, 4, 4, "[x, y, width, height]");
-    return {Num(v, 0), Num(v, 1), Num(v, 2), Num(v, 3)};
+void CheckKeys(const Json& v, std::initializer_list<const char*> known, const char* what) {
+    if (!v.is_object()) throw FieldError(std::string(what) + " must be an object");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        bool found = false;
+        for (const char* k : known) found = found || it.key() == k;
+        if (!found) throw FieldError(std::string(what) + " has no key " + it.key());
+    }
 }
 
 GameObject* ReadObjectPath(const Json& v, const FieldContext& ctx) {

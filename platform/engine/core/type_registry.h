@@ -8,10 +8,12 @@
 //       .Field("target", &Spinner::target)          // Ref<...>: set by object path
 //       .Operation("SetSpeed", &Spinner::SetSpeed);
 //
-// Values read from JSON go through FieldReader<T>; specialise it for a record type.
+// Values read from JSON go through FieldReader<T>; a record or value type declares
+// its specialisation beside itself (see field_reader_fwd.h).
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -24,12 +26,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/core/component.h"
+#include "platform/engine/core/field_error.h"
+#include "platform/engine/core/field_reader_fwd.h"
 #include "platform/engine/core/math.h"
+#include "platform/engine/core/named_index.h"
 #include "platform/engine/core/type_name.h"
 
 namespace engine {
 
-using Json = nlohmann::json;
 class World;
 
 // What a field reader may need beyond the JSON value: the world, the object that
@@ -42,15 +46,6 @@ struct FieldContext {
     std::function<GameObject*(const std::string&)> resolve;
     GameObject* Resolve(const std::string& path) const;
 };
-
-// A value that cannot be read: the field or argument name and the reason.
-class FieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-template <class T, class Enable = void>
-struct FieldReader;  // Read(const Json&, const FieldContext&) -> T
 
 struct FieldInfo {
     std::string name;
@@ -80,12 +75,12 @@ public:
     template <class T>
     TypeBuilder<T> Register(const std::string& name);
 
-    const TypeInfo* Find(const std::string& name) const;
-    const TypeInfo* Find(std::type_index type) const;
+    const TypeInfo* Find(const std::string& name) const { return index_.Find(name); }
+    const TypeInfo* Find(std::type_index type) const { return index_.Find(type); }
     // The registration of c's dynamic type, or of its nearest registered base... only
     // the exact type is looked up, as scene files name exact types.
     const TypeInfo* FindFor(const Component& c) const { return Find(std::type_index(typeid(c))); }
-    std::vector<std::string> Names() const;
+    std::vector<std::string> Names() const { return index_.Names(); }
 
     // Adds a new component of a registered type to go; fields (a JSON object of
     // field name to value) are set, in the order the type registered them, before
@@ -98,11 +93,11 @@ public:
     Json Invoke(Component& c, const std::string& operation, const Json& args, const FieldContext& ctx);
 
     // Raw access for non-component types (state actions) sharing this mechanism.
-    TypeInfo& Add(TypeInfo info);
+    // A name registered again is replaced (see NamedIndex).
+    TypeInfo& Add(TypeInfo info) { return index_.Add(std::move(info)); }
 
 private:
-    std::map<std::string, TypeInfo> byName_;
-    std::map<std::type_index, std::string> byType_;
+    NamedIndex<TypeInfo> index_{"component type"};
 };
 
 namespace detail {
@@ -226,30 +221,19 @@ struct FieldReader<T, std::enable_if_t<std::is_enum_v<T>>> {
         return static_cast<T>(v.get<std::underlying_type_t<T>>());
     }
 };
-template <> struct FieldReader<Vector2> {
-    static Vector2 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Vector3> {
-    static Vector3 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Vector4> {
-    static Vector4 Read(const Json& v, const FieldContext&);
-};
-// [x, y, z] Euler degrees, or {"x","y","z","w"} components.
-template <> struct FieldReader<Quaternion> {
-    static Quaternion Read(const Json& v, const FieldContext&);
-};
-// [r, g, b] or [r, g, b, a], or {"r","g","b","a"}.
-template <> struct FieldReader<Color> {
-    static Color Read(const Json& v, const FieldContext&);
-};
-// [x, y, width, height] or {"x","y","width","height"}.
-template <> struct FieldReader<Rect> {
-    static Rect Read(const Json& v, const FieldContext&);
-};
 template <> struct FieldReader<Json> {
     static Json Read(const Json& v, const FieldContext&) { return v; }
 };
+
+// For readers of records ({"key": value, ...}): CheckKeys throws FieldError when v
+// is no object or has a key outside known, as a misspelt key would otherwise keep
+// its default without a word (what names the record in the message); ReadKey reads
+// key into out when present and leaves out alone otherwise.
+void CheckKeys(const Json& v, std::initializer_list<const char*> known, const char* what);
+template <class M>
+void ReadKey(const Json& v, const char* key, M& out, const FieldContext& ctx) {
+    if (v.contains(key)) out = FieldReader<M>::Read(v.at(key), ctx);
+}
 
 GameObject* ReadObjectPath(const Json& v, const FieldContext& ctx);
 

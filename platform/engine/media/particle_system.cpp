@@ -1,9 +1,10 @@
-// Particle systems: emission counted on game time.
+// Particle systems: emission counted on game time, and the emission module's JSON form.
 #include "platform/engine/media/particle_system.h"
 
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/core/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace engine {
@@ -22,6 +23,15 @@ void ParticleSystem::Update() {
     pending_ -= whole;
     const double total = static_cast<double>(emitted_) + whole;
     emitted_ = total >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(total);
+}
+
+ParticleSystem::EmissionModule FieldReader<ParticleSystem::EmissionModule>::Read(const Json& v,
+                                                                                 const FieldContext& ctx) {
+    CheckKeys(v, {"enabled", "rateOverTime"}, "an emission module");
+    ParticleSystem::EmissionModule m;
+    ReadKey(v, "enabled", m.enabled, ctx);
+    ReadKey(v, "rateOverTime", m.rateOverTime, ctx);
+    return m;
 }
 
 }  // namespace engine

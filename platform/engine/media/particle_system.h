@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/engine/core/component.h"
+#include "platform/engine/core/field_reader_fwd.h"
 
 namespace engine {
 
@@ -36,6 +37,11 @@ private:
     bool playing_ = false;
     int emitted_ = 0;
     double pending_ = 0;
+};
+
+// Scene files give the emission module as {"enabled", "rateOverTime"}, each optional.
+template <> struct FieldReader<ParticleSystem::EmissionModule> {
+    static ParticleSystem::EmissionModule Read(const Json& v, const FieldContext& ctx);
 };
 
 }  // namespace engine

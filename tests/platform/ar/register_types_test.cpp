@@ -13,7 +13,7 @@ namespace {
 class ArRegisterTypesTest : public engine::testing::WorldFixture {};
 
 TEST_F(ArRegisterTypesTest, AnImageTargetFromItsFieldsIsSwitchedByTheSession) {
-    RegisterTypes(world->Types());
+    RegisterTypes(*world);
     engine::GameObject* go = Make("Lake card");
     const engine::FieldContext ctx{*world, go, {}};
     auto* target = dynamic_cast<ImageTarget*>(

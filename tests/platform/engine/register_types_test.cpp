@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/anim/animator.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/physics/collider.h"
@@ -14,12 +15,14 @@
 #include "platform/engine/physics/distance_joint_2d.h"
 #include "platform/engine/physics/mesh_collider.h"
 #include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/particle_system.h"
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/media/projector.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/core/resources.h"
+#include "platform/engine/core/type_registry.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/engine/media/sprite_renderer.h"
@@ -32,7 +35,7 @@ namespace {
 class RegisterTypesTest : public testing::WorldFixture {
 protected:
     RegisterTypesTest() {
-        RegisterTypes(world->Types());
+        RegisterTypes(*world);
         Resources& r = world->GetResources();
         r.Register("Cube", cube);
         r.Register("Red", red);

@@ -8,6 +8,7 @@
 #include "platform/engine/core/type_registry.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/actions/call_operation.h"
+#include "platform/fsm/register_types.h"
 #include "platform/fsm/state_machine.h"
 
 namespace fsm {
