@@ -45,6 +45,8 @@ struct Mp4FileSink::Encoder {
         int r = avcodec_send_frame(codec, frame);
         if (r < 0) return r;
         while ((r = avcodec_receive_packet(codec, packet)) >= 0) {
+            // Each picture lasts one frame; without it the last one has no length.
+            if (codec == video && packet->duration == 0) packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             r = av_interleaved_write_frame(format, packet);
