@@ -10,9 +10,9 @@
 #include "codec/format/zyd_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size >= 8 && std::memcmp(data, zyd::kMagic, 8) == 0)
-    zyd::CheckSequenceBytes(std::vector<uint8_t>(data, data + size), 64);
-  else
-    zyd::CheckRecordBytes(data, size);
-  return 0;
+    if (size >= 8 && std::memcmp(data, zyd::kMagic, 8) == 0)
+        zyd::CheckSequenceBytes(std::vector<uint8_t>(data, data + size), 64);
+    else
+        zyd::CheckRecordBytes(data, size);
+    return 0;
 }

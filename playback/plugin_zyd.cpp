@@ -20,10 +20,18 @@ double MillisecondsBetween(PluginZyd::TimePoint from, PluginZyd::TimePoint to) {
 }
 }  // namespace
 
-PluginZyd::PluginZyd() : last_preview_time(std::chrono::system_clock::now()) {}
+namespace {
+// The local time by the clock of the world the player is made in (tests set it).
+std::chrono::system_clock::time_point CreationTime() {
+    const engine::World* w = engine::World::Current();
+    return w ? w->Now() : std::chrono::system_clock::now();
+}
+}  // namespace
+
+PluginZyd::PluginZyd() : last_preview_time(CreationTime()) {}
 
 PluginZyd::PluginZyd(const PluginZyd& other)
-    : Component(other), last_preview_time(std::chrono::system_clock::now()) {
+    : Component(other), last_preview_time(CreationTime()) {
     engine::CopySavedFields(*this, other, SavedFields());
 }
 
@@ -208,6 +216,12 @@ void PluginZyd::Start() {
     if (_dataSource && _autoPlay) Play(true);
 }
 
+void PluginZyd::OnEnable() {
+    if (!_isSequenceTriggerON) return;
+    StopRoutine(trigger_);  // still running if only the component was disabled
+    trigger_ = StartRoutine(SequenceTrigger());
+}
+
 void PluginZyd::OnDestroy() {
     Stop();
     Uninitialize();
@@ -300,15 +314,24 @@ void PluginZyd::DisplayStep() {
     if (_textures.empty() || _meshes.empty()) return;
     const auto ti = static_cast<std::size_t>(_currentTextureBuffer) % _textures.size();
     const auto gi = static_cast<std::size_t>(_currentGeometryBuffer) % _meshes.size();
-    const std::shared_ptr<engine::Texture2D>& texture = _textures[ti];
-    const std::shared_ptr<engine::Mesh>& mesh = _meshes[gi];
+    // Held by value: the callbacks and the finish event below may close the player,
+    // which clears these lists.
+    const std::shared_ptr<engine::Texture2D> texture = _textures[ti];
+    const std::shared_ptr<engine::Mesh> mesh = _meshes[gi];
 
+    // Exactly the model's counts: the staging arrays are sized for the largest model,
+    // and past the current counts they still hold an earlier model's data (drawn as
+    // stray triangles when the topology changes from frame to frame).
+    const std::size_t nv = ModelCount(_nbVertices, 1, _newVertices.size(), "vertices");
+    const std::size_t ni = ModelCount(_nbTriangles, 3, _newTriangles.size(), "triangles");
     mesh->MarkDynamic();
-    mesh->SetVertices(std::span<const engine::Vector3>(_newVertices));
-    mesh->SetUVs(std::span<const engine::Vector2>(_newUVs));
-    if (_nbTriangles == 0) mesh->SetTriangles(std::span<const int32_t>());
-    else mesh->SetTriangles(std::span<const int32_t>(_newTriangles));
-    mesh->SetNormals(std::span<const engine::Vector3>(_newNormals));
+    // The mesh last held the model before the previous one; its triangles may
+    // reference vertices this model lacks, so they go first.
+    mesh->SetTriangles(std::span<const int32_t>());
+    mesh->SetVertices(std::span<const engine::Vector3>(_newVertices), nv);
+    mesh->SetUVs(std::span<const engine::Vector2>(_newUVs), nv);
+    if (ni > 0) mesh->SetTriangles(std::span<const int32_t>(_newTriangles), ni);
+    mesh->SetNormals(std::span<const engine::Vector3>(_newNormals), nv);
     mesh->UploadMeshData(false);
 
     texture->LoadRawTextureData(_newTextureData.data(), _newTextureData.size());
@@ -346,6 +369,16 @@ void PluginZyd::DisplayStep() {
             _lastUpdatingId = 0;
         }
     }
+}
+
+std::size_t PluginZyd::ModelCount(int32_t count, std::size_t per, std::size_t capacity, const char* what) const {
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) * per : 0;
+    if (n <= capacity) return n;
+    // The codec promised models within the description's maxima; a larger count
+    // would read past the staging buffers.
+    engine::LogError("PluginZyd on '" + GetGameObject()->Name() + "': the model's " + std::to_string(count) + " " +
+                     what + " exceed the buffers (" + std::to_string(capacity / per) + "); shown cut");
+    return capacity / per * per;
 }
 
 void PluginZyd::ShowTexture(const std::shared_ptr<engine::Texture2D>& texture) {

@@ -200,6 +200,9 @@ public:
     // ---- hooks ----
     void Awake() override;
     void Start() override;
+    // A player shown again while playing (its card found again) polls again: the
+    // deactivation stopped its poll routine for good.
+    void OnEnable() override;
     void Update() override;
     void OnGUI() override;
     void OnDestroy() override;
@@ -210,6 +213,8 @@ private:
     void DisplayStep();
     void AllocateGeometryBuffers(int32_t maxVertices, int32_t maxTriangles);
     void ShowTexture(const std::shared_ptr<engine::Texture2D>& texture);
+    // count × per entries of a model, cut to what the staging buffer holds (logged).
+    std::size_t ModelCount(int32_t count, std::size_t per, std::size_t capacity, const char* what) const;
     void DrawStatistics();
     TimePoint Now() const;
 

@@ -18,50 +18,50 @@ namespace {
 constexpr uint32_t kPoly = 0x82F63B78u;  // reflected Castagnoli polynomial
 
 constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ kPoly : c >> 1;
-    t[i] = c;
-  }
-  return t;
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ kPoly : c >> 1;
+        t[i] = c;
+    }
+    return t;
 }
 constexpr auto kTable = MakeTable();
 
 uint32_t Software(uint32_t crc, const uint8_t* p, size_t n) {
-  while (n--) crc = kTable[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-  return crc;
+    while (n--) crc = kTable[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return crc;
 }
 
 #if defined(__x86_64__)
 __attribute__((target("sse4.2"))) uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
-  uint64_t c = crc;
-  while (n >= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    c = _mm_crc32_u64(c, v);
-    p += 8;
-    n -= 8;
-  }
-  uint32_t c32 = uint32_t(c);
-  while (n--) c32 = _mm_crc32_u8(c32, *p++);
-  return c32;
+    uint64_t c = crc;
+    while (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        c = _mm_crc32_u64(c, v);
+        p += 8;
+        n -= 8;
+    }
+    uint32_t c32 = uint32_t(c);
+    while (n--) c32 = _mm_crc32_u8(c32, *p++);
+    return c32;
 }
 bool HasHardware() {
-  static const bool has = __builtin_cpu_supports("sse4.2");
-  return has;
+    static const bool has = __builtin_cpu_supports("sse4.2");
+    return has;
 }
 #elif defined(__ARM_FEATURE_CRC32)
 uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
-  while (n >= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    crc = __crc32cd(crc, v);
-    p += 8;
-    n -= 8;
-  }
-  while (n--) crc = __crc32cb(crc, *p++);
-  return crc;
+    while (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        crc = __crc32cd(crc, v);
+        p += 8;
+        n -= 8;
+    }
+    while (n--) crc = __crc32cb(crc, *p++);
+    return crc;
 }
 bool HasHardware() { return true; }
 #else
@@ -72,9 +72,9 @@ bool HasHardware() { return false; }
 }  // namespace
 
 uint32_t Crc32c(const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  const uint32_t crc = HasHardware() ? Hardware(~0u, p, size) : Software(~0u, p, size);
-  return ~crc;
+    const auto* p = static_cast<const uint8_t*>(data);
+    const uint32_t crc = HasHardware() ? Hardware(~0u, p, size) : Software(~0u, p, size);
+    return ~crc;
 }
 
 }  // namespace zyd

@@ -12,31 +12,61 @@
 
 namespace zyd {
 
+// Why a frame record did not decode. Each has a fixed text (FrameErrorText); a damaged
+// record header keeps the reader's own more precise words (see ParseRecordHeader).
+enum class FrameError {
+    None,
+    RecordHeader,          // "damaged record header"
+    SlotTooSmall,          // "model slot smaller than the sequence maxima"
+    StreamTooLarge,        // "stream larger than its bound"
+    Lz4Damaged,            // "lz4 stream damaged"
+    ZstdDamaged,           // "zstd stream damaged"
+    TextureSize,           // "texture stream has the wrong size"
+    IndexSize,             // "index stream has the wrong size"
+    IndexDamaged,          // "index stream damaged"
+    IndexOutOfRange,       // "triangle index out of range"
+    VerticesWithoutCount,  // "vertex stream without vertices"
+    VertexDamaged,         // "vertex stream damaged"
+    RawVertexSize,         // "raw vertex stream has the wrong size"
+    UnexpectedMethod,      // "unexpected stream method"
+};
+const char* FrameErrorText(FrameError error);
+
 // One decoder per decoding thread: it owns scratch space sized once, at
 // construction, for the sequence's maxima, so decoding allocates nothing.
 class FrameDecoder {
- public:
-  explicit FrameDecoder(const SequenceHeader& header);
+public:
+    explicit FrameDecoder(const SequenceHeader& header);
 
-  // Decodes `record` into `out`, whose arrays must be sized for the header's
-  // maxima (Model::Reserve). With a helper, normals, indices and texture are
-  // decoded on the helper's thread while this one does positions and UVs.
-  // Returns false with `error` on any damage (bad table, codec failure, index
-  // out of range, sizes that disagree); `out`'s counts are then 0. The record
-  // may be untrusted.
-  bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper,
-              std::string* error);
+    // Decodes `record` into `out`, whose arrays must be sized for the header's
+    // maxima (Model::Reserve). With a helper, normals, indices and texture are
+    // decoded on the helper's thread while this one does positions and UVs.
+    // Returns false with `error` on any damage (bad table, codec failure, index
+    // out of range, sizes that disagree); `out`'s counts are then 0 and LastError()
+    // names the fault. The record may be untrusted.
+    bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper, std::string* error);
+    // The fault of the last Decode; None after a success.
+    FrameError LastError() const { return lastError; }
 
- private:
-  struct Job;
-  static void RunJob(void* job);
-  bool DecodeStream(int stream, const uint8_t* payload, Model* out, std::string* error);
+private:
+    struct Job;
+    static void RunJob(void* job);
+    // One stream: undo the wrap, then the step of its kind.
+    FrameError DecodeStream(int stream, const uint8_t* payload, Model* out);
+    // Undoes the stream's lz4 or zstd wrap into scratch, or for a raw texture of the
+    // right size straight into the slot (`*done` then). `*data` is the unwrapped bytes.
+    FrameError Unwrap(int stream, const uint8_t* payload, Model* out, const uint8_t** data, bool* done);
+    FrameError DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out) const;
+    FrameError DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const;
+    FrameError DecodeVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, Model* out);
+    FrameError DecodeQuantisedVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, float* dst);
 
-  SequenceHeader header;
-  RecordHeader record;
-  size_t textureBytes;
-  std::vector<uint8_t> scratch[kStreamCount];   // unwrapped stream bytes
-  std::vector<uint8_t> quantised[3];            // integer vertex data before dequantisation
+    SequenceHeader header;
+    RecordHeader record;
+    size_t textureBytes;
+    FrameError lastError = FrameError::None;
+    std::vector<uint8_t> scratch[kStreamCount];  // unwrapped stream bytes
+    std::vector<uint8_t> quantised[3];           // integer vertex data before dequantisation
 };
 
 }  // namespace zyd

@@ -14,10 +14,10 @@ namespace zyd {
 namespace {
 
 struct Coded {
-  StreamMethod method = StreamMethod::Raw;
-  StreamWrap wrap = StreamWrap::None;
-  std::vector<uint8_t> bytes;
-  uint32_t unwrappedSize = 0;
+    StreamMethod method = StreamMethod::Raw;
+    StreamWrap wrap = StreamWrap::None;
+    std::vector<uint8_t> bytes;
+    uint32_t unwrappedSize = 0;
 };
 
 // Lossless sequences are played from local files where decode time counts:
@@ -25,219 +25,227 @@ struct Coded {
 // only for small streams it halves again. The quantised profile is for networks
 // and takes whatever is smallest.
 void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
-  out->unwrappedSize = uint32_t(raw.size());
-  out->wrap = StreamWrap::None;
-  if (raw.empty()) {
-    out->bytes = std::move(raw);
-    return;
-  }
-  const int lz4Bound = LZ4_compressBound(int(raw.size()));
-  std::vector<uint8_t> lz4(size_t(std::max(lz4Bound, 0)));
-  const int lz4Size = LZ4_compress_HC(reinterpret_cast<const char*>(raw.data()),
-                                      reinterpret_cast<char*>(lz4.data()), int(raw.size()),
-                                      lz4Bound, LZ4HC_CLEVEL_DEFAULT);
-  std::vector<uint8_t> zs(ZSTD_compressBound(raw.size()));
-  const size_t zsSize =
-      ZSTD_compress(zs.data(), zs.size(), raw.data(), raw.size(), preferSize ? 19 : 9);
-  const double rawSize = double(raw.size());
-  const double l = lz4Size > 0 ? double(lz4Size) : rawSize * 2;
-  const double z = ZSTD_isError(zsSize) ? rawSize * 2 : double(zsSize);
-  StreamWrap choice = StreamWrap::None;
-  if (preferSize) {
-    if (z < rawSize && z <= l) choice = StreamWrap::Zstd;
-    else if (l < rawSize) choice = StreamWrap::Lz4;
-  } else {
-    double best = rawSize;
-    if (l < 0.90 * rawSize) {
-      choice = StreamWrap::Lz4;
-      best = l;
+    out->unwrappedSize = uint32_t(raw.size());
+    out->wrap = StreamWrap::None;
+    if (raw.empty()) {
+        out->bytes = std::move(raw);
+        return;
     }
-    if (z < 0.5 * best && raw.size() <= (64u << 10)) choice = StreamWrap::Zstd;
-  }
-  if (choice == StreamWrap::Lz4) {
-    lz4.resize(size_t(lz4Size));
-    out->bytes = std::move(lz4);
-  } else if (choice == StreamWrap::Zstd) {
-    zs.resize(zsSize);
-    out->bytes = std::move(zs);
-  } else {
-    out->bytes = std::move(raw);
-  }
-  out->wrap = choice;
+    const int lz4Bound = LZ4_compressBound(int(raw.size()));
+    std::vector<uint8_t> lz4(size_t(std::max(lz4Bound, 0)));
+    const int lz4Size = LZ4_compress_HC(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(lz4.data()),
+                                        int(raw.size()), lz4Bound, LZ4HC_CLEVEL_DEFAULT);
+    std::vector<uint8_t> zs(ZSTD_compressBound(raw.size()));
+    const size_t zsSize = ZSTD_compress(zs.data(), zs.size(), raw.data(), raw.size(), preferSize ? 19 : 9);
+    const double rawSize = double(raw.size());
+    const double l = lz4Size > 0 ? double(lz4Size) : rawSize * 2;
+    const double z = ZSTD_isError(zsSize) ? rawSize * 2 : double(zsSize);
+    StreamWrap choice = StreamWrap::None;
+    if (preferSize) {
+        if (z < rawSize && z <= l)
+            choice = StreamWrap::Zstd;
+        else if (l < rawSize)
+            choice = StreamWrap::Lz4;
+    } else {
+        double best = rawSize;
+        if (l < 0.90 * rawSize) {
+            choice = StreamWrap::Lz4;
+            best = l;
+        }
+        if (z < 0.5 * best && raw.size() <= (64u << 10)) choice = StreamWrap::Zstd;
+    }
+    if (choice == StreamWrap::Lz4) {
+        lz4.resize(size_t(lz4Size));
+        out->bytes = std::move(lz4);
+    } else if (choice == StreamWrap::Zstd) {
+        zs.resize(zsSize);
+        out->bytes = std::move(zs);
+    } else {
+        out->bytes = std::move(raw);
+    }
+    out->wrap = choice;
 }
 
 std::vector<uint8_t> VertexCodec(const void* data, size_t count, size_t stride) {
-  std::vector<uint8_t> buf(meshopt_encodeVertexBufferBound(count, stride));
-  buf.resize(meshopt_encodeVertexBuffer(buf.data(), buf.size(), data, count, stride));
-  return buf;
+    std::vector<uint8_t> buf(meshopt_encodeVertexBufferBound(count, stride));
+    buf.resize(meshopt_encodeVertexBuffer(buf.data(), buf.size(), data, count, stride));
+    return buf;
 }
 
 // The index-buffer codec may start a triangle at another corner; it is used only
 // when it gives back exactly these indices, else the exact sequence codec is.
-std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t vertexCount,
-                                StreamMethod* method) {
-  std::vector<uint8_t> buf(meshopt_encodeIndexBufferBound(idx.size(), vertexCount));
-  buf.resize(meshopt_encodeIndexBuffer(buf.data(), buf.size(), idx.data(), idx.size()));
-  std::vector<uint32_t> back(idx.size());
-  if (!buf.empty() &&
-      meshopt_decodeIndexBuffer(back.data(), back.size(), 4, buf.data(), buf.size()) == 0 &&
-      back == idx) {
-    *method = StreamMethod::MeshoptIndex;
+std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t vertexCount, StreamMethod* method) {
+    std::vector<uint8_t> buf(meshopt_encodeIndexBufferBound(idx.size(), vertexCount));
+    buf.resize(meshopt_encodeIndexBuffer(buf.data(), buf.size(), idx.data(), idx.size()));
+    std::vector<uint32_t> back(idx.size());
+    if (!buf.empty() && meshopt_decodeIndexBuffer(back.data(), back.size(), 4, buf.data(), buf.size()) == 0 &&
+        back == idx) {
+        *method = StreamMethod::MeshoptIndex;
+        return buf;
+    }
+    buf.assign(meshopt_encodeIndexSequenceBound(idx.size(), vertexCount), 0);
+    buf.resize(meshopt_encodeIndexSequence(buf.data(), buf.size(), idx.data(), idx.size()));
+    *method = StreamMethod::MeshoptSequence;
     return buf;
-  }
-  buf.assign(meshopt_encodeIndexSequenceBound(idx.size(), vertexCount), 0);
-  buf.resize(meshopt_encodeIndexSequence(buf.data(), buf.size(), idx.data(), idx.size()));
-  *method = StreamMethod::MeshoptSequence;
-  return buf;
 }
 
 // Per-axis box of `dims`-component vectors.
 void Range(const float* v, size_t count, int dims, float* lo, float* hi) {
-  for (int d = 0; d < dims; ++d) {
-    lo[d] = count ? v[d] : 0.0f;
-    hi[d] = lo[d];
-  }
-  for (size_t i = 0; i < count; ++i)
     for (int d = 0; d < dims; ++d) {
-      lo[d] = std::min(lo[d], v[i * dims + d]);
-      hi[d] = std::max(hi[d], v[i * dims + d]);
+        lo[d] = count ? v[d] : 0.0f;
+        hi[d] = lo[d];
     }
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < dims; ++d) {
+            lo[d] = std::min(lo[d], v[i * dims + d]);
+            hi[d] = std::max(hi[d], v[i * dims + d]);
+        }
 }
 
 // Quantises `dims`-component vectors into `stride` u16 slots (padding zero);
 // returns the largest absolute error after dequantisation.
-float Quantise(const float* v, size_t count, int dims, int stride, int bits, float* minOut,
-               float* scaleOut, std::vector<uint16_t>* q) {
-  float lo[3], hi[3];
-  Range(v, count, dims, lo, hi);
-  const float steps = float((1 << bits) - 1);
-  for (int d = 0; d < dims; ++d) {
-    minOut[d] = lo[d];
-    scaleOut[d] = hi[d] > lo[d] ? (hi[d] - lo[d]) / steps : 0.0f;
-  }
-  q->assign(count * size_t(stride), 0);
-  float maxError = 0;
-  for (size_t i = 0; i < count; ++i)
+float Quantise(const float* v, size_t count, int dims, int stride, int bits, float* minOut, float* scaleOut,
+               std::vector<uint16_t>* q) {
+    float lo[3], hi[3];
+    Range(v, count, dims, lo, hi);
+    const float steps = float((1 << bits) - 1);
     for (int d = 0; d < dims; ++d) {
-      const float x = v[i * dims + d];
-      const float t = scaleOut[d] > 0 ? (x - lo[d]) / scaleOut[d] : 0.0f;
-      const auto qi = uint16_t(std::clamp(std::lround(t), 0L, long(steps)));
-      (*q)[i * stride + d] = qi;
-      maxError = std::max(maxError, std::fabs(lo[d] + float(qi) * scaleOut[d] - x));
+        minOut[d] = lo[d];
+        scaleOut[d] = hi[d] > lo[d] ? (hi[d] - lo[d]) / steps : 0.0f;
     }
-  return maxError;
+    q->assign(count * size_t(stride), 0);
+    float maxError = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < dims; ++d) {
+            const float x = v[i * dims + d];
+            const float t = scaleOut[d] > 0 ? (x - lo[d]) / scaleOut[d] : 0.0f;
+            const auto qi = uint16_t(std::clamp(std::lround(t), 0L, long(steps)));
+            (*q)[i * stride + d] = qi;
+            maxError = std::max(maxError, std::fabs(lo[d] + float(qi) * scaleOut[d] - x));
+        }
+    return maxError;
 }
 
 }  // namespace
 
 bool EncodeFrame(const Model& m, uint32_t frameNumber, Encoding encoding, uint32_t textureSize,
-                 const EncodeOptions& options, std::vector<uint8_t>* record, EncodeStats* stats,
-                 std::string* error) {
-  const size_t nv = m.vertexCount, nt = m.triangleCount;
-  if (m.positions.size() < nv * 3 || m.uvs.size() < nv * 2 || m.normals.size() < nv * 3 ||
-      m.indices.size() < nt * 3) {
-    *error = "frame " + std::to_string(frameNumber) + ": arrays shorter than the counts";
-    return false;
-  }
-  for (size_t i = 0; i < nt * 3; ++i)
-    if (m.indices[i] >= nv) {
-      *error = "frame " + std::to_string(frameNumber) + ": triangle index out of range";
-      return false;
+                 const EncodeOptions& options, std::vector<uint8_t>* record, EncodeStats* stats, std::string* error) {
+    const size_t nv = m.vertexCount, nt = m.triangleCount;
+    if (m.positions.size() < nv * 3 || m.uvs.size() < nv * 2 || m.normals.size() < nv * 3 ||
+        m.indices.size() < nt * 3) {
+        *error = "frame " + std::to_string(frameNumber) + ": arrays shorter than the counts";
+        return false;
     }
-  const size_t texBytes = TextureBytes(encoding, textureSize);
-  if (m.texture.size() != texBytes) {
-    *error = "frame " + std::to_string(frameNumber) + ": texture is " +
-             std::to_string(m.texture.size()) + " bytes, expected " + std::to_string(texBytes);
-    return false;
-  }
-  const bool quantised = options.profile == GeometryProfile::Quantised;
-  RecordHeader header;
-  header.frameNumber = frameNumber;
-  header.vertexCount = uint32_t(nv);
-  header.triangleCount = uint32_t(nt);
-  Coded coded[kStreamCount];
-  EncodeStats st;
+    for (size_t i = 0; i < nt * 3; ++i)
+        if (m.indices[i] >= nv) {
+            *error = "frame " + std::to_string(frameNumber) + ": triangle index out of range";
+            return false;
+        }
+    const size_t texBytes = TextureBytes(encoding, textureSize);
+    if (m.texture.size() != texBytes) {
+        *error = "frame " + std::to_string(frameNumber) + ": texture is " + std::to_string(m.texture.size()) +
+                 " bytes, expected " + std::to_string(texBytes);
+        return false;
+    }
+    const bool quantised = options.profile == GeometryProfile::Quantised;
+    RecordHeader header;
+    header.frameNumber = frameNumber;
+    header.vertexCount = uint32_t(nv);
+    header.triangleCount = uint32_t(nt);
+    Coded coded[kStreamCount];
+    EncodeStats st;
 
-  std::vector<uint32_t> indices(m.indices.begin(), m.indices.begin() + long(nt * 3));
-  if (quantised) {
-    std::vector<uint16_t> q;
-    st.maxPositionError = Quantise(m.positions.data(), nv, 3, 4, options.positionBits,
-                                   header.quant.positionMin, header.quant.positionScale, &q);
-    coded[0].method = StreamMethod::QuantisedVertex;
-    Wrap(VertexCodec(q.data(), nv, 8), true, &coded[0]);
-    st.maxUvError = Quantise(m.uvs.data(), nv, 2, 2, options.uvBits, header.quant.uvMin,
-                             header.quant.uvScale, &q);
-    coded[1].method = StreamMethod::QuantisedVertex;
-    Wrap(VertexCodec(q.data(), nv, 4), true, &coded[1]);
-    std::vector<float> n4(nv * 4, 0.0f);
-    for (size_t i = 0; i < nv; ++i) {
-      float x = m.normals[i * 3], y = m.normals[i * 3 + 1], z = m.normals[i * 3 + 2];
-      const float len = std::sqrt(x * x + y * y + z * z);
-      if (len > 0) { x /= len; y /= len; z /= len; } else { z = 1; }
-      n4[i * 4] = x; n4[i * 4 + 1] = y; n4[i * 4 + 2] = z;
+    std::vector<uint32_t> indices(m.indices.begin(), m.indices.begin() + long(nt * 3));
+    if (quantised) {
+        std::vector<uint16_t> q;
+        st.maxPositionError = Quantise(m.positions.data(), nv, 3, 4, options.positionBits, header.quant.positionMin,
+                                       header.quant.positionScale, &q);
+        coded[0].method = StreamMethod::QuantisedVertex;
+        Wrap(VertexCodec(q.data(), nv, 8), true, &coded[0]);
+        st.maxUvError = Quantise(m.uvs.data(), nv, 2, 2, options.uvBits, header.quant.uvMin, header.quant.uvScale, &q);
+        coded[1].method = StreamMethod::QuantisedVertex;
+        Wrap(VertexCodec(q.data(), nv, 4), true, &coded[1]);
+        std::vector<float> n4(nv * 4, 0.0f);
+        for (size_t i = 0; i < nv; ++i) {
+            float x = m.normals[i * 3], y = m.normals[i * 3 + 1], z = m.normals[i * 3 + 2];
+            const float len = std::sqrt(x * x + y * y + z * z);
+            if (len > 0) {
+                x /= len;
+                y /= len;
+                z /= len;
+            } else {
+                z = 1;
+            }
+            n4[i * 4] = x;
+            n4[i * 4 + 1] = y;
+            n4[i * 4 + 2] = z;
+        }
+        std::vector<int8_t> oct(nv * 4);
+        meshopt_encodeFilterOct(oct.data(), nv, 4, options.normalBits, n4.data());
+        std::vector<int8_t> back = oct;
+        meshopt_decodeFilterOct(back.data(), nv, 4);
+        for (size_t i = 0; i < nv; ++i) {
+            float bx = back[i * 4] / 127.0f, by = back[i * 4 + 1] / 127.0f, bz = back[i * 4 + 2] / 127.0f;
+            const float bl = std::sqrt(bx * bx + by * by + bz * bz);
+            if (bl > 0) {
+                bx /= bl;
+                by /= bl;
+                bz /= bl;
+            }
+            const float dot = std::clamp(bx * n4[i * 4] + by * n4[i * 4 + 1] + bz * n4[i * 4 + 2], -1.0f, 1.0f);
+            st.maxNormalError = std::max(st.maxNormalError, std::acos(dot) * 57.29578f);
+        }
+        coded[2].method = StreamMethod::QuantisedVertex;
+        Wrap(VertexCodec(oct.data(), nv, 4), true, &coded[2]);
+    } else {
+        coded[0].method = coded[1].method = coded[2].method = StreamMethod::MeshoptVertex;
+        Wrap(VertexCodec(m.positions.data(), nv, 12), false, &coded[0]);
+        Wrap(VertexCodec(m.uvs.data(), nv, 8), false, &coded[1]);
+        Wrap(VertexCodec(m.normals.data(), nv, 12), false, &coded[2]);
     }
-    std::vector<int8_t> oct(nv * 4);
-    meshopt_encodeFilterOct(oct.data(), nv, 4, options.normalBits, n4.data());
-    std::vector<int8_t> back = oct;
-    meshopt_decodeFilterOct(back.data(), nv, 4);
-    for (size_t i = 0; i < nv; ++i) {
-      float bx = back[i * 4] / 127.0f, by = back[i * 4 + 1] / 127.0f, bz = back[i * 4 + 2] / 127.0f;
-      const float bl = std::sqrt(bx * bx + by * by + bz * bz);
-      if (bl > 0) { bx /= bl; by /= bl; bz /= bl; }
-      const float dot = std::clamp(bx * n4[i * 4] + by * n4[i * 4 + 1] + bz * n4[i * 4 + 2], -1.0f, 1.0f);
-      st.maxNormalError = std::max(st.maxNormalError, std::acos(dot) * 57.29578f);
+    StreamMethod indexMethod = StreamMethod::MeshoptIndex;
+    std::vector<uint8_t> idxBytes;
+    if (!quantised && nv <= 65536) {
+        // The index codec is the slowest stream to decode (about a third of a
+        // lossless frame); 16-bit indices widen at memory speed and still leave the
+        // geometry well under half its raw size, which a local file can afford.
+        indexMethod = StreamMethod::NarrowIndex;
+        idxBytes.resize(indices.size() * 2);
+        for (size_t i = 0; i < indices.size(); ++i) {
+            idxBytes[i * 2] = uint8_t(indices[i]);
+            idxBytes[i * 2 + 1] = uint8_t(indices[i] >> 8);
+        }
+    } else {
+        idxBytes = IndexCodec(indices, uint32_t(nv), &indexMethod);
     }
-    coded[2].method = StreamMethod::QuantisedVertex;
-    Wrap(VertexCodec(oct.data(), nv, 4), true, &coded[2]);
-  } else {
-    coded[0].method = coded[1].method = coded[2].method = StreamMethod::MeshoptVertex;
-    Wrap(VertexCodec(m.positions.data(), nv, 12), false, &coded[0]);
-    Wrap(VertexCodec(m.uvs.data(), nv, 8), false, &coded[1]);
-    Wrap(VertexCodec(m.normals.data(), nv, 12), false, &coded[2]);
-  }
-  StreamMethod indexMethod = StreamMethod::MeshoptIndex;
-  std::vector<uint8_t> idxBytes;
-  if (!quantised && nv <= 65536) {
-    // The index codec is the slowest stream to decode (about a third of a
-    // lossless frame); 16-bit indices widen at memory speed and still leave the
-    // geometry well under half its raw size, which a local file can afford.
-    indexMethod = StreamMethod::NarrowIndex;
-    idxBytes.resize(indices.size() * 2);
-    for (size_t i = 0; i < indices.size(); ++i) {
-      idxBytes[i * 2] = uint8_t(indices[i]);
-      idxBytes[i * 2 + 1] = uint8_t(indices[i] >> 8);
-    }
-  } else {
-    idxBytes = IndexCodec(indices, uint32_t(nv), &indexMethod);
-  }
-  coded[3].method = indexMethod;
-  Wrap(std::move(idxBytes), quantised, &coded[3]);
-  coded[4].method = StreamMethod::Raw;
-  Wrap(m.texture, quantised, &coded[4]);
+    coded[3].method = indexMethod;
+    Wrap(std::move(idxBytes), quantised, &coded[3]);
+    coded[4].method = StreamMethod::Raw;
+    Wrap(m.texture, quantised, &coded[4]);
 
-  size_t total = kRecordPrefixSize;
-  for (int s = 0; s < kStreamCount; ++s) {
-    header.streams[s] = StreamEntry{StreamKind(s + 1), coded[s].method, coded[s].wrap,
-                                    uint32_t(coded[s].bytes.size()), coded[s].unwrappedSize};
-    total += coded[s].bytes.size();
-  }
-  if (total > kMaxRecordBytes) {
-    *error = "frame " + std::to_string(frameNumber) + " is too large for one record";
-    return false;
-  }
-  record->resize(total);
-  WriteRecordHeader(header, record->data());
-  size_t at = kRecordPrefixSize;
-  for (auto& c : coded) {
-    if (!c.bytes.empty()) std::memcpy(record->data() + at, c.bytes.data(), c.bytes.size());
-    at += c.bytes.size();
-  }
-  st.geometryRawBytes = nv * 32 + nt * 12;
-  st.geometryStoredBytes = coded[0].bytes.size() + coded[1].bytes.size() +
-                           coded[2].bytes.size() + coded[3].bytes.size();
-  st.textureStoredBytes = coded[4].bytes.size();
-  if (stats) *stats = st;
-  return true;
+    size_t total = kRecordPrefixSize;
+    for (int s = 0; s < kStreamCount; ++s) {
+        header.streams[s] = StreamEntry{StreamKind(s + 1), coded[s].method, coded[s].wrap,
+                                        uint32_t(coded[s].bytes.size()), coded[s].unwrappedSize};
+        total += coded[s].bytes.size();
+    }
+    if (total > kMaxRecordBytes) {
+        *error = "frame " + std::to_string(frameNumber) + " is too large for one record";
+        return false;
+    }
+    record->resize(total);
+    WriteRecordHeader(header, record->data());
+    size_t at = kRecordPrefixSize;
+    for (auto& c : coded) {
+        if (!c.bytes.empty()) std::memcpy(record->data() + at, c.bytes.data(), c.bytes.size());
+        at += c.bytes.size();
+    }
+    st.geometryRawBytes = nv * 32 + nt * 12;
+    st.geometryStoredBytes =
+        coded[0].bytes.size() + coded[1].bytes.size() + coded[2].bytes.size() + coded[3].bytes.size();
+    st.textureStoredBytes = coded[4].bytes.size();
+    if (stats) *stats = st;
+    return true;
 }
 
 }  // namespace zyd

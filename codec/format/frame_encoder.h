@@ -13,29 +13,28 @@
 namespace zyd {
 
 struct EncodeOptions {
-  GeometryProfile profile = GeometryProfile::Lossless;
-  // Quantised profile only: bits per position component (of a per-frame box),
-  // per UV component (of the frame's UV range), per octahedral normal component.
-  int positionBits = 14;
-  int uvBits = 12;
-  int normalBits = 8;
+    GeometryProfile profile = GeometryProfile::Lossless;
+    // Quantised profile only: bits per position component (of a per-frame box),
+    // per UV component (of the frame's UV range), per octahedral normal component.
+    int positionBits = 14;
+    int uvBits = 12;
+    int normalBits = 8;
 };
 
 // What encoding one frame measured; the writer folds these into the header.
 struct EncodeStats {
-  float maxPositionError = 0;
-  float maxUvError = 0;
-  float maxNormalError = 0;  // degrees
-  size_t geometryRawBytes = 0;
-  size_t geometryStoredBytes = 0;
-  size_t textureStoredBytes = 0;
+    float maxPositionError = 0;
+    float maxUvError = 0;
+    float maxNormalError = 0;  // degrees
+    size_t geometryRawBytes = 0;
+    size_t geometryStoredBytes = 0;
+    size_t textureStoredBytes = 0;
 };
 
 // Encodes `model` (counts == array sizes / 3 or 2; texture exactly
 // TextureBytes(encoding, textureSize)) as frame `frameNumber`. Returns false with
 // `error` when the model is inconsistent (index out of range, wrong texture size).
-bool EncodeFrame(const Model& model, uint32_t frameNumber, Encoding encoding,
-                 uint32_t textureSize, const EncodeOptions& options,
-                 std::vector<uint8_t>* record, EncodeStats* stats, std::string* error);
+bool EncodeFrame(const Model& model, uint32_t frameNumber, Encoding encoding, uint32_t textureSize,
+                 const EncodeOptions& options, std::vector<uint8_t>* record, EncodeStats* stats, std::string* error);
 
 }  // namespace zyd

@@ -11,24 +11,24 @@ namespace zyd {
 // Arrays may be larger than the counts (a playback slot is sized for the
 // sequence's maxima); only the first vertexCount / triangleCount entries count.
 struct Model {
-  std::vector<float> positions;
-  std::vector<float> uvs;
-  std::vector<float> normals;
-  std::vector<uint32_t> indices;
-  std::vector<uint8_t> texture;
-  uint32_t vertexCount = 0;
-  uint32_t triangleCount = 0;
+    std::vector<float> positions;
+    std::vector<float> uvs;
+    std::vector<float> normals;
+    std::vector<uint32_t> indices;
+    std::vector<uint8_t> texture;
+    uint32_t vertexCount = 0;
+    uint32_t triangleCount = 0;
 
-  // Sizes every array for the given maxima (zero-filled) and clears the counts.
-  void Reserve(uint32_t maxVertices, uint32_t maxTriangles, size_t textureBytes) {
-    positions.assign(size_t(maxVertices) * 3, 0.0f);
-    uvs.assign(size_t(maxVertices) * 2, 0.0f);
-    normals.assign(size_t(maxVertices) * 3, 0.0f);
-    indices.assign(size_t(maxTriangles) * 3, 0u);
-    texture.assign(textureBytes, 0);
-    vertexCount = 0;
-    triangleCount = 0;
-  }
+    // Sizes every array for the given maxima (zero-filled) and clears the counts.
+    void Reserve(uint32_t maxVertices, uint32_t maxTriangles, size_t textureBytes) {
+        positions.assign(size_t(maxVertices) * 3, 0.0f);
+        uvs.assign(size_t(maxVertices) * 2, 0.0f);
+        normals.assign(size_t(maxVertices) * 3, 0.0f);
+        indices.assign(size_t(maxTriangles) * 3, 0u);
+        texture.assign(textureBytes, 0);
+        vertexCount = 0;
+        triangleCount = 0;
+    }
 };
 
 }  // namespace zyd

@@ -10,44 +10,44 @@
 namespace zyd {
 
 CheckResult CheckSequenceBytes(std::vector<uint8_t> bytes, uint32_t maxFrames) {
-  CheckResult result;
-  auto file = SequenceFile::Open(std::make_unique<MemorySource>(std::move(bytes)), &result.error);
-  if (!file) return result;
-  result.opened = true;
-  const SequenceHeader& h = file->Header();
-  std::vector<uint8_t> record(h.maxRecordSize);
-  FrameDecoder decoder(h);
-  Model model;
-  model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
-  std::string error;
-  result.frames = std::min(h.frameCount, maxFrames);
-  for (uint32_t f = 0; f < result.frames; ++f) {
-    const size_t n = file->ReadRecord(f, record, &error);
-    if (n > 0 && decoder.Decode({record.data(), n}, &model, nullptr, &error)) ++result.goodFrames;
-  }
-  return result;
-}
-
-bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
-  bool any = false;
-  for (GeometryProfile profile : {GeometryProfile::Lossless, GeometryProfile::Quantised}) {
-    SequenceHeader h;
-    h.frameCount = kMaxFrames;  // any frame number
-    h.frameRate = 30;
-    h.textureSize = 16;
-    h.maxVertices = 4096;
-    h.maxTriangles = 8192;
-    h.profile = profile;
+    CheckResult result;
+    auto file = SequenceFile::Open(std::make_unique<MemorySource>(std::move(bytes)), &result.error);
+    if (!file) return result;
+    result.opened = true;
+    const SequenceHeader& h = file->Header();
+    std::vector<uint8_t> record(h.maxRecordSize);
     FrameDecoder decoder(h);
     Model model;
     model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
     std::string error;
-    if (!decoder.Decode({bytes, size}, &model, nullptr, &error)) continue;
-    any = true;
-    for (size_t i = 0; i < size_t(model.triangleCount) * 3; ++i)
-      if (model.indices[i] >= model.vertexCount) __builtin_trap();  // the decoder's promise
-  }
-  return any;
+    result.frames = std::min(h.frameCount, maxFrames);
+    for (uint32_t f = 0; f < result.frames; ++f) {
+        const size_t n = file->ReadRecord(f, record, &error);
+        if (n > 0 && decoder.Decode({record.data(), n}, &model, nullptr, &error)) ++result.goodFrames;
+    }
+    return result;
+}
+
+bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
+    bool any = false;
+    for (GeometryProfile profile : {GeometryProfile::Lossless, GeometryProfile::Quantised}) {
+        SequenceHeader h;
+        h.frameCount = kMaxFrames;  // any frame number
+        h.frameRate = 30;
+        h.textureSize = 16;
+        h.maxVertices = 4096;
+        h.maxTriangles = 8192;
+        h.profile = profile;
+        FrameDecoder decoder(h);
+        Model model;
+        model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
+        std::string error;
+        if (!decoder.Decode({bytes, size}, &model, nullptr, &error)) continue;
+        any = true;
+        for (size_t i = 0; i < size_t(model.triangleCount) * 3; ++i)
+            if (model.indices[i] >= model.vertexCount) __builtin_trap();  // the decoder's promise
+    }
+    return any;
 }
 
 }  // namespace zyd

@@ -8,10 +8,10 @@
 namespace zyd {
 
 struct CheckResult {
-  bool opened = false;
-  std::string error;        // why it did not open
-  uint32_t frames = 0;      // frames checked
-  uint32_t goodFrames = 0;  // of those, frames whose checksum and decode passed
+    bool opened = false;
+    std::string error;        // why it did not open
+    uint32_t frames = 0;      // frames checked
+    uint32_t goodFrames = 0;  // of those, frames whose checksum and decode passed
 };
 
 // Opens `bytes` as a sequence and decodes up to `maxFrames` frames, checking

@@ -6,90 +6,86 @@
 namespace zyd {
 
 SequenceWriter::~SequenceWriter() {
-  if (file) std::fclose(file);
+    if (file) std::fclose(file);
 }
 
-bool SequenceWriter::Open(const std::string& path, uint32_t frameCount, float frameRate,
-                          Encoding encoding, uint32_t textureSize, const EncodeOptions& opts,
-                          std::string* error) {
-  if (frameCount == 0 || frameCount > kMaxFrames || !(frameRate > 0 && frameRate <= kMaxFrameRate) ||
-      textureSize == 0 || textureSize > kMaxTextureSize) {
-    *error = "bad sequence parameters (frames 1.." + std::to_string(kMaxFrames) +
-             ", fps in (0, 1000], texture 1.." + std::to_string(kMaxTextureSize) + ")";
-    return false;
-  }
-  file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    *error = "cannot create " + path;
-    return false;
-  }
-  header = SequenceHeader{};
-  header.frameCount = frameCount;
-  header.frameRate = frameRate;
-  header.encoding = encoding;
-  header.textureSize = textureSize;
-  header.profile = opts.profile;
-  header.indexOffset = kHeaderSize;
-  options = opts;
-  index.clear();
-  offset = kHeaderSize + uint64_t(frameCount) * kIndexEntrySize;
-  // Placeholders; Finish() writes the real header and index.
-  std::vector<uint8_t> zeros(size_t(offset), 0);
-  if (std::fwrite(zeros.data(), 1, zeros.size(), file) != zeros.size()) {
-    *error = "write failed";
-    return false;
-  }
-  return true;
+bool SequenceWriter::Open(const std::string& path, uint32_t frameCount, float frameRate, Encoding encoding,
+                          uint32_t textureSize, const EncodeOptions& opts, std::string* error) {
+    if (frameCount == 0 || frameCount > kMaxFrames || !(frameRate > 0 && frameRate <= kMaxFrameRate) ||
+        textureSize == 0 || textureSize > kMaxTextureSize) {
+        *error = "bad sequence parameters (frames 1.." + std::to_string(kMaxFrames) +
+                 ", fps in (0, 1000], texture 1.." + std::to_string(kMaxTextureSize) + ")";
+        return false;
+    }
+    file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = "cannot create " + path;
+        return false;
+    }
+    header = SequenceHeader{};
+    header.frameCount = frameCount;
+    header.frameRate = frameRate;
+    header.encoding = encoding;
+    header.textureSize = textureSize;
+    header.profile = opts.profile;
+    header.indexOffset = kHeaderSize;
+    options = opts;
+    index.clear();
+    offset = kHeaderSize + uint64_t(frameCount) * kIndexEntrySize;
+    // Placeholders; Finish() writes the real header and index.
+    std::vector<uint8_t> zeros(size_t(offset), 0);
+    if (std::fwrite(zeros.data(), 1, zeros.size(), file) != zeros.size()) {
+        *error = "write failed";
+        return false;
+    }
+    return true;
 }
 
 bool SequenceWriter::Add(const Model& model, std::string* error) {
-  if (!file || index.size() >= header.frameCount) {
-    *error = "more frames than announced";
-    return false;
-  }
-  EncodeStats st;
-  if (!EncodeFrame(model, uint32_t(index.size()), header.encoding, header.textureSize, options,
-                   &record, &st, error))
-    return false;
-  if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) {
-    *error = "write failed";
-    return false;
-  }
-  index.push_back({offset, uint32_t(record.size()), Crc32(record.data(), record.size())});
-  offset += record.size();
-  header.maxVertices = std::max(header.maxVertices, model.vertexCount);
-  header.maxTriangles = std::max(header.maxTriangles, model.triangleCount);
-  header.maxRecordSize = std::max(header.maxRecordSize, uint32_t(record.size()));
-  header.maxPositionError = std::max(header.maxPositionError, st.maxPositionError);
-  header.maxUvError = std::max(header.maxUvError, st.maxUvError);
-  header.maxNormalError = std::max(header.maxNormalError, st.maxNormalError);
-  geometryRaw += st.geometryRawBytes;
-  geometryStored += st.geometryStoredBytes;
-  return true;
+    if (!file || index.size() >= header.frameCount) {
+        *error = "more frames than announced";
+        return false;
+    }
+    EncodeStats st;
+    if (!EncodeFrame(model, uint32_t(index.size()), header.encoding, header.textureSize, options, &record, &st, error))
+        return false;
+    if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) {
+        *error = "write failed";
+        return false;
+    }
+    index.push_back({offset, uint32_t(record.size()), Crc32(record.data(), record.size())});
+    offset += record.size();
+    header.maxVertices = std::max(header.maxVertices, model.vertexCount);
+    header.maxTriangles = std::max(header.maxTriangles, model.triangleCount);
+    header.maxRecordSize = std::max(header.maxRecordSize, uint32_t(record.size()));
+    header.maxPositionError = std::max(header.maxPositionError, st.maxPositionError);
+    header.maxUvError = std::max(header.maxUvError, st.maxUvError);
+    header.maxNormalError = std::max(header.maxNormalError, st.maxNormalError);
+    geometryRaw += st.geometryRawBytes;
+    geometryStored += st.geometryStoredBytes;
+    return true;
 }
 
 bool SequenceWriter::Finish(std::string* error) {
-  if (!file || index.size() != header.frameCount) {
-    *error = "expected " + std::to_string(header.frameCount) + " frames, got " +
-             std::to_string(index.size());
-    return false;
-  }
-  std::vector<uint8_t> raw(index.size() * kIndexEntrySize);
-  for (size_t i = 0; i < index.size(); ++i) WriteIndexEntry(index[i], raw.data() + i * kIndexEntrySize);
-  header.indexCrc = Crc32(raw.data(), raw.size());
-  header.fileSize = offset;
-  uint8_t head[kHeaderSize];
-  WriteHeader(header, head);
-  const bool ok = std::fseek(file, 0, SEEK_SET) == 0 &&
-                  std::fwrite(head, 1, kHeaderSize, file) == kHeaderSize &&
-                  std::fwrite(raw.data(), 1, raw.size(), file) == raw.size();
-  const bool closed = std::fclose(file) == 0;
-  file = nullptr;
-  if (!ok || !closed) {
-    *error = "write failed";
-    return false;
-  }
-  return true;
+    if (!file || index.size() != header.frameCount) {
+        *error = "expected " + std::to_string(header.frameCount) + " frames, got " + std::to_string(index.size());
+        return false;
+    }
+    std::vector<uint8_t> raw(index.size() * kIndexEntrySize);
+    for (size_t i = 0; i < index.size(); ++i) WriteIndexEntry(index[i], raw.data() + i * kIndexEntrySize);
+    header.indexCrc = Crc32(raw.data(), raw.size());
+    header.fileSize = offset;
+    uint8_t head[kHeaderSize];
+    WriteHeader(header, head);
+    const bool ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(head, 1, kHeaderSize, file) == kHeaderSize &&
+                    std::fwrite(raw.data(), 1, raw.size(), file) == raw.size();
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!ok || !closed) {
+        *error = "write failed";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zyd

@@ -12,29 +12,29 @@ namespace zyd {
 
 // Usage: Open, Add every frame in order (exactly frameCount), Finish. Not thread-safe.
 class SequenceWriter {
- public:
-  ~SequenceWriter();
-  // Creates `path` for a sequence of `frameCount` frames.
-  bool Open(const std::string& path, uint32_t frameCount, float frameRate, Encoding encoding,
-            uint32_t textureSize, const EncodeOptions& options, std::string* error);
-  // Encodes and appends the next frame.
-  bool Add(const Model& model, std::string* error);
-  // Writes the index and the final header; the file is complete after this.
-  bool Finish(std::string* error);
+public:
+    ~SequenceWriter();
+    // Creates `path` for a sequence of `frameCount` frames.
+    bool Open(const std::string& path, uint32_t frameCount, float frameRate, Encoding encoding, uint32_t textureSize,
+              const EncodeOptions& options, std::string* error);
+    // Encodes and appends the next frame.
+    bool Add(const Model& model, std::string* error);
+    // Writes the index and the final header; the file is complete after this.
+    bool Finish(std::string* error);
 
-  const SequenceHeader& Header() const { return header; }
-  // Sum over the frames so far (for reports).
-  size_t GeometryRawBytes() const { return geometryRaw; }
-  size_t GeometryStoredBytes() const { return geometryStored; }
+    const SequenceHeader& Header() const { return header; }
+    // Sum over the frames so far (for reports).
+    size_t GeometryRawBytes() const { return geometryRaw; }
+    size_t GeometryStoredBytes() const { return geometryStored; }
 
- private:
-  std::FILE* file = nullptr;
-  SequenceHeader header;
-  EncodeOptions options;
-  std::vector<IndexEntry> index;
-  std::vector<uint8_t> record;
-  uint64_t offset = 0;
-  size_t geometryRaw = 0, geometryStored = 0;
+private:
+    std::FILE* file = nullptr;
+    SequenceHeader header;
+    EncodeOptions options;
+    std::vector<IndexEntry> index;
+    std::vector<uint8_t> record;
+    uint64_t offset = 0;
+    size_t geometryRaw = 0, geometryStored = 0;
 };
 
 }  // namespace zyd

@@ -8,44 +8,44 @@ namespace zyd {
 StreamHelper::StreamHelper() : thread([this] { Loop(); }) {}
 
 StreamHelper::~StreamHelper() {
-  {
-    std::lock_guard lock(mutex);
-    quit = true;
-  }
-  cv.notify_all();
-  thread.join();
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+    }
+    cv.notify_all();
+    thread.join();
 }
 
 void StreamHelper::Start(Job newJob, void* newContext) {
-  {
-    std::lock_guard lock(mutex);
-    job = newJob;
-    context = newContext;
-    busy = true;
-  }
-  cv.notify_all();
+    {
+        std::lock_guard lock(mutex);
+        job = newJob;
+        context = newContext;
+        busy = true;
+    }
+    cv.notify_all();
 }
 
 void StreamHelper::Wait() {
-  std::unique_lock lock(mutex);
-  cv.wait(lock, [this] { return !busy; });
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [this] { return !busy; });
 }
 
 void StreamHelper::Loop() {
-  pthread_setname_np(pthread_self(), "zyd-helper");
-  std::unique_lock lock(mutex);
-  for (;;) {
-    cv.wait(lock, [this] { return quit || (busy && job != nullptr); });
-    if (quit) return;
-    Job current = job;
-    void* arg = context;
-    job = nullptr;
-    lock.unlock();
-    current(arg);
-    lock.lock();
-    busy = false;
-    cv.notify_all();
-  }
+    pthread_setname_np(pthread_self(), "zyd-helper");
+    std::unique_lock lock(mutex);
+    for (;;) {
+        cv.wait(lock, [this] { return quit || (busy && job != nullptr); });
+        if (quit) return;
+        Job current = job;
+        void* arg = context;
+        job = nullptr;
+        lock.unlock();
+        current(arg);
+        lock.lock();
+        busy = false;
+        cv.notify_all();
+    }
 }
 
 }  // namespace zyd

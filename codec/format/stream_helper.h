@@ -11,26 +11,26 @@ namespace zyd {
 // Runs one job at a time on its own thread. Start() hands a job over, Wait()
 // blocks until it has finished. One owner thread calls Start/Wait; not reentrant.
 class StreamHelper {
- public:
-  using Job = void (*)(void* context);
-  StreamHelper();
-  ~StreamHelper();
-  StreamHelper(const StreamHelper&) = delete;
-  StreamHelper& operator=(const StreamHelper&) = delete;
+public:
+    using Job = void (*)(void* context);
+    StreamHelper();
+    ~StreamHelper();
+    StreamHelper(const StreamHelper&) = delete;
+    StreamHelper& operator=(const StreamHelper&) = delete;
 
-  void Start(Job job, void* context);
-  void Wait();
+    void Start(Job job, void* context);
+    void Wait();
 
- private:
-  void Loop();
+private:
+    void Loop();
 
-  std::mutex mutex;
-  std::condition_variable cv;
-  Job job = nullptr;
-  void* context = nullptr;
-  bool busy = false;
-  bool quit = false;
-  std::thread thread;
+    std::mutex mutex;
+    std::condition_variable cv;
+    Job job = nullptr;
+    void* context = nullptr;
+    bool busy = false;
+    bool quit = false;
+    std::thread thread;
 };
 
 }  // namespace zyd

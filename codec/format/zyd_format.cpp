@@ -9,245 +9,248 @@
 namespace zyd {
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 void Put64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 void PutF(uint8_t* p, float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  Put32(p, v);
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(p, v);
 }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | (uint64_t(Get32(p + 4)) << 32); }
 float GetF(const uint8_t* p) {
-  uint32_t v = Get32(p);
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
+    uint32_t v = Get32(p);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
 }
 
 bool Fail(std::string* error, std::string message) {
-  if (error) *error = std::move(message);
-  return false;
+    if (error) *error = std::move(message);
+    return false;
 }
 
 }  // namespace
 
 size_t TextureBytes(Encoding encoding, uint32_t size) {
-  const size_t s = size;
-  switch (encoding) {
-    case Encoding::Astc8x8: return ((s + 7) / 8) * ((s + 7) / 8) * 16;
-    case Encoding::Pvrtc2: return s * s / 4;
-    case Encoding::Dxt1:
-    case Encoding::Etc1:
-    case Encoding::Pvrtc4: return s * s / 2;
-  }
-  return 0;
+    const size_t s = size;
+    switch (encoding) {
+        case Encoding::Astc8x8:
+            return ((s + 7) / 8) * ((s + 7) / 8) * 16;
+        case Encoding::Pvrtc2:
+            return s * s / 4;
+        case Encoding::Dxt1:
+        case Encoding::Etc1:
+        case Encoding::Pvrtc4:
+            return s * s / 2;
+    }
+    return 0;
 }
 
-bool IsKnownEncoding(uint32_t value) {
-  return value == 1 || value == 2 || value == 4 || value == 6 || value == 8;
-}
+bool IsKnownEncoding(uint32_t value) { return value == 1 || value == 2 || value == 4 || value == 6 || value == 8; }
 
 const char* EncodingName(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Dxt1: return "dxt1";
-    case Encoding::Etc1: return "etc1";
-    case Encoding::Pvrtc2: return "pvrtc2";
-    case Encoding::Pvrtc4: return "pvrtc4";
-    case Encoding::Astc8x8: return "astc8x8";
-  }
-  return "unknown";
+    switch (encoding) {
+        case Encoding::Dxt1:
+            return "dxt1";
+        case Encoding::Etc1:
+            return "etc1";
+        case Encoding::Pvrtc2:
+            return "pvrtc2";
+        case Encoding::Pvrtc4:
+            return "pvrtc4";
+        case Encoding::Astc8x8:
+            return "astc8x8";
+    }
+    return "unknown";
 }
 
 bool ParseEncodingName(const std::string& name, Encoding* out) {
-  for (Encoding e : {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4,
-                     Encoding::Astc8x8}) {
-    if (name == EncodingName(e)) {
-      *out = e;
-      return true;
+    for (Encoding e : {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4, Encoding::Astc8x8}) {
+        if (name == EncodingName(e)) {
+            *out = e;
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 uint32_t Crc32(const void* data, size_t size) { return Crc32c(data, size); }
 
 void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
-  std::memset(out, 0, kHeaderSize);
-  std::memcpy(out, kMagic, 8);
-  Put16(out + 8, kVersionMajor);
-  Put16(out + 10, kVersionMinor);
-  Put32(out + 12, uint32_t(kHeaderSize));
-  Put32(out + 16, h.frameCount);
-  PutF(out + 20, h.frameRate);
-  Put32(out + 24, uint32_t(h.encoding));
-  Put32(out + 28, h.textureSize);
-  Put32(out + 32, h.maxVertices);
-  Put32(out + 36, h.maxTriangles);
-  Put32(out + 40, uint32_t(h.profile));
-  Put32(out + 44, h.maxRecordSize);
-  Put64(out + 48, h.indexOffset);
-  Put64(out + 56, h.fileSize);
-  PutF(out + 64, h.maxPositionError);
-  PutF(out + 68, h.maxUvError);
-  PutF(out + 72, h.maxNormalError);
-  Put32(out + 76, h.indexCrc);
-  Put32(out + 92, Crc32(out, 92));
+    std::memset(out, 0, kHeaderSize);
+    std::memcpy(out, kMagic, 8);
+    Put16(out + 8, kVersionMajor);
+    Put16(out + 10, kVersionMinor);
+    Put32(out + 12, uint32_t(kHeaderSize));
+    Put32(out + 16, h.frameCount);
+    PutF(out + 20, h.frameRate);
+    Put32(out + 24, uint32_t(h.encoding));
+    Put32(out + 28, h.textureSize);
+    Put32(out + 32, h.maxVertices);
+    Put32(out + 36, h.maxTriangles);
+    Put32(out + 40, uint32_t(h.profile));
+    Put32(out + 44, h.maxRecordSize);
+    Put64(out + 48, h.indexOffset);
+    Put64(out + 56, h.fileSize);
+    PutF(out + 64, h.maxPositionError);
+    PutF(out + 68, h.maxUvError);
+    PutF(out + 72, h.maxNormalError);
+    Put32(out + 76, h.indexCrc);
+    Put32(out + 92, Crc32(out, 92));
 }
 
-bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* h,
-                 std::string* error) {
-  if (b.size() < 8 || std::memcmp(b.data(), kMagic, 8) != 0)
-    return Fail(error, "not a zyd file");
-  if (b.size() < kHeaderSize) return Fail(error, "damaged header: file too short");
-  const uint8_t* p = b.data();
-  const uint16_t major = Get16(p + 8);
-  if (major < kOldestVersionMajor || major > kVersionMajor)
-    return Fail(error, "unsupported version " + std::to_string(major) + "." +
-                           std::to_string(Get16(p + 10)));
-  if (Get32(p + 92) != Crc32(p, 92)) return Fail(error, "damaged header: checksum mismatch");
-  if (Get32(p + 12) != kHeaderSize) return Fail(error, "damaged header: bad header size");
-  SequenceHeader r;
-  r.versionMajor = major;
-  r.frameCount = Get32(p + 16);
-  r.frameRate = GetF(p + 20);
-  const uint32_t encoding = Get32(p + 24);
-  r.textureSize = Get32(p + 28);
-  r.maxVertices = Get32(p + 32);
-  r.maxTriangles = Get32(p + 36);
-  const uint32_t profile = Get32(p + 40);
-  r.maxRecordSize = Get32(p + 44);
-  r.indexOffset = Get64(p + 48);
-  r.fileSize = Get64(p + 56);
-  r.maxPositionError = GetF(p + 64);
-  r.maxUvError = GetF(p + 68);
-  r.maxNormalError = GetF(p + 72);
-  r.indexCrc = Get32(p + 76);
-  if (r.frameCount == 0 || r.frameCount > kMaxFrames)
-    return Fail(error, "damaged header: frame count " + std::to_string(r.frameCount));
-  if (!std::isfinite(r.frameRate) || r.frameRate <= 0 || r.frameRate > kMaxFrameRate)
-    return Fail(error, "damaged header: frame rate out of range");
-  if (!IsKnownEncoding(encoding))
-    return Fail(error, "damaged header: unknown texture encoding " + std::to_string(encoding));
-  r.encoding = Encoding(encoding);
-  if (r.textureSize == 0 || r.textureSize > kMaxTextureSize)
-    return Fail(error, "damaged header: texture size " + std::to_string(r.textureSize));
-  if (r.maxVertices > kMaxVertices || r.maxTriangles > kMaxTriangles)
-    return Fail(error, "damaged header: vertex or triangle maximum too large");
-  if (profile > 1) return Fail(error, "damaged header: unknown geometry profile");
-  r.profile = GeometryProfile(profile);
-  if (r.fileSize != fileSize)
-    return Fail(error, "damaged header: file is " + std::to_string(fileSize) +
-                           " bytes, header says " + std::to_string(r.fileSize));
-  if (r.indexOffset < kHeaderSize || r.indexOffset > fileSize ||
-      uint64_t(r.frameCount) * kIndexEntrySize > fileSize - r.indexOffset)
-    return Fail(error, "damaged header: frame index outside the file");
-  if (r.maxRecordSize < kRecordPrefixSize || r.maxRecordSize > kMaxRecordBytes ||
-      r.maxRecordSize > fileSize)
-    return Fail(error, "damaged header: record size limit out of range");
-  *h = r;
-  return true;
+bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* h, std::string* error) {
+    if (b.size() < 8 || std::memcmp(b.data(), kMagic, 8) != 0) return Fail(error, "not a zyd file");
+    if (b.size() < kHeaderSize) return Fail(error, "damaged header: file too short");
+    const uint8_t* p = b.data();
+    const uint16_t major = Get16(p + 8);
+    if (major < kOldestVersionMajor || major > kVersionMajor)
+        return Fail(error, "unsupported version " + std::to_string(major) + "." + std::to_string(Get16(p + 10)));
+    if (Get32(p + 92) != Crc32(p, 92)) return Fail(error, "damaged header: checksum mismatch");
+    if (Get32(p + 12) != kHeaderSize) return Fail(error, "damaged header: bad header size");
+    SequenceHeader r;
+    r.versionMajor = major;
+    r.frameCount = Get32(p + 16);
+    r.frameRate = GetF(p + 20);
+    const uint32_t encoding = Get32(p + 24);
+    r.textureSize = Get32(p + 28);
+    r.maxVertices = Get32(p + 32);
+    r.maxTriangles = Get32(p + 36);
+    const uint32_t profile = Get32(p + 40);
+    r.maxRecordSize = Get32(p + 44);
+    r.indexOffset = Get64(p + 48);
+    r.fileSize = Get64(p + 56);
+    r.maxPositionError = GetF(p + 64);
+    r.maxUvError = GetF(p + 68);
+    r.maxNormalError = GetF(p + 72);
+    r.indexCrc = Get32(p + 76);
+    if (r.frameCount == 0 || r.frameCount > kMaxFrames)
+        return Fail(error, "damaged header: frame count " + std::to_string(r.frameCount));
+    if (!std::isfinite(r.frameRate) || r.frameRate <= 0 || r.frameRate > kMaxFrameRate)
+        return Fail(error, "damaged header: frame rate out of range");
+    if (!IsKnownEncoding(encoding))
+        return Fail(error, "damaged header: unknown texture encoding " + std::to_string(encoding));
+    r.encoding = Encoding(encoding);
+    if (r.textureSize == 0 || r.textureSize > kMaxTextureSize)
+        return Fail(error, "damaged header: texture size " + std::to_string(r.textureSize));
+    if (r.maxVertices > kMaxVertices || r.maxTriangles > kMaxTriangles)
+        return Fail(error, "damaged header: vertex or triangle maximum too large");
+    if (profile > 1) return Fail(error, "damaged header: unknown geometry profile");
+    r.profile = GeometryProfile(profile);
+    if (r.fileSize != fileSize)
+        return Fail(error, "damaged header: file is " + std::to_string(fileSize) + " bytes, header says " +
+                               std::to_string(r.fileSize));
+    if (r.indexOffset < kHeaderSize || r.indexOffset > fileSize ||
+        uint64_t(r.frameCount) * kIndexEntrySize > fileSize - r.indexOffset)
+        return Fail(error, "damaged header: frame index outside the file");
+    if (r.maxRecordSize < kRecordPrefixSize || r.maxRecordSize > kMaxRecordBytes || r.maxRecordSize > fileSize)
+        return Fail(error, "damaged header: record size limit out of range");
+    *h = r;
+    return true;
 }
 
 void WriteIndexEntry(const IndexEntry& e, uint8_t out[kIndexEntrySize]) {
-  Put64(out, e.offset);
-  Put32(out + 8, e.size);
-  Put32(out + 12, e.crc);
+    Put64(out, e.offset);
+    Put32(out + 8, e.size);
+    Put32(out + 12, e.crc);
 }
 
-bool ParseIndex(std::span<const uint8_t> b, const SequenceHeader& h,
-                std::vector<IndexEntry>* index, std::string* error) {
-  const size_t need = size_t(h.frameCount) * kIndexEntrySize;
-  if (b.size() < need) return Fail(error, "damaged index: too short");
-  if (Crc32(b.data(), need) != h.indexCrc) return Fail(error, "damaged index: checksum mismatch");
-  const uint64_t dataStart = h.indexOffset + need;
-  index->assign(h.frameCount, IndexEntry{});
-  for (uint32_t i = 0; i < h.frameCount; ++i) {
-    const uint8_t* p = b.data() + size_t(i) * kIndexEntrySize;
-    IndexEntry e{Get64(p), Get32(p + 8), Get32(p + 12)};
-    if (e.size < kRecordPrefixSize || e.size > h.maxRecordSize || e.offset < dataStart ||
-        e.offset > h.fileSize || e.size > h.fileSize - e.offset) {
-      index->clear();
-      return Fail(error, "damaged index: frame " + std::to_string(i) + " lies outside the file");
+bool ParseIndex(std::span<const uint8_t> b, const SequenceHeader& h, std::vector<IndexEntry>* index,
+                std::string* error) {
+    const size_t need = size_t(h.frameCount) * kIndexEntrySize;
+    if (b.size() < need) return Fail(error, "damaged index: too short");
+    if (Crc32(b.data(), need) != h.indexCrc) return Fail(error, "damaged index: checksum mismatch");
+    const uint64_t dataStart = h.indexOffset + need;
+    index->assign(h.frameCount, IndexEntry{});
+    for (uint32_t i = 0; i < h.frameCount; ++i) {
+        const uint8_t* p = b.data() + size_t(i) * kIndexEntrySize;
+        IndexEntry e{Get64(p), Get32(p + 8), Get32(p + 12)};
+        if (e.size < kRecordPrefixSize || e.size > h.maxRecordSize || e.offset < dataStart || e.offset > h.fileSize ||
+            e.size > h.fileSize - e.offset) {
+            index->clear();
+            return Fail(error, "damaged index: frame " + std::to_string(i) + " lies outside the file");
+        }
+        (*index)[i] = e;
     }
-    (*index)[i] = e;
-  }
-  return true;
+    return true;
 }
 
 void WriteRecordHeader(const RecordHeader& r, uint8_t out[kRecordPrefixSize]) {
-  std::memset(out, 0, kRecordPrefixSize);
-  Put32(out, kRecordMagic);
-  Put32(out + 4, r.frameNumber);
-  Put32(out + 8, r.vertexCount);
-  Put32(out + 12, r.triangleCount);
-  Put32(out + 16, kStreamCount);
-  for (int i = 0; i < 3; ++i) PutF(out + 24 + 4 * i, r.quant.positionMin[i]);
-  for (int i = 0; i < 3; ++i) PutF(out + 36 + 4 * i, r.quant.positionScale[i]);
-  for (int i = 0; i < 2; ++i) PutF(out + 48 + 4 * i, r.quant.uvMin[i]);
-  for (int i = 0; i < 2; ++i) PutF(out + 56 + 4 * i, r.quant.uvScale[i]);
-  for (int s = 0; s < kStreamCount; ++s) {
-    uint8_t* e = out + kRecordHeaderSize + s * kStreamEntrySize;
-    e[0] = uint8_t(r.streams[s].kind);
-    e[1] = uint8_t(r.streams[s].method);
-    e[2] = uint8_t(r.streams[s].wrap);
-    Put32(e + 4, r.streams[s].storedSize);
-    Put32(e + 8, r.streams[s].unwrappedSize);
-  }
+    std::memset(out, 0, kRecordPrefixSize);
+    Put32(out, kRecordMagic);
+    Put32(out + 4, r.frameNumber);
+    Put32(out + 8, r.vertexCount);
+    Put32(out + 12, r.triangleCount);
+    Put32(out + 16, kStreamCount);
+    for (int i = 0; i < 3; ++i) PutF(out + 24 + 4 * i, r.quant.positionMin[i]);
+    for (int i = 0; i < 3; ++i) PutF(out + 36 + 4 * i, r.quant.positionScale[i]);
+    for (int i = 0; i < 2; ++i) PutF(out + 48 + 4 * i, r.quant.uvMin[i]);
+    for (int i = 0; i < 2; ++i) PutF(out + 56 + 4 * i, r.quant.uvScale[i]);
+    for (int s = 0; s < kStreamCount; ++s) {
+        uint8_t* e = out + kRecordHeaderSize + s * kStreamEntrySize;
+        e[0] = uint8_t(r.streams[s].kind);
+        e[1] = uint8_t(r.streams[s].method);
+        e[2] = uint8_t(r.streams[s].wrap);
+        Put32(e + 4, r.streams[s].storedSize);
+        Put32(e + 8, r.streams[s].unwrappedSize);
+    }
 }
 
-bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, RecordHeader* out,
-                       std::string* error) {
-  if (b.size() < kRecordPrefixSize) return Fail(error, "record too short");
-  const uint8_t* p = b.data();
-  if (Get32(p) != kRecordMagic) return Fail(error, "bad record magic");
-  RecordHeader r;
-  r.frameNumber = Get32(p + 4);
-  r.vertexCount = Get32(p + 8);
-  r.triangleCount = Get32(p + 12);
-  if (Get32(p + 16) != kStreamCount) return Fail(error, "bad stream count");
-  if (r.frameNumber >= h.frameCount) return Fail(error, "frame number out of range");
-  if (r.vertexCount > h.maxVertices || r.triangleCount > h.maxTriangles)
-    return Fail(error, "counts above the sequence maxima");
-  for (int i = 0; i < 3; ++i) r.quant.positionMin[i] = GetF(p + 24 + 4 * i);
-  for (int i = 0; i < 3; ++i) r.quant.positionScale[i] = GetF(p + 36 + 4 * i);
-  for (int i = 0; i < 2; ++i) r.quant.uvMin[i] = GetF(p + 48 + 4 * i);
-  for (int i = 0; i < 2; ++i) r.quant.uvScale[i] = GetF(p + 56 + 4 * i);
-  uint64_t total = kRecordPrefixSize;
-  for (int s = 0; s < kStreamCount; ++s) {
-    const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
-    StreamEntry& st = r.streams[s];
-    if (e[0] != s + 1) return Fail(error, "stream table out of order");
-    const uint8_t lastMethod = uint8_t(h.versionMajor >= 2 ? StreamMethod::NarrowIndex
-                                                           : StreamMethod::QuantisedVertex);
-    if (e[1] > lastMethod) return Fail(error, "unknown stream method");
-    if (e[2] > uint8_t(StreamWrap::Zstd)) return Fail(error, "unknown stream wrap");
-    st.kind = StreamKind(e[0]);
-    st.method = StreamMethod(e[1]);
-    st.wrap = StreamWrap(e[2]);
-    st.storedSize = Get32(e + 4);
-    st.unwrappedSize = Get32(e + 8);
-    if (st.wrap == StreamWrap::None && st.unwrappedSize != st.storedSize)
-      return Fail(error, "unwrapped stream with two sizes");
-    total += st.storedSize;
-  }
-  if (total != b.size()) return Fail(error, "stream sizes do not add up to the record size");
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(r.quant.positionMin[i]) || !std::isfinite(r.quant.positionScale[i]))
-      return Fail(error, "bad quantisation");
-  for (int i = 0; i < 2; ++i)
-    if (!std::isfinite(r.quant.uvMin[i]) || !std::isfinite(r.quant.uvScale[i]))
-      return Fail(error, "bad quantisation");
-  *out = r;
-  return true;
+bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, RecordHeader* out, std::string* error) {
+    if (b.size() < kRecordPrefixSize) return Fail(error, "record too short");
+    const uint8_t* p = b.data();
+    if (Get32(p) != kRecordMagic) return Fail(error, "bad record magic");
+    RecordHeader r;
+    r.frameNumber = Get32(p + 4);
+    r.vertexCount = Get32(p + 8);
+    r.triangleCount = Get32(p + 12);
+    if (Get32(p + 16) != kStreamCount) return Fail(error, "bad stream count");
+    if (r.frameNumber >= h.frameCount) return Fail(error, "frame number out of range");
+    if (r.vertexCount > h.maxVertices || r.triangleCount > h.maxTriangles)
+        return Fail(error, "counts above the sequence maxima");
+    for (int i = 0; i < 3; ++i) r.quant.positionMin[i] = GetF(p + 24 + 4 * i);
+    for (int i = 0; i < 3; ++i) r.quant.positionScale[i] = GetF(p + 36 + 4 * i);
+    for (int i = 0; i < 2; ++i) r.quant.uvMin[i] = GetF(p + 48 + 4 * i);
+    for (int i = 0; i < 2; ++i) r.quant.uvScale[i] = GetF(p + 56 + 4 * i);
+    uint64_t total = kRecordPrefixSize;
+    for (int s = 0; s < kStreamCount; ++s) {
+        const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
+        StreamEntry& st = r.streams[s];
+        if (e[0] != s + 1) return Fail(error, "stream table out of order");
+        const uint8_t lastMethod =
+            uint8_t(h.versionMajor >= 2 ? StreamMethod::NarrowIndex : StreamMethod::QuantisedVertex);
+        if (e[1] > lastMethod) return Fail(error, "unknown stream method");
+        if (e[2] > uint8_t(StreamWrap::Zstd)) return Fail(error, "unknown stream wrap");
+        st.kind = StreamKind(e[0]);
+        st.method = StreamMethod(e[1]);
+        st.wrap = StreamWrap(e[2]);
+        st.storedSize = Get32(e + 4);
+        st.unwrappedSize = Get32(e + 8);
+        if (st.wrap == StreamWrap::None && st.unwrappedSize != st.storedSize)
+            return Fail(error, "unwrapped stream with two sizes");
+        total += st.storedSize;
+    }
+    if (total != b.size()) return Fail(error, "stream sizes do not add up to the record size");
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(r.quant.positionMin[i]) || !std::isfinite(r.quant.positionScale[i]))
+            return Fail(error, "bad quantisation");
+    for (int i = 0; i < 2; ++i)
+        if (!std::isfinite(r.quant.uvMin[i]) || !std::isfinite(r.quant.uvScale[i]))
+            return Fail(error, "bad quantisation");
+    *out = r;
+    return true;
 }
 
 }  // namespace zyd

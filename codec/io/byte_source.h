@@ -11,20 +11,20 @@ namespace zyd {
 // Random-access reads of a sequence. Read() may be called from the reader thread
 // and, for local sources, also from the caller's thread at the same time.
 class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual uint64_t Size() const = 0;
-  // Reads exactly `size` bytes at `offset` into `out`; false with `error` else.
-  virtual bool Read(uint64_t offset, void* out, size_t size, std::string* error) = 0;
-  // True when reads are quick enough to do on the caller's thread (a seek).
-  virtual bool IsLocal() const = 0;
-  // Makes blocked and future reads fail soon (used when a sequence closes).
-  virtual void Cancel() {}
-  // HTTP settings; local sources ignore them.
-  virtual void SetDownloadSize(int /*bytes*/) {}
-  virtual int DownloadSize() const { return 0; }
-  virtual void SetKeepInCache(bool /*keep*/) {}
-  virtual bool KeepInCache() const { return false; }
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads exactly `size` bytes at `offset` into `out`; false with `error` else.
+    virtual bool Read(uint64_t offset, void* out, size_t size, std::string* error) = 0;
+    // True when reads are quick enough to do on the caller's thread (a seek).
+    virtual bool IsLocal() const = 0;
+    // Makes blocked and future reads fail soon (used when a sequence closes).
+    virtual void Cancel() {}
+    // HTTP settings; local sources ignore them.
+    virtual void SetDownloadSize(int /*bytes*/) {}
+    virtual int DownloadSize() const { return 0; }
+    virtual void SetKeepInCache(bool /*keep*/) {}
+    virtual bool KeepInCache() const { return false; }
 };
 
 // Opens `path`: an http:// or https:// address goes to the HTTP source, anything

@@ -14,422 +14,421 @@ namespace {
 using Clock = PlayClock::Clock;
 
 size_t SlotBytes(const SequenceHeader& h) {
-  return size_t(h.maxVertices) * 32 + size_t(h.maxTriangles) * 12 +
-         TextureBytes(h.encoding, h.textureSize) + 64;
+    return size_t(h.maxVertices) * 32 + size_t(h.maxTriangles) * 12 + TextureBytes(h.encoding, h.textureSize) + 64;
 }
 
 }  // namespace
 
-std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path, int rangeBegin,
-                                                         int rangeEnd, int outRangeMode,
-                                                         std::string* error) {
-  auto file = SequenceFile::Open(path, error);
-  if (!file) return nullptr;
-  const SequenceHeader& h = file->Header();
-  const int last = int(h.frameCount) - 1;
-  int first = std::clamp(rangeBegin, 0, last);
-  int end = rangeEnd < 0 ? last : std::clamp(rangeEnd, 0, last);
-  if (first != rangeBegin || (rangeEnd >= 0 && end != rangeEnd))
-    std::fprintf(stderr, "zyd: active range %d..%d clamped to %d..%d for %s\n", rangeBegin,
-                 rangeEnd, first, end, path.c_str());
-  if (end < first) {
-    std::fprintf(stderr, "zyd: empty active range %d..%d; playing frame %d only\n", first, end, first);
-    end = first;
-  }
-  OutRangeMode mode = OutRangeMode::Loop;
-  if (outRangeMode >= 0 && outRangeMode <= 3) mode = OutRangeMode(outRangeMode);
-  else std::fprintf(stderr, "zyd: unknown out-of-range mode %d; looping\n", outRangeMode);
+std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path, int rangeBegin, int rangeEnd,
+                                                         int outRangeMode, std::string* error) {
+    auto file = SequenceFile::Open(path, error);
+    if (!file) return nullptr;
+    const SequenceHeader& h = file->Header();
+    const int last = int(h.frameCount) - 1;
+    int first = std::clamp(rangeBegin, 0, last);
+    int end = rangeEnd < 0 ? last : std::clamp(rangeEnd, 0, last);
+    if (first != rangeBegin || (rangeEnd >= 0 && end != rangeEnd))
+        std::fprintf(stderr, "zyd: active range %d..%d clamped to %d..%d for %s\n", rangeBegin, rangeEnd, first, end,
+                     path.c_str());
+    if (end < first) {
+        std::fprintf(stderr, "zyd: empty active range %d..%d; playing frame %d only\n", first, end, first);
+        end = first;
+    }
+    OutRangeMode mode = OutRangeMode::Loop;
+    if (outRangeMode >= 0 && outRangeMode <= 3)
+        mode = OutRangeMode(outRangeMode);
+    else
+        std::fprintf(stderr, "zyd: unknown out-of-range mode %d; looping\n", outRangeMode);
 
-  std::unique_ptr<PlaybackSequence> s(new PlaybackSequence());
-  s->path = path;
-  s->schedule = PlaySchedule(first, end, mode);
-  s->clock = PlayClock(h.frameRate);
-  s->textureBytes = TextureBytes(h.encoding, h.textureSize);
-  s->damaged.assign(h.frameCount, 0);
-  s->decoder = std::make_unique<FrameDecoder>(h);
-  s->seekDecoder = std::make_unique<FrameDecoder>(h);
-  s->seekChunk.bytes.assign(h.maxRecordSize, 0);
-  if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<StreamHelper>();
-  s->file = std::move(file);
-  s->Allocate(s->chunkCap, s->meshCap);
-  s->StartThreads();
-  return s;
+    std::unique_ptr<PlaybackSequence> s(new PlaybackSequence());
+    s->path = path;
+    s->schedule = PlaySchedule(first, end, mode);
+    s->clock = PlayClock(h.frameRate);
+    s->textureBytes = TextureBytes(h.encoding, h.textureSize);
+    s->damaged.assign(h.frameCount, 0);
+    s->decoder = std::make_unique<FrameDecoder>(h);
+    s->seekDecoder = std::make_unique<FrameDecoder>(h);
+    s->seekChunk.bytes.assign(h.maxRecordSize, 0);
+    if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<StreamHelper>();
+    s->file = std::move(file);
+    s->Allocate(s->chunkCap, s->meshCap);
+    s->StartThreads();
+    return s;
 }
 
 PlaybackSequence::~PlaybackSequence() {
-  file->Source().Cancel();
-  StopThreads();
+    file->Source().Cancel();
+    StopThreads();
 }
 
 void PlaybackSequence::Allocate(int chunkCount, int slotCount) {
-  const SequenceHeader& h = file->Header();
-  const size_t chunkLimit = std::max<size_t>(1, kChunkBudgetBytes / std::max<size_t>(1, h.maxRecordSize));
-  const size_t slotLimit = std::max<size_t>(1, kModelBudgetBytes / SlotBytes(h));
-  chunks.clear();
-  slots.clear();
-  chunks.resize(std::min<size_t>(size_t(chunkCount), chunkLimit));
-  for (auto& c : chunks) c.bytes.assign(h.maxRecordSize, 0);
-  slots.resize(std::min<size_t>(size_t(slotCount), slotLimit));
-  for (auto& s : slots) s.model.Reserve(h.maxVertices, h.maxTriangles, textureBytes);
+    const SequenceHeader& h = file->Header();
+    const size_t chunkLimit = std::max<size_t>(1, kChunkBudgetBytes / std::max<size_t>(1, h.maxRecordSize));
+    const size_t slotLimit = std::max<size_t>(1, kModelBudgetBytes / SlotBytes(h));
+    chunks.clear();
+    slots.clear();
+    chunks.resize(std::min<size_t>(size_t(chunkCount), chunkLimit));
+    for (auto& c : chunks) c.bytes.assign(h.maxRecordSize, 0);
+    slots.resize(std::min<size_t>(size_t(slotCount), slotLimit));
+    for (auto& s : slots) s.model.Reserve(h.maxVertices, h.maxTriangles, textureBytes);
 }
 
 void PlaybackSequence::StartThreads() {
-  quit = false;
-  reader = std::thread([this] { ReaderLoop(); });
-  decodeThread = std::thread([this] { DecoderLoop(); });
+    quit = false;
+    reader = std::thread([this] { ReaderLoop(); });
+    decodeThread = std::thread([this] { DecoderLoop(); });
 }
 
 void PlaybackSequence::StopThreads() {
-  {
-    std::lock_guard lock(mutex);
-    quit = true;
-  }
-  readerCv.notify_all();
-  decoderCv.notify_all();
-  if (reader.joinable()) reader.join();
-  if (decodeThread.joinable()) decodeThread.join();
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+    }
+    readerCv.notify_all();
+    decoderCv.notify_all();
+    if (reader.joinable()) reader.join();
+    if (decodeThread.joinable()) decodeThread.join();
 }
 
 void PlaybackSequence::ResetTo(int64_t step) {
-  ++generation;
-  for (auto& c : chunks)
-    if (c.state == State::Ready) c.state = State::Free;
-  for (auto& s : slots)
-    if (s.state == State::Ready) s.state = State::Free;
-  nextReadStep = step;
-  deliveredStep = step - 1;
-  readEnded = false;
-  readerCv.notify_all();
-  decoderCv.notify_all();
+    ++generation;
+    for (auto& c : chunks)
+        if (c.state == State::Ready) c.state = State::Free;
+    for (auto& s : slots)
+        if (s.state == State::Ready) s.state = State::Free;
+    nextReadStep = step;
+    deliveredStep = step - 1;
+    readEnded = false;
+    readerCv.notify_all();
+    decoderCv.notify_all();
 }
 
 void PlaybackSequence::ReportDamage(int32_t frame, const std::string& why) {
-  if (frame >= 0 && size_t(frame) < damaged.size() && !damaged[size_t(frame)]) {
-    damaged[size_t(frame)] = 1;
-    std::fprintf(stderr, "zyd: frame %d of %s is damaged (%s); skipped\n", frame, path.c_str(),
-                 why.c_str());
-  }
+    if (frame >= 0 && size_t(frame) < damaged.size() && !damaged[size_t(frame)]) {
+        damaged[size_t(frame)] = 1;
+        std::fprintf(stderr, "zyd: frame %d of %s is damaged (%s); skipped\n", frame, path.c_str(), why.c_str());
+    }
 }
 
 void PlaybackSequence::ReaderLoop() {
-  pthread_setname_np(pthread_self(), "zyd-reader");
-  std::unique_lock lock(mutex);
-  std::string error;
-  while (!quit) {
-    Chunk* chunk = nullptr;
-    for (auto& c : chunks)
-      if (c.state == State::Free) {
-        chunk = &c;
-        break;
-      }
-    if (!chunk || readEnded) {
-      readerCv.wait(lock);
-      continue;
+    pthread_setname_np(pthread_self(), "zyd-reader");
+    std::unique_lock lock(mutex);
+    std::string error;
+    while (!quit) {
+        Chunk* chunk = nullptr;
+        for (auto& c : chunks)
+            if (c.state == State::Free) {
+                chunk = &c;
+                break;
+            }
+        if (!chunk || readEnded) {
+            readerCv.wait(lock);
+            continue;
+        }
+        int64_t step = nextReadStep;
+        // What is already late is not worth reading: jump to the step due now.
+        if (started && clock.Running()) step = std::max(step, clock.Due(Clock::now()));
+        const StepContent content = schedule.At(step);
+        nextReadStep = step + 1;
+        if (content.kind == StepContent::End) {
+            readEnded = true;
+            continue;
+        }
+        chunk->state = State::Busy;
+        chunk->step = step;
+        chunk->content = content;
+        chunk->generation = generation;
+        size_t size = 0;
+        if (content.kind == StepContent::Frame) {
+            lock.unlock();
+            size = file->ReadRecord(uint32_t(content.frame), chunk->bytes, &error);
+            lock.lock();
+        }
+        if (chunk->generation != generation) {
+            chunk->state = State::Free;
+            continue;
+        }
+        if (content.kind == StepContent::Frame && size == 0) {
+            ReportDamage(content.frame, error);
+            chunk->state = State::Free;
+            continue;
+        }
+        chunk->size = size;
+        chunk->state = State::Ready;
+        decoderCv.notify_all();
     }
-    int64_t step = nextReadStep;
-    // What is already late is not worth reading: jump to the step due now.
-    if (started && clock.Running()) step = std::max(step, clock.Due(Clock::now()));
-    const StepContent content = schedule.At(step);
-    nextReadStep = step + 1;
-    if (content.kind == StepContent::End) {
-      readEnded = true;
-      continue;
-    }
-    chunk->state = State::Busy;
-    chunk->step = step;
-    chunk->content = content;
-    chunk->generation = generation;
-    size_t size = 0;
-    if (content.kind == StepContent::Frame) {
-      lock.unlock();
-      size = file->ReadRecord(uint32_t(content.frame), chunk->bytes, &error);
-      lock.lock();
-    }
-    if (chunk->generation != generation) {
-      chunk->state = State::Free;
-      continue;
-    }
-    if (content.kind == StepContent::Frame && size == 0) {
-      ReportDamage(content.frame, error);
-      chunk->state = State::Free;
-      continue;
-    }
-    chunk->size = size;
-    chunk->state = State::Ready;
-    decoderCv.notify_all();
-  }
 }
 
-bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* dec,
-                                  StreamHelper* help, std::string* error) {
-  if (chunk.content.kind == StepContent::Empty) {
-    slot->model.vertexCount = 0;
-    slot->model.triangleCount = 0;
-    return true;
-  }
-  return dec->Decode({chunk.bytes.data(), chunk.size}, &slot->model, help, error);
+bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* dec, StreamHelper* help,
+                                  std::string* error) {
+    if (chunk.content.kind == StepContent::Empty) {
+        slot->model.vertexCount = 0;
+        slot->model.triangleCount = 0;
+        return true;
+    }
+    return dec->Decode({chunk.bytes.data(), chunk.size}, &slot->model, help, error);
 }
 
 void PlaybackSequence::DecoderLoop() {
-  pthread_setname_np(pthread_self(), "zyd-decode");
-  std::unique_lock lock(mutex);
-  std::string error;
-  // While playing, the buffer is refilled in batches from half full rather than
-  // one model per delivered frame: a decode right after a sleep runs on cold
-  // caches (the 30k frame: about 1.1 ms against 0.65 ms back to back; in real
-  // playback, where its input and slot are out of cache too, batches took the
-  // average from about 1.5 to 1.3 ms). The thread times its own wake-up from
-  // the play clock: woken from UpdateModel it was measured taking the player's
-  // core for its whole batch (one hand-over in three preempted, up to 3 ms).
-  // The reader is woken in the same rhythm.
-  bool refilling = true;
-  bool chunksFreed = false;
-  while (!quit) {
-    Chunk* chunk = nullptr;
-    int readyChunks = 0;
-    for (auto& c : chunks)
-      if (c.state == State::Ready && c.generation == generation) {
-        ++readyChunks;
-        if (!chunk || c.step < chunk->step) chunk = &c;
-      }
-    Slot* slot = nullptr;
-    for (auto& s : slots)
-      if (s.state == State::Free) {
-        slot = &s;
-        break;
-      }
-    const int ahead = AheadLocked();
-    // Playing, what counts is what is ahead of the clock: a model that is due
-    // is as good as handed out, whether or not the player has polled yet.
-    const auto now = Clock::now();
-    const bool consuming = started && clock.Running() && clock.Speed() > 0;
-    int64_t basis = deliveredStep;
-    if (consuming) basis = std::max(basis, clock.Due(now));
-    int aheadOfClock = 0;
-    for (auto& s : slots)
-      aheadOfClock += s.state == State::Ready && s.generation == generation && s.step > basis;
-    const int lowWater = int(slots.size() / 2);
-    const bool low = !consuming || aheadOfClock <= lowWater;
-    if (!slot) refilling = false;
-    else if (low) refilling = true;
-    if (!chunk || !slot || !refilling) {
-      if (chunksFreed) readerCv.notify_all();
-      chunksFreed = false;
-      if (!low) {
-        // Wake when the clock brings the buffer down to the low-water mark.
-        decoderWantsSlot = false;
-        // At most a second, so an extreme speed cannot make the deadline overflow.
-        decoderCv.wait_until(lock, std::min(clock.TimeOf(basis + (aheadOfClock - lowWater)),
-                                            now + std::chrono::seconds(1)));
-      } else {
-        decoderWantsSlot = !slot;  // UpdateModel frees one and says so
-        decoderCv.wait(lock);
-        decoderWantsSlot = false;
-      }
-      continue;
+    pthread_setname_np(pthread_self(), "zyd-decode");
+    std::unique_lock lock(mutex);
+    std::string error;
+    // While playing, the buffer is refilled in batches from half full rather than
+    // one model per delivered frame: a decode right after a sleep runs on cold
+    // caches (the 30k frame: about 1.1 ms against 0.65 ms back to back; in real
+    // playback, where its input and slot are out of cache too, batches took the
+    // average from about 1.5 to 1.3 ms). The thread times its own wake-up from
+    // the play clock: woken from UpdateModel it was measured taking the player's
+    // core for its whole batch (one hand-over in three preempted, up to 3 ms).
+    // The reader is woken in the same rhythm.
+    bool refilling = true;
+    bool chunksFreed = false;
+    while (!quit) {
+        Chunk* chunk = nullptr;
+        int readyChunks = 0;
+        for (auto& c : chunks)
+            if (c.state == State::Ready && c.generation == generation) {
+                ++readyChunks;
+                if (!chunk || c.step < chunk->step) chunk = &c;
+            }
+        Slot* slot = nullptr;
+        for (auto& s : slots)
+            if (s.state == State::Free) {
+                slot = &s;
+                break;
+            }
+        const int ahead = AheadLocked();
+        // Playing, what counts is what is ahead of the clock: a model that is due
+        // is as good as handed out, whether or not the player has polled yet.
+        const auto now = Clock::now();
+        const bool consuming = started && clock.Running() && clock.Speed() > 0;
+        int64_t basis = deliveredStep;
+        if (consuming) basis = std::max(basis, clock.Due(now));
+        int aheadOfClock = 0;
+        for (auto& s : slots) aheadOfClock += s.state == State::Ready && s.generation == generation && s.step > basis;
+        const int lowWater = int(slots.size() / 2);
+        const bool low = !consuming || aheadOfClock <= lowWater;
+        if (!slot)
+            refilling = false;
+        else if (low)
+            refilling = true;
+        if (!chunk || !slot || !refilling) {
+            if (chunksFreed) readerCv.notify_all();
+            chunksFreed = false;
+            if (!low) {
+                // Wake when the clock brings the buffer down to the low-water mark.
+                decoderWantsSlot = false;
+                // At most a second, so an extreme speed cannot make the deadline overflow.
+                decoderCv.wait_until(
+                    lock, std::min(clock.TimeOf(basis + (aheadOfClock - lowWater)), now + std::chrono::seconds(1)));
+            } else {
+                decoderWantsSlot = !slot;  // UpdateModel frees one and says so
+                decoderCv.wait(lock);
+                decoderWantsSlot = false;
+            }
+            continue;
+        }
+        chunk->state = State::Busy;
+        slot->state = State::Busy;
+        const uint64_t gen = chunk->generation;
+        // The second thread shortens a frame's decode but costs CPU in hand-overs;
+        // it is worth that only while the buffer is short of models.
+        StreamHelper* help = ahead < 2 ? helper.get() : nullptr;
+        lock.unlock();
+        const bool ok = DecodeInto(*chunk, slot, decoder.get(), help, &error);
+        lock.lock();
+        chunk->state = State::Free;
+        chunksFreed = true;
+        if (readyChunks - 1 <= int(chunks.size() / 2)) {  // running short: read now
+            readerCv.notify_all();
+            chunksFreed = false;
+        }
+        if (gen != generation || !ok) {
+            if (gen == generation) ReportDamage(chunk->content.frame, error);
+            slot->state = State::Free;
+            slotCv.notify_all();
+            continue;
+        }
+        slot->step = chunk->step;
+        slot->frame = chunk->content.frame;
+        slot->generation = gen;
+        slot->state = State::Ready;
     }
-    chunk->state = State::Busy;
-    slot->state = State::Busy;
-    const uint64_t gen = chunk->generation;
-    // The second thread shortens a frame's decode but costs CPU in hand-overs;
-    // it is worth that only while the buffer is short of models.
-    StreamHelper* help = ahead < 2 ? helper.get() : nullptr;
-    lock.unlock();
-    const bool ok = DecodeInto(*chunk, slot, decoder.get(), help, &error);
-    lock.lock();
-    chunk->state = State::Free;
-    chunksFreed = true;
-    if (readyChunks - 1 <= int(chunks.size() / 2)) {  // running short: read now
-      readerCv.notify_all();
-      chunksFreed = false;
-    }
-    if (gen != generation || !ok) {
-      if (gen == generation) ReportDamage(chunk->content.frame, error);
-      slot->state = State::Free;
-      slotCv.notify_all();
-      continue;
-    }
-    slot->step = chunk->step;
-    slot->frame = chunk->content.frame;
-    slot->generation = gen;
-    slot->state = State::Ready;
-  }
 }
 
 void PlaybackSequence::Play(bool on) {
-  std::lock_guard lock(mutex);
-  if (on) started = true;
-  clock.Run(on, Clock::now());
-  readerCv.notify_all();
-  decoderCv.notify_all();  // paused, the buffer fills to its cap
+    std::lock_guard lock(mutex);
+    if (on) started = true;
+    clock.Run(on, Clock::now());
+    readerCv.notify_all();
+    decoderCv.notify_all();  // paused, the buffer fills to its cap
 }
 
 void PlaybackSequence::Stop() {
-  std::lock_guard lock(mutex);
-  const auto now = Clock::now();
-  clock.Run(false, now);
-  clock.Seek(0, now);
-  started = false;
-  ResetTo(0);
+    std::lock_guard lock(mutex);
+    const auto now = Clock::now();
+    clock.Run(false, now);
+    clock.Seek(0, now);
+    started = false;
+    ResetTo(0);
 }
 
 void PlaybackSequence::GotoFrame(int frame) {
-  const int clamped = std::clamp(frame, schedule.First(), schedule.Last());
-  if (clamped != frame)
-    std::fprintf(stderr, "zyd: GotoFrame(%d) outside the active range %d..%d; going to %d\n",
-                 frame, schedule.First(), schedule.Last(), clamped);
-  const int64_t step = schedule.StepOf(clamped);
-  std::unique_lock lock(mutex);
-  clock.Seek(step, Clock::now());
-  started = true;
-  ResetTo(step);
-  if (!file->Source().IsLocal()) return;  // a network source decodes it in the pipeline
-  // Decode the sought frame here so a paused preview shows it at the next poll.
-  // A slot may still be held by the decode thread finishing discarded work.
-  Slot* slot = nullptr;
-  slotCv.wait_for(lock, std::chrono::milliseconds(200), [&] {
-    for (auto& s : slots)
-      if (s.state == State::Free) {
-        slot = &s;
-        return true;
-      }
-    return false;
-  });
-  if (!slot) return;
-  slot->state = State::Busy;
-  const uint64_t gen = generation;
-  nextReadStep = step + 1;
-  lock.unlock();
-  std::string error;
-  seekChunk.content = {StepContent::Frame, clamped};
-  seekChunk.step = step;
-  seekChunk.size = file->ReadRecord(uint32_t(clamped), seekChunk.bytes, &error);
-  const bool ok = seekChunk.size > 0 && DecodeInto(seekChunk, slot, seekDecoder.get(), nullptr, &error);
-  lock.lock();
-  if (!ok || gen != generation) {
-    if (!ok) ReportDamage(clamped, error);
-    slot->state = State::Free;
-  } else {
-    slot->step = step;
-    slot->frame = clamped;
-    slot->generation = gen;
-    slot->state = State::Ready;
-  }
-  decoderCv.notify_all();
+    const int clamped = std::clamp(frame, schedule.First(), schedule.Last());
+    if (clamped != frame)
+        std::fprintf(stderr, "zyd: GotoFrame(%d) outside the active range %d..%d; going to %d\n", frame,
+                     schedule.First(), schedule.Last(), clamped);
+    const int64_t step = schedule.StepOf(clamped);
+    std::unique_lock lock(mutex);
+    clock.Seek(step, Clock::now());
+    started = true;
+    ResetTo(step);
+    if (!file->Source().IsLocal()) return;  // a network source decodes it in the pipeline
+    // Decode the sought frame here so a paused preview shows it at the next poll.
+    // A slot may still be held by the decode thread finishing discarded work.
+    Slot* slot = nullptr;
+    slotCv.wait_for(lock, std::chrono::milliseconds(200), [&] {
+        for (auto& s : slots)
+            if (s.state == State::Free) {
+                slot = &s;
+                return true;
+            }
+        return false;
+    });
+    if (!slot) return;
+    slot->state = State::Busy;
+    const uint64_t gen = generation;
+    nextReadStep = step + 1;
+    lock.unlock();
+    std::string error;
+    seekChunk.content = {StepContent::Frame, clamped};
+    seekChunk.step = step;
+    seekChunk.size = file->ReadRecord(uint32_t(clamped), seekChunk.bytes, &error);
+    const bool ok = seekChunk.size > 0 && DecodeInto(seekChunk, slot, seekDecoder.get(), nullptr, &error);
+    lock.lock();
+    if (!ok || gen != generation) {
+        if (!ok) ReportDamage(clamped, error);
+        slot->state = State::Free;
+    } else {
+        slot->step = step;
+        slot->frame = clamped;
+        slot->generation = gen;
+        slot->state = State::Ready;
+    }
+    decoderCv.notify_all();
 }
 
 void PlaybackSequence::SetSpeed(float ratio) {
-  float r = ratio;
-  if (!std::isfinite(r) || r < 0 || r > 100) {
-    r = std::isfinite(r) ? std::clamp(r, 0.0f, 100.0f) : 1.0f;
-    std::fprintf(stderr, "zyd: speed ratio %g out of range; using %g\n", double(ratio), double(r));
-  }
-  std::lock_guard lock(mutex);
-  clock.SetSpeed(r, Clock::now());
-  readerCv.notify_all();
-  decoderCv.notify_all();  // its wake-up time has moved
+    float r = ratio;
+    if (!std::isfinite(r) || r < 0 || r > 100) {
+        r = std::isfinite(r) ? std::clamp(r, 0.0f, 100.0f) : 1.0f;
+        std::fprintf(stderr, "zyd: speed ratio %g out of range; using %g\n", double(ratio), double(r));
+    }
+    std::lock_guard lock(mutex);
+    clock.SetSpeed(r, Clock::now());
+    readerCv.notify_all();
+    decoderCv.notify_all();  // its wake-up time has moved
 }
 
-int PlaybackSequence::UpdateModel(float* vertices, float* uvs, int32_t* triangles,
-                                  uint8_t* texture, float* normals, int lastModelId,
-                                  int* vertexCount, int* triangleCount) {
-  if (!vertices || !uvs || !triangles || !texture || !normals || !vertexCount || !triangleCount) {
-    std::fprintf(stderr, "zyd: UpdateModel given a null buffer; nothing written\n");
-    return -1;
-  }
-  std::unique_lock lock(mutex);
-  if (!started) return -1;
-  const int64_t due = clock.Due(Clock::now());
-  Slot* best = nullptr;
-  for (auto& s : slots)
-    if (s.state == State::Ready && s.generation == generation && s.step <= due &&
-        s.step > deliveredStep && (!best || s.step > best->step))
-      best = &s;
-  if (!best) return -1;
-  for (auto& s : slots)
-    if (s.state == State::Ready && s.step < best->step) s.state = State::Free;
-  deliveredStep = best->step;
-  if (best->frame == lastModelId) {
-    best->state = State::Free;  // the caller holds this model already
+int PlaybackSequence::UpdateModel(float* vertices, float* uvs, int32_t* triangles, uint8_t* texture, float* normals,
+                                  int lastModelId, int* vertexCount, int* triangleCount) {
+    if (!vertices || !uvs || !triangles || !texture || !normals || !vertexCount || !triangleCount) {
+        std::fprintf(stderr, "zyd: UpdateModel given a null buffer; nothing written\n");
+        return -1;
+    }
+    std::unique_lock lock(mutex);
+    if (!started) return -1;
+    const int64_t due = clock.Due(Clock::now());
+    Slot* best = nullptr;
+    for (auto& s : slots)
+        if (s.state == State::Ready && s.generation == generation && s.step <= due && s.step > deliveredStep &&
+            (!best || s.step > best->step))
+            best = &s;
+    if (!best) return -1;
+    for (auto& s : slots)
+        if (s.state == State::Ready && s.step < best->step) s.state = State::Free;
+    deliveredStep = best->step;
+    if (best->frame == lastModelId) {
+        best->state = State::Free;  // the caller holds this model already
+        if (decoderWantsSlot) decoderCv.notify_all();
+        return -1;
+    }
+    // A decode thread waiting for this slot is told after the copy, so that
+    // refilling does not compete with it for memory bandwidth.
+    best->state = State::Busy;
+    lock.unlock();
+    const Model& m = best->model;
+    const size_t nv = m.vertexCount, nt = m.triangleCount;
+    if (nv) {
+        std::memcpy(vertices, m.positions.data(), nv * 12);
+        std::memcpy(uvs, m.uvs.data(), nv * 8);
+        std::memcpy(normals, m.normals.data(), nv * 12);
+    }
+    if (nt) std::memcpy(triangles, m.indices.data(), nt * 12);
+    if (nv || nt) std::memcpy(texture, m.texture.data(), textureBytes);
+    *vertexCount = int(nv);
+    *triangleCount = int(nt);
+    const int frame = best->frame;
+    lock.lock();
+    best->state = State::Free;
+    // The decode thread wakes itself by the play clock (see DecoderLoop); it is
+    // told only when it waits for a free slot. GotoFrame, the one waiter on
+    // slotCv, runs on this same thread, so slotCv needs no notice from here.
     if (decoderWantsSlot) decoderCv.notify_all();
-    return -1;
-  }
-  // A decode thread waiting for this slot is told after the copy, so that
-  // refilling does not compete with it for memory bandwidth.
-  best->state = State::Busy;
-  lock.unlock();
-  const Model& m = best->model;
-  const size_t nv = m.vertexCount, nt = m.triangleCount;
-  if (nv) {
-    std::memcpy(vertices, m.positions.data(), nv * 12);
-    std::memcpy(uvs, m.uvs.data(), nv * 8);
-    std::memcpy(normals, m.normals.data(), nv * 12);
-  }
-  if (nt) std::memcpy(triangles, m.indices.data(), nt * 12);
-  if (nv || nt) std::memcpy(texture, m.texture.data(), textureBytes);
-  *vertexCount = int(nv);
-  *triangleCount = int(nt);
-  const int frame = best->frame;
-  lock.lock();
-  best->state = State::Free;
-  // The decode thread wakes itself by the play clock (see DecoderLoop); it is
-  // told only when it waits for a free slot. GotoFrame, the one waiter on
-  // slotCv, runs on this same thread, so slotCv needs no notice from here.
-  if (decoderWantsSlot) decoderCv.notify_all();
-  return frame;
+    return frame;
 }
 
 int PlaybackSequence::AheadLocked() const {
-  int ahead = 0;
-  for (const auto& s : slots)
-    ahead += s.state == State::Ready && s.generation == generation && s.step > deliveredStep;
-  return ahead;
+    int ahead = 0;
+    for (const auto& s : slots)
+        ahead += s.state == State::Ready && s.generation == generation && s.step > deliveredStep;
+    return ahead;
 }
 
 int PlaybackSequence::ChunkBufferSize() {
-  std::lock_guard lock(mutex);
-  int n = 0;
-  for (auto& c : chunks) n += c.state == State::Ready && c.generation == generation;
-  return n;
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (auto& c : chunks) n += c.state == State::Ready && c.generation == generation;
+    return n;
 }
 
 int PlaybackSequence::MeshBufferSize() {
-  std::lock_guard lock(mutex);
-  return AheadLocked();
+    std::lock_guard lock(mutex);
+    return AheadLocked();
 }
 
 void PlaybackSequence::Reconfigure() {
-  StopThreads();
-  std::unique_lock lock(mutex);
-  const int64_t resume = std::max<int64_t>(deliveredStep + 1, 0);
-  Allocate(chunkCap, meshCap);
-  ResetTo(resume);
-  deliveredStep = resume - 1;
-  lock.unlock();
-  StartThreads();
+    StopThreads();
+    std::unique_lock lock(mutex);
+    const int64_t resume = std::max<int64_t>(deliveredStep + 1, 0);
+    Allocate(chunkCap, meshCap);
+    ResetTo(resume);
+    deliveredStep = resume - 1;
+    lock.unlock();
+    StartThreads();
 }
 
 void PlaybackSequence::SetChunkBufferMaxSize(int size) {
-  const int n = std::clamp(size, 1, 100000);
-  if (n != size) std::fprintf(stderr, "zyd: chunk buffer cap %d out of range; using %d\n", size, n);
-  if (n == chunkCap) return;
-  chunkCap = n;
-  Reconfigure();
+    const int n = std::clamp(size, 1, 100000);
+    if (n != size) std::fprintf(stderr, "zyd: chunk buffer cap %d out of range; using %d\n", size, n);
+    if (n == chunkCap) return;
+    chunkCap = n;
+    Reconfigure();
 }
 
 void PlaybackSequence::SetMeshBufferMaxSize(int size) {
-  const int n = std::clamp(size, 1, 1000);
-  if (n != size) std::fprintf(stderr, "zyd: mesh buffer cap %d out of range; using %d\n", size, n);
-  if (n == meshCap) return;
-  meshCap = n;
-  Reconfigure();
+    const int n = std::clamp(size, 1, 1000);
+    if (n != size) std::fprintf(stderr, "zyd: mesh buffer cap %d out of range; using %d\n", size, n);
+    if (n == meshCap) return;
+    meshCap = n;
+    Reconfigure();
 }
 
 int PlaybackSequence::CurrentFrame() {
-  std::lock_guard lock(mutex);
-  if (!started) return -1;
-  const StepContent c = schedule.At(clock.Due(Clock::now()));
-  return c.kind == StepContent::End ? schedule.Last() : c.frame;  // past the end: held
+    std::lock_guard lock(mutex);
+    if (!started) return -1;
+    const StepContent c = schedule.At(clock.Due(Clock::now()));
+    return c.kind == StepContent::End ? schedule.Last() : c.frame;  // past the end: held
 }
 
 }  // namespace zyd

@@ -23,109 +23,108 @@ namespace zyd {
 // threads meet them under one mutex. Memory is allocated at Open and when a cap
 // changes, never per frame.
 class PlaybackSequence {
- public:
-  // Caps are counts: models decoded ahead, and chunks (one chunk = one frame
-  // record) read ahead. Besides the caps, the chunk buffer stays within
-  // kChunkBudgetBytes and the model buffer within kModelBudgetBytes (at least
-  // one entry each).
-  static constexpr int kDefaultMeshCap = 10;
-  static constexpr int kDefaultChunkCap = 180;
-  static constexpr size_t kChunkBudgetBytes = size_t(32) << 20;
-  static constexpr size_t kModelBudgetBytes = size_t(512) << 20;
+public:
+    // Caps are counts: models decoded ahead, and chunks (one chunk = one frame
+    // record) read ahead. Besides the caps, the chunk buffer stays within
+    // kChunkBudgetBytes and the model buffer within kModelBudgetBytes (at least
+    // one entry each).
+    static constexpr int kDefaultMeshCap = 10;
+    static constexpr int kDefaultChunkCap = 180;
+    static constexpr size_t kChunkBudgetBytes = size_t(32) << 20;
+    static constexpr size_t kModelBudgetBytes = size_t(512) << 20;
 
-  // Opens `path` with the active range [rangeBegin, rangeEnd] (rangeEnd -1: to
-  // the last frame; both are clamped into the sequence) and starts decoding its
-  // first frame. Null with `error` on failure.
-  static std::unique_ptr<PlaybackSequence> Open(const std::string& path, int rangeBegin,
-                                                int rangeEnd, int outRangeMode, std::string* error);
-  ~PlaybackSequence();  // stops and joins the threads, frees everything
+    // Opens `path` with the active range [rangeBegin, rangeEnd] (rangeEnd -1: to
+    // the last frame; both are clamped into the sequence) and starts decoding its
+    // first frame. Null with `error` on failure.
+    static std::unique_ptr<PlaybackSequence> Open(const std::string& path, int rangeBegin, int rangeEnd,
+                                                  int outRangeMode, std::string* error);
+    ~PlaybackSequence();  // stops and joins the threads, frees everything
 
-  const SequenceHeader& Header() const { return file->Header(); }
+    const SequenceHeader& Header() const { return file->Header(); }
 
-  void Play(bool on);
-  // Pauses and rewinds to the first active frame; nothing is due until the next
-  // Play or GotoFrame.
-  void Stop();
-  // Moves to `frame` (clamped into the active range), keeping play or pause. For
-  // a local file the frame is decoded before this returns.
-  void GotoFrame(int frame);
-  void SetSpeed(float ratio);
-  // Copies the newest due model that is newer than the last one handed out into
-  // the buffers and returns its frame number; -1 (buffers and counts untouched)
-  // when there is none, when it is `lastModelId` itself, or on a null buffer.
-  int UpdateModel(float* vertices, float* uvs, int32_t* triangles, uint8_t* texture,
-                  float* normals, int lastModelId, int* vertexCount, int* triangleCount);
+    void Play(bool on);
+    // Pauses and rewinds to the first active frame; nothing is due until the next
+    // Play or GotoFrame.
+    void Stop();
+    // Moves to `frame` (clamped into the active range), keeping play or pause. For
+    // a local file the frame is decoded before this returns.
+    void GotoFrame(int frame);
+    void SetSpeed(float ratio);
+    // Copies the newest due model that is newer than the last one handed out into
+    // the buffers and returns its frame number; -1 (buffers and counts untouched)
+    // when there is none, when it is `lastModelId` itself, or on a null buffer.
+    int UpdateModel(float* vertices, float* uvs, int32_t* triangles, uint8_t* texture, float* normals, int lastModelId,
+                    int* vertexCount, int* triangleCount);
 
-  int ChunkBufferSize();
-  int MeshBufferSize();
-  void SetChunkBufferMaxSize(int size);
-  void SetMeshBufferMaxSize(int size);
-  int ChunkBufferMaxSize() const { return chunkCap; }
-  int MeshBufferMaxSize() const { return meshCap; }
-  // The frame the play clock stands at (-1 before the first Play or seek).
-  int CurrentFrame();
-  ByteSource& Source() { return file->Source(); }
+    int ChunkBufferSize();
+    int MeshBufferSize();
+    void SetChunkBufferMaxSize(int size);
+    void SetMeshBufferMaxSize(int size);
+    int ChunkBufferMaxSize() const { return chunkCap; }
+    int MeshBufferMaxSize() const { return meshCap; }
+    // The frame the play clock stands at (-1 before the first Play or seek).
+    int CurrentFrame();
+    ByteSource& Source() { return file->Source(); }
 
- private:
-  enum class State { Free, Busy, Ready };
-  struct Chunk {
-    std::vector<uint8_t> bytes;
-    size_t size = 0;
-    int64_t step = 0;
-    StepContent content;
-    State state = State::Free;
-    uint64_t generation = 0;
-  };
-  struct Slot {
-    Model model;
-    int64_t step = 0;
-    int32_t frame = 0;
-    State state = State::Free;
-    uint64_t generation = 0;
-  };
+private:
+    enum class State { Free, Busy, Ready };
+    struct Chunk {
+        std::vector<uint8_t> bytes;
+        size_t size = 0;
+        int64_t step = 0;
+        StepContent content;
+        State state = State::Free;
+        uint64_t generation = 0;
+    };
+    struct Slot {
+        Model model;
+        int64_t step = 0;
+        int32_t frame = 0;
+        State state = State::Free;
+        uint64_t generation = 0;
+    };
 
-  PlaybackSequence() = default;
-  void ReaderLoop();
-  void DecoderLoop();
-  void StartThreads();
-  void StopThreads();
-  void Allocate(int chunks, int slots);
-  void Reconfigure();
-  // Drops everything read or decoded ahead and restarts reading at `step`.
-  // Caller holds the mutex.
-  void ResetTo(int64_t step);
-  void ReportDamage(int32_t frame, const std::string& why);
-  // Models ready ahead of the last one handed out. Caller holds the mutex.
-  int AheadLocked() const;
-  bool DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* decoder, StreamHelper* helper,
-                  std::string* error);
+    PlaybackSequence() = default;
+    void ReaderLoop();
+    void DecoderLoop();
+    void StartThreads();
+    void StopThreads();
+    void Allocate(int chunks, int slots);
+    void Reconfigure();
+    // Drops everything read or decoded ahead and restarts reading at `step`.
+    // Caller holds the mutex.
+    void ResetTo(int64_t step);
+    void ReportDamage(int32_t frame, const std::string& why);
+    // Models ready ahead of the last one handed out. Caller holds the mutex.
+    int AheadLocked() const;
+    bool DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* decoder, StreamHelper* helper, std::string* error);
 
-  std::unique_ptr<SequenceFile> file;
-  std::string path;
-  PlaySchedule schedule;
-  size_t textureBytes = 0;
-  int meshCap = kDefaultMeshCap;
-  int chunkCap = kDefaultChunkCap;
+    std::unique_ptr<SequenceFile> file;
+    std::string path;
+    PlaySchedule schedule;
+    size_t textureBytes = 0;
+    int meshCap = kDefaultMeshCap;
+    int chunkCap = kDefaultChunkCap;
 
-  std::mutex mutex;
-  std::condition_variable readerCv, decoderCv, slotCv;
-  PlayClock clock;
-  bool started = false;       // a Play or seek has happened since open or Stop
-  bool quit = false;
-  bool readEnded = false;     // the schedule has no further step to read
-  uint64_t generation = 1;
-  int64_t nextReadStep = 0;
-  int64_t deliveredStep = -1;
-  bool decoderWantsSlot = false;  // the decode thread waits for UpdateModel to free one
-  std::vector<Chunk> chunks;
-  std::vector<Slot> slots;
-  std::vector<uint8_t> damaged;  // one flag per frame: already reported
+    std::mutex mutex;
+    std::condition_variable readerCv, decoderCv, slotCv;
+    PlayClock clock;
+    bool started = false;  // a Play or seek has happened since open or Stop
+    bool quit = false;
+    bool readEnded = false;  // the schedule has no further step to read
+    uint64_t generation = 1;
+    int64_t nextReadStep = 0;
+    int64_t deliveredStep = -1;
+    bool decoderWantsSlot = false;  // the decode thread waits for UpdateModel to free one
+    std::vector<Chunk> chunks;
+    std::vector<Slot> slots;
+    std::vector<uint8_t> damaged;  // one flag per frame: already reported
 
-  std::unique_ptr<FrameDecoder> decoder;      // the decode thread's
-  std::unique_ptr<FrameDecoder> seekDecoder;  // the caller's, for seeks
-  Chunk seekChunk;
-  std::unique_ptr<StreamHelper> helper;
-  std::thread reader, decodeThread;
+    std::unique_ptr<FrameDecoder> decoder;      // the decode thread's
+    std::unique_ptr<FrameDecoder> seekDecoder;  // the caller's, for seeks
+    Chunk seekChunk;
+    std::unique_ptr<StreamHelper> helper;
+    std::thread reader, decodeThread;
 };
 
 }  // namespace zyd

@@ -11,116 +11,114 @@
 namespace zyd {
 
 bool LoadObj(const std::string& path, Model* out, std::string* error) {
-  tinyobj::ObjReaderConfig config;
-  config.triangulate = true;
-  config.vertex_color = false;
-  tinyobj::ObjReader reader;
-  if (!reader.ParseFromFile(path, config)) {
-    *error = "cannot read " + path + ": " + reader.Error();
-    return false;
-  }
-  const auto& attrib = reader.GetAttrib();
-  std::map<std::tuple<int, int, int>, uint32_t> corners;
-  *out = Model{};
-  for (const auto& shape : reader.GetShapes())
-    for (const auto& idx : shape.mesh.indices) {
-      if (idx.vertex_index < 0 || idx.texcoord_index < 0 || idx.normal_index < 0) {
-        *error = path + ": every face corner needs a position, a UV and a normal";
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = true;
+    config.vertex_color = false;
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromFile(path, config)) {
+        *error = "cannot read " + path + ": " + reader.Error();
         return false;
-      }
-      const auto key = std::make_tuple(idx.vertex_index, idx.texcoord_index, idx.normal_index);
-      auto [it, added] = corners.emplace(key, uint32_t(corners.size()));
-      if (added) {
-        const size_t v = size_t(idx.vertex_index), t = size_t(idx.texcoord_index),
-                     n = size_t(idx.normal_index);
-        if (v * 3 + 2 >= attrib.vertices.size() || t * 2 + 1 >= attrib.texcoords.size() ||
-            n * 3 + 2 >= attrib.normals.size()) {
-          *error = path + ": face index out of range";
-          return false;
+    }
+    const auto& attrib = reader.GetAttrib();
+    std::map<std::tuple<int, int, int>, uint32_t> corners;
+    *out = Model{};
+    for (const auto& shape : reader.GetShapes())
+        for (const auto& idx : shape.mesh.indices) {
+            if (idx.vertex_index < 0 || idx.texcoord_index < 0 || idx.normal_index < 0) {
+                *error = path + ": every face corner needs a position, a UV and a normal";
+                return false;
+            }
+            const auto key = std::make_tuple(idx.vertex_index, idx.texcoord_index, idx.normal_index);
+            auto [it, added] = corners.emplace(key, uint32_t(corners.size()));
+            if (added) {
+                const size_t v = size_t(idx.vertex_index), t = size_t(idx.texcoord_index), n = size_t(idx.normal_index);
+                if (v * 3 + 2 >= attrib.vertices.size() || t * 2 + 1 >= attrib.texcoords.size() ||
+                    n * 3 + 2 >= attrib.normals.size()) {
+                    *error = path + ": face index out of range";
+                    return false;
+                }
+                out->positions.insert(out->positions.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
+                out->uvs.insert(out->uvs.end(), &attrib.texcoords[t * 2], &attrib.texcoords[t * 2] + 2);
+                out->normals.insert(out->normals.end(), &attrib.normals[n * 3], &attrib.normals[n * 3] + 3);
+            }
+            out->indices.push_back(it->second);
         }
-        out->positions.insert(out->positions.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
-        out->uvs.insert(out->uvs.end(), &attrib.texcoords[t * 2], &attrib.texcoords[t * 2] + 2);
-        out->normals.insert(out->normals.end(), &attrib.normals[n * 3], &attrib.normals[n * 3] + 3);
-      }
-      out->indices.push_back(it->second);
+    out->vertexCount = uint32_t(corners.size());
+    out->triangleCount = uint32_t(out->indices.size() / 3);
+    return true;
+}
+
+bool SaveObj(const std::string& path, const Model& m, const std::string& textureName, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        *error = "cannot create " + path;
+        return false;
     }
-  out->vertexCount = uint32_t(corners.size());
-  out->triangleCount = uint32_t(out->indices.size() / 3);
-  return true;
-}
-
-bool SaveObj(const std::string& path, const Model& m, const std::string& textureName,
-             std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    *error = "cannot create " + path;
-    return false;
-  }
-  if (!textureName.empty()) {
-    const std::string mtl = path.substr(0, path.rfind('.')) + ".mtl";
-    if (std::FILE* mf = std::fopen(mtl.c_str(), "w")) {
-      std::fprintf(mf, "newmtl performer\nKd 1 1 1\nmap_Kd %s\n", textureName.c_str());
-      std::fclose(mf);
-      const auto slash = mtl.rfind('/');
-      std::fprintf(f, "mtllib %s\nusemtl performer\n", mtl.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    if (!textureName.empty()) {
+        const std::string mtl = path.substr(0, path.rfind('.')) + ".mtl";
+        if (std::FILE* mf = std::fopen(mtl.c_str(), "w")) {
+            std::fprintf(mf, "newmtl performer\nKd 1 1 1\nmap_Kd %s\n", textureName.c_str());
+            std::fclose(mf);
+            const auto slash = mtl.rfind('/');
+            std::fprintf(f, "mtllib %s\nusemtl performer\n",
+                         mtl.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+        }
     }
-  }
-  for (uint32_t i = 0; i < m.vertexCount; ++i)
-    std::fprintf(f, "v %.9g %.9g %.9g\n", double(m.positions[i * 3]), double(m.positions[i * 3 + 1]),
-                 double(m.positions[i * 3 + 2]));
-  for (uint32_t i = 0; i < m.vertexCount; ++i)
-    std::fprintf(f, "vt %.9g %.9g\n", double(m.uvs[i * 2]), double(m.uvs[i * 2 + 1]));
-  for (uint32_t i = 0; i < m.vertexCount; ++i)
-    std::fprintf(f, "vn %.9g %.9g %.9g\n", double(m.normals[i * 3]), double(m.normals[i * 3 + 1]),
-                 double(m.normals[i * 3 + 2]));
-  for (uint32_t t = 0; t < m.triangleCount; ++t) {
-    const uint32_t a = m.indices[t * 3] + 1, b = m.indices[t * 3 + 1] + 1, c = m.indices[t * 3 + 2] + 1;
-    std::fprintf(f, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
-  }
-  if (std::fclose(f) != 0) {
-    *error = "write failed: " + path;
-    return false;
-  }
-  return true;
+    for (uint32_t i = 0; i < m.vertexCount; ++i)
+        std::fprintf(f, "v %.9g %.9g %.9g\n", double(m.positions[i * 3]), double(m.positions[i * 3 + 1]),
+                     double(m.positions[i * 3 + 2]));
+    for (uint32_t i = 0; i < m.vertexCount; ++i)
+        std::fprintf(f, "vt %.9g %.9g\n", double(m.uvs[i * 2]), double(m.uvs[i * 2 + 1]));
+    for (uint32_t i = 0; i < m.vertexCount; ++i)
+        std::fprintf(f, "vn %.9g %.9g %.9g\n", double(m.normals[i * 3]), double(m.normals[i * 3 + 1]),
+                     double(m.normals[i * 3 + 2]));
+    for (uint32_t t = 0; t < m.triangleCount; ++t) {
+        const uint32_t a = m.indices[t * 3] + 1, b = m.indices[t * 3 + 1] + 1, c = m.indices[t * 3 + 2] + 1;
+        std::fprintf(f, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
+    }
+    if (std::fclose(f) != 0) {
+        *error = "write failed: " + path;
+        return false;
+    }
+    return true;
 }
 
-bool LoadPng(const std::string& path, std::vector<uint8_t>* rgba, uint32_t* width,
-             uint32_t* height, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    *error = "cannot read " + path + ": " + image.message;
-    return false;
-  }
-  if (image.width > 16384 || image.height > 16384) {
-    png_image_free(&image);
-    *error = path + ": image too large";
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  rgba->assign(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
-    *error = "cannot decode " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  *width = image.width;
-  *height = image.height;
-  return true;
-}
-
-bool SavePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,
+bool LoadPng(const std::string& path, std::vector<uint8_t>* rgba, uint32_t* width, uint32_t* height,
              std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr)) {
-    *error = "cannot write " + path + ": " + image.message;
-    return false;
-  }
-  return true;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        *error = "cannot read " + path + ": " + image.message;
+        return false;
+    }
+    if (image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        *error = path + ": image too large";
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba->assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
+        *error = "cannot decode " + path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    *width = image.width;
+    *height = image.height;
+    return true;
+}
+
+bool SavePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height, std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr)) {
+        *error = "cannot write " + path + ": " + image.message;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zyd

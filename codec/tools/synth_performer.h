@@ -11,22 +11,22 @@
 namespace zyd {
 
 class SynthPerformer {
- public:
-  // `vertices` >= 16: a closed body of about that many vertices (exactly that
-  // many are output; about twice as many triangles, or at most `maxTriangles`
-  // when that is not 0); `textureSize` >= 16.
-  SynthPerformer(uint32_t vertices, uint32_t textureSize, uint32_t maxTriangles = 0);
+public:
+    // `vertices` >= 16: a closed body of about that many vertices (exactly that
+    // many are output; about twice as many triangles, or at most `maxTriangles`
+    // when that is not 0); `textureSize` >= 16.
+    SynthPerformer(uint32_t vertices, uint32_t textureSize, uint32_t maxTriangles = 0);
 
-  // Frame `frame`'s geometry into `out` (arrays sized to the counts) and its
-  // RGBA8 image into `rgba`; the texture is left to the caller to compress.
-  void Frame(uint32_t frame, Model* out, std::vector<uint8_t>* rgba) const;
+    // Frame `frame`'s geometry into `out` (arrays sized to the counts) and its
+    // RGBA8 image into `rgba`; the texture is left to the caller to compress.
+    void Frame(uint32_t frame, Model* out, std::vector<uint8_t>* rgba) const;
 
-  uint32_t VertexCount() const { return rows * cols + extra; }
-  uint32_t TriangleCount() const { return uint32_t(indices.size() / 3); }
+    uint32_t VertexCount() const { return rows * cols + extra; }
+    uint32_t TriangleCount() const { return uint32_t(indices.size() / 3); }
 
- private:
-  uint32_t rows, cols, extra, textureSize;
-  std::vector<uint32_t> indices;  // the same triangles every frame
+private:
+    uint32_t rows, cols, extra, textureSize;
+    std::vector<uint32_t> indices;  // the same triangles every frame
 };
 
 // Reads the frame number back from a decoded RGBA8 texture of side `size`

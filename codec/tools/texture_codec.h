@@ -1,40 +1,36 @@
-// Block compression of RGBA images into the sequence encodings and back, through
-// the field's libraries (libsquish, android-libetc1, astcenc) and our PVRTC.
+// The sequence's textures in and out of their stored encodings: the codec's rules for
+// a texture side, over the shared texture codec (platform/texture).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "codec/format/zyd_format.h"
-
-struct astcenc_context;
+#include "platform/texture/texture_encoder.h"
+#include "platform/texture/texture_format.h"
 
 namespace zyd {
+
+// The texture codec's format for a stored encoding.
+texture::Format TextureFormatOf(Encoding encoding);
 
 // Checks that a square texture of side `size` can be stored in `encoding` with
 // the byte count TextureBytes() gives (multiples of 4; powers of two for PVRTC).
 bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error);
 
-// One per thread: holds the ASTC contexts, which are costly to make.
+// One per thread: its encoder holds the ASTC context, which is costly to make.
 class TextureCodec {
- public:
-  TextureCodec();
-  ~TextureCodec();
-  TextureCodec(const TextureCodec&) = delete;
-  TextureCodec& operator=(const TextureCodec&) = delete;
+public:
+    // `rgba` is size×size RGBA8 (alpha ignored). Writes TextureBytes(encoding, size).
+    bool Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out, std::string* error);
+    // The inverse, for dumps and tests: `bytes` holds at least TextureBytes(encoding,
+    // size); the RGBA8 pixels as the block encoding gives them.
+    bool Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding, std::vector<uint8_t>* rgba,
+                    std::string* error);
 
-  // `rgba` is size×size RGBA8 (alpha ignored). Writes TextureBytes(encoding, size).
-  bool Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out,
-                std::string* error);
-  // The inverse, for dumps and tests.
-  bool Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding,
-                  std::vector<uint8_t>* rgba, std::string* error);
-
- private:
-  astcenc_context* compressor = nullptr;
-  astcenc_context* decompressor = nullptr;
+private:
+    texture::Encoder encoder;
 };
 
 }  // namespace zyd

@@ -2,7 +2,9 @@
 // name at run time and each entry point is bound by its exact name on its first
 // call, then cached. A missing library or entry point fails that call with
 // NotSupportedError naming the entry point; nothing here catches it (the engine
-// logs it for the hook it escaped from).
+// logs it for the hook it escaped from). Each function here is checked at compile time
+// against the codec's declaration in codec/bridge_codec_zyd.h (same types, a string for
+// its characters, a bool for its 0 or 1); the app includes that header, never links it.
 #pragma once
 
 #include <cstdint>

@@ -26,415 +26,430 @@ constexpr uint32_t kFrames = 90;
 // The player's staging buffers for one open sequence, filled with a sentinel so
 // that writes (and their absence) show.
 struct Staging {
-  explicit Staging(int key) : key(key) {
-    const int v = GetSequenceMaxVertices(key), t = GetSequenceMaxTriangles(key);
-    const int s = GetTextureSize(key);
-    vertices.assign(size_t(v) * 3, -7.0f);
-    uvs.assign(size_t(v) * 2, -7.0f);
-    normals.assign(size_t(v) * 3, -7.0f);
-    triangles.assign(size_t(t) * 3, -7);
-    texture.assign(TextureBytes(Encoding(GetTextureEncoding(key)), uint32_t(s)), 0xA5);
-  }
-  int Poll() {
-    const int id = UpdateModel(key, vertices.data(), uvs.data(), triangles.data(), texture.data(),
-                               normals.data(), last, &vertexCount, &triangleCount);
-    if (id != -1) last = id;
-    return id;
-  }
-  // The frame number written into the texture now in the buffer.
-  int TextureFrame() {
-    TextureCodec codec;
-    std::vector<uint8_t> rgba;
-    std::string error;
-    const auto s = uint32_t(GetTextureSize(key));
-    if (!codec.Decompress(texture.data(), texture.size(), s, Encoding(GetTextureEncoding(key)), &rgba, &error))
-      return -2;
-    return ReadFrameCode(rgba.data(), s);
-  }
-  int key;
-  int last = -1;
-  int vertexCount = -3, triangleCount = -3;
-  std::vector<float> vertices, uvs, normals;
-  std::vector<int32_t> triangles;
-  std::vector<uint8_t> texture;
+    explicit Staging(int key) : key(key) {
+        const int v = GetSequenceMaxVertices(key), t = GetSequenceMaxTriangles(key);
+        const int s = GetTextureSize(key);
+        vertices.assign(size_t(v) * 3, -7.0f);
+        uvs.assign(size_t(v) * 2, -7.0f);
+        normals.assign(size_t(v) * 3, -7.0f);
+        triangles.assign(size_t(t) * 3, -7);
+        texture.assign(TextureBytes(Encoding(GetTextureEncoding(key)), uint32_t(s)), 0xA5);
+    }
+    int Poll() {
+        const int id = UpdateModel(key, vertices.data(), uvs.data(), triangles.data(), texture.data(), normals.data(),
+                                   last, &vertexCount, &triangleCount);
+        if (id != -1) last = id;
+        return id;
+    }
+    // The frame number written into the texture now in the buffer.
+    int TextureFrame() {
+        TextureCodec codec;
+        std::vector<uint8_t> rgba;
+        std::string error;
+        const auto s = uint32_t(GetTextureSize(key));
+        if (!codec.Decompress(texture.data(), texture.size(), s, Encoding(GetTextureEncoding(key)), &rgba, &error))
+            return -2;
+        return ReadFrameCode(rgba.data(), s);
+    }
+    int key;
+    int last = -1;
+    int vertexCount = -3, triangleCount = -3;
+    std::vector<float> vertices, uvs, normals;
+    std::vector<int32_t> triangles;
+    std::vector<uint8_t> texture;
 };
 
 struct Delivery {
-  int frame;
-  double seconds;  // since the start of polling
-  int vertexCount;
+    int frame;
+    double seconds;  // since the start of polling
+    int vertexCount;
 };
 
 std::vector<Delivery> PollFor(Staging& s, double seconds, int intervalMs = 3) {
-  std::vector<Delivery> out;
-  const auto start = Clock::now();
-  while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-    const int id = s.Poll();
-    if (id != -1) out.push_back({id, std::chrono::duration<double>(Clock::now() - start).count(), s.vertexCount});
-    std::this_thread::sleep_for(milliseconds(intervalMs));
-  }
-  return out;
+    std::vector<Delivery> out;
+    const auto start = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+        const int id = s.Poll();
+        if (id != -1) out.push_back({id, std::chrono::duration<double>(Clock::now() - start).count(), s.vertexCount});
+        std::this_thread::sleep_for(milliseconds(intervalMs));
+    }
+    return out;
 }
 
 int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
 }
 
 class CodecContract : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir = new TempDir();
-    SynthParams params;
-    params.frames = kFrames;
-    params.fps = kFps;
-    WriteSynth(dir->Path("seq.zyd"), params);
-  }
-  static void TearDownTestSuite() {
-    delete dir;
-    dir = nullptr;
-  }
-  void TearDown() override {
-    for (int key : keys) DestroySequence(key);
-  }
-  int Open(int begin = 0, int end = -1, int mode = 0, const std::string& name = "seq.zyd") {
-    char error[600];
-    const int key = CreateSequence(0, dir->Path(name).c_str(), begin, end, mode, error);
-    EXPECT_NE(key, 0) << error;
-    if (key) keys.push_back(key);
-    return key;
-  }
-  static TempDir* dir;
-  std::vector<int> keys;
+protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir();
+        SynthParams params;
+        params.frames = kFrames;
+        params.fps = kFps;
+        WriteSynth(dir->Path("seq.zyd"), params);
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void TearDown() override {
+        for (int key : keys) DestroySequence(key);
+    }
+    int Open(int begin = 0, int end = -1, int mode = 0, const std::string& name = "seq.zyd") {
+        char error[600];
+        const int key = CreateSequence(0, dir->Path(name).c_str(), begin, end, mode, error);
+        EXPECT_NE(key, 0) << error;
+        if (key) keys.push_back(key);
+        return key;
+    }
+    static TempDir* dir;
+    std::vector<int> keys;
 };
 TempDir* CodecContract::dir = nullptr;
 
 TEST_F(CodecContract, OpenFailuresSayWhy) {
-  std::vector<uint8_t> good = ReadBytes(dir->Path("seq.zyd"));
-  auto variant = [&](const std::string& name, auto change) {
-    std::vector<uint8_t> b = good;
-    change(b);
-    WriteBytes(dir->Path(name), b);
-    return dir->Path(name);
-  };
-  const std::string text = variant("text.zyd", [](auto& b) { b.assign(200, 'x'); });
-  const std::string version = variant("version.zyd", [](auto& b) { b[8] = 9; });
-  const std::string header = variant("header.zyd", [](auto& b) { b[20] ^= 0x40; });
-  const std::string index = variant("index.zyd", [](auto& b) { b[kHeaderSize + 3] ^= 1; });
-  const std::string truncated = variant("short.zyd", [](auto& b) { b.resize(b.size() / 2); });
-  const struct {
-    std::string path;
-    const char* expected;
-  } cases[] = {
-      {dir->Path("absent.zyd"), "no such file"},
-      {text, "not a zyd file"},
-      {version, "unsupported version"},
-      {header, "damaged header"},
-      {index, "damaged index"},
-      {truncated, "damaged header"},
-      {"/" + std::string(2000, 'a'), "aaaa"},  // a message longer than the buffer
-  };
-  for (const auto& c : cases) {
-    char error[600];
-    std::memset(error, ' ', sizeof error);
-    EXPECT_EQ(CreateSequence(0, c.path.c_str(), 0, -1, 0, error), 0) << c.path;
-    const void* nul = std::memchr(error, '\0', sizeof error);
-    ASSERT_NE(nul, nullptr) << "message not terminated inside the buffer";
-    EXPECT_NE(std::string(error).find(c.expected), std::string::npos) << error;
-  }
+    std::vector<uint8_t> good = ReadBytes(dir->Path("seq.zyd"));
+    auto variant = [&](const std::string& name, auto change) {
+        std::vector<uint8_t> b = good;
+        change(b);
+        WriteBytes(dir->Path(name), b);
+        return dir->Path(name);
+    };
+    const std::string text = variant("text.zyd", [](auto& b) { b.assign(200, 'x'); });
+    const std::string version = variant("version.zyd", [](auto& b) { b[8] = 9; });
+    const std::string header = variant("header.zyd", [](auto& b) { b[20] ^= 0x40; });
+    const std::string index = variant("index.zyd", [](auto& b) { b[kHeaderSize + 3] ^= 1; });
+    const std::string truncated = variant("short.zyd", [](auto& b) { b.resize(b.size() / 2); });
+    const struct {
+        std::string path;
+        const char* expected;
+    } cases[] = {
+        {dir->Path("absent.zyd"), "no such file"},
+        {text, "not a zyd file"},
+        {version, "unsupported version"},
+        {header, "damaged header"},
+        {index, "damaged index"},
+        {truncated, "damaged header"},
+        {"/" + std::string(2000, 'a'), "aaaa"},  // a message longer than the buffer
+    };
+    for (const auto& c : cases) {
+        char error[600];
+        std::memset(error, ' ', sizeof error);
+        EXPECT_EQ(CreateSequence(0, c.path.c_str(), 0, -1, 0, error), 0) << c.path;
+        const void* nul = std::memchr(error, '\0', sizeof error);
+        ASSERT_NE(nul, nullptr) << "message not terminated inside the buffer";
+        EXPECT_NE(std::string(error).find(c.expected), std::string::npos) << error;
+    }
 }
 
 TEST_F(CodecContract, DescribesTheSequenceWithDistinctKeys) {
-  const int a = Open(), b = Open();
-  ASSERT_TRUE(a && b);
-  EXPECT_NE(a, b);
-  for (int key : {a, b}) {
-    EXPECT_EQ(GetSequenceNbFrames(key), int(kFrames));
-    EXPECT_FLOAT_EQ(GetSequenceFramerate(key), kFps);
-    EXPECT_EQ(GetTextureSize(key), 64);
-    EXPECT_EQ(GetTextureEncoding(key), 2);
-    EXPECT_EQ(GetSequenceMaxVertices(key), 600);
-    EXPECT_GT(GetSequenceMaxTriangles(key), 1000);
-  }
-  Play(a, 1);
-  std::this_thread::sleep_for(milliseconds(50));
-  EXPECT_EQ(GetSequenceNbFrames(a), int(kFrames));  // fixed while open
-  EXPECT_EQ(GetSequenceMaxVertices(a), 600);
+    const int a = Open(), b = Open();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    for (int key : {a, b}) {
+        EXPECT_EQ(GetSequenceNbFrames(key), int(kFrames));
+        EXPECT_FLOAT_EQ(GetSequenceFramerate(key), kFps);
+        EXPECT_EQ(GetTextureSize(key), 64);
+        EXPECT_EQ(GetTextureEncoding(key), 2);
+        EXPECT_EQ(GetSequenceMaxVertices(key), 600);
+        EXPECT_GT(GetSequenceMaxTriangles(key), 1000);
+    }
+    Play(a, 1);
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(GetSequenceNbFrames(a), int(kFrames));  // fixed while open
+    EXPECT_EQ(GetSequenceMaxVertices(a), 600);
 }
 
 TEST_F(CodecContract, NothingIsDeliveredBeforePlayOrAfterDestroy) {
-  const int key = Open();
-  Staging s(key);
-  std::this_thread::sleep_for(milliseconds(50));
-  EXPECT_EQ(s.Poll(), -1);
-  EXPECT_EQ(s.vertexCount, -3);
-  EXPECT_EQ(s.vertices[0], -7.0f);
-  EXPECT_EQ(s.texture[0], 0xA5);
-  DestroySequence(key);
-  keys.clear();
-  EXPECT_EQ(s.Poll(), -1);
-  EXPECT_EQ(GetSequenceNbFrames(key), 0);
+    const int key = Open();
+    Staging s(key);
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(s.Poll(), -1);
+    EXPECT_EQ(s.vertexCount, -3);
+    EXPECT_EQ(s.vertices[0], -7.0f);
+    EXPECT_EQ(s.texture[0], 0xA5);
+    DestroySequence(key);
+    keys.clear();
+    EXPECT_EQ(s.Poll(), -1);
+    EXPECT_EQ(GetSequenceNbFrames(key), 0);
 }
 
 TEST_F(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
-  const int key = Open();
-  Staging s(key);
-  Play(key, 1);
-  const auto got = PollFor(s, 0.3);
-  ASSERT_FALSE(got.empty());
-  SynthPerformer performer(600, 64);
-  Model expected;
-  std::vector<uint8_t> rgba;
-  performer.Frame(uint32_t(s.last), &expected, &rgba);
-  ASSERT_EQ(s.vertexCount, int(expected.vertexCount));
-  ASSERT_EQ(s.triangleCount, int(expected.triangleCount));
-  EXPECT_EQ(0, std::memcmp(s.vertices.data(), expected.positions.data(), expected.positions.size() * 4));
-  EXPECT_EQ(0, std::memcmp(s.uvs.data(), expected.uvs.data(), expected.uvs.size() * 4));
-  EXPECT_EQ(0, std::memcmp(s.normals.data(), expected.normals.data(), expected.normals.size() * 4));
-  EXPECT_EQ(0, std::memcmp(s.triangles.data(), expected.indices.data(), expected.indices.size() * 4));
-  EXPECT_EQ(s.TextureFrame(), s.last);
+    const int key = Open();
+    Staging s(key);
+    Play(key, 1);
+    const auto got = PollFor(s, 0.3);
+    ASSERT_FALSE(got.empty());
+    SynthPerformer performer(600, 64);
+    Model expected;
+    std::vector<uint8_t> rgba;
+    performer.Frame(uint32_t(s.last), &expected, &rgba);
+    ASSERT_EQ(s.vertexCount, int(expected.vertexCount));
+    ASSERT_EQ(s.triangleCount, int(expected.triangleCount));
+    EXPECT_EQ(0, std::memcmp(s.vertices.data(), expected.positions.data(), expected.positions.size() * 4));
+    EXPECT_EQ(0, std::memcmp(s.uvs.data(), expected.uvs.data(), expected.uvs.size() * 4));
+    EXPECT_EQ(0, std::memcmp(s.normals.data(), expected.normals.data(), expected.normals.size() * 4));
+    EXPECT_EQ(0, std::memcmp(s.triangles.data(), expected.indices.data(), expected.indices.size() * 4));
+    EXPECT_EQ(s.TextureFrame(), s.last);
 }
 
 TEST_F(CodecContract, DeliversInRealTimeAtTheSpeedRatio) {
-  for (float speed : {1.0f, 2.0f}) {
-    SCOPED_TRACE(speed);
-    const int key = Open();
-    Staging s(key);
-    SetSpeed(key, speed);
-    Play(key, 1);
-    const auto got = PollFor(s, 1.0);
-    ASSERT_FALSE(got.empty());
-    EXPECT_LE(got.front().seconds, 2.0 / kFps + 0.05) << "first model late";
-    for (size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i].frame, got[i - 1].frame);
-    for (const auto& d : got) {
-      const double due = d.seconds * kFps * speed;
-      EXPECT_LE(d.frame, due + 1.5) << "early at " << d.seconds;
-      EXPECT_GE(d.frame, due - 5) << "late at " << d.seconds;
+    for (float speed : {1.0f, 2.0f}) {
+        SCOPED_TRACE(speed);
+        const int key = Open();
+        Staging s(key);
+        SetSpeed(key, speed);
+        Play(key, 1);
+        const auto got = PollFor(s, 1.0);
+        ASSERT_FALSE(got.empty());
+        EXPECT_LE(got.front().seconds, 2.0 / kFps + 0.05) << "first model late";
+        for (size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i].frame, got[i - 1].frame);
+        for (const auto& d : got) {
+            const double due = d.seconds * kFps * speed;
+            EXPECT_LE(d.frame, due + 1.5) << "early at " << d.seconds;
+            EXPECT_GE(d.frame, due - 5) << "late at " << d.seconds;
+        }
+        EXPECT_GE(got.size(), size_t(kFps * speed * 0.6));
     }
-    EXPECT_GE(got.size(), size_t(kFps * speed * 0.6));
-  }
 }
 
 TEST_F(CodecContract, PauseHoldsAndPlayResumesWhereItStood) {
-  const int key = Open();
-  Staging s(key);
-  Play(key, 1);
-  PollFor(s, 0.3);
-  Play(key, 0);
-  PollFor(s, 0.05);  // a model due at the pause may still come
-  const int held = s.last;
-  EXPECT_TRUE(PollFor(s, 0.3).empty());
-  Play(key, 1);
-  const auto got = PollFor(s, 0.2);
-  ASSERT_FALSE(got.empty());
-  EXPECT_GT(got.front().frame, held);
-  EXPECT_LE(got.front().frame, held + 3);
+    const int key = Open();
+    Staging s(key);
+    Play(key, 1);
+    PollFor(s, 0.3);
+    Play(key, 0);
+    PollFor(s, 0.05);  // a model due at the pause may still come
+    const int held = s.last;
+    EXPECT_TRUE(PollFor(s, 0.3).empty());
+    Play(key, 1);
+    const auto got = PollFor(s, 0.2);
+    ASSERT_FALSE(got.empty());
+    EXPECT_GT(got.front().frame, held);
+    EXPECT_LE(got.front().frame, held + 3);
 }
 
 TEST_F(CodecContract, StopPausesAndRewinds) {
-  const int key = Open(10, 60);
-  Staging s(key);
-  Play(key, 1);
-  PollFor(s, 0.3);
-  Stop(key);
-  EXPECT_TRUE(PollFor(s, 0.2).empty());
-  s.last = -1;
-  Play(key, 1);
-  const auto got = PollFor(s, 0.1);
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.front().frame, 10);
+    const int key = Open(10, 60);
+    Staging s(key);
+    Play(key, 1);
+    PollFor(s, 0.3);
+    Stop(key);
+    EXPECT_TRUE(PollFor(s, 0.2).empty());
+    s.last = -1;
+    Play(key, 1);
+    const auto got = PollFor(s, 0.1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().frame, 10);
 }
 
 TEST_F(CodecContract, PausedSeekIsReadyAtOnceAndFrameAccurate) {
-  const int key = Open();
-  Staging s(key);
-  for (int frame : {57, 3, 88, 3}) {
-    const auto start = Clock::now();
-    GotoFrame(key, frame);
-    const int id = s.Poll();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    EXPECT_EQ(id, frame == 3 && s.last == 3 && id == -1 ? -1 : frame);
-    EXPECT_LT(ms, 100.0);  // a few ms normally; generous under sanitizers
-    EXPECT_EQ(s.TextureFrame(), frame);
-    EXPECT_TRUE(PollFor(s, 0.1).empty()) << "paused, nothing newer";
-  }
+    const int key = Open();
+    Staging s(key);
+    for (int frame : {57, 3, 88, 3}) {
+        const auto start = Clock::now();
+        GotoFrame(key, frame);
+        const int id = s.Poll();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        EXPECT_EQ(id, frame == 3 && s.last == 3 && id == -1 ? -1 : frame);
+        EXPECT_LT(ms, 100.0);  // a few ms normally; generous under sanitizers
+        EXPECT_EQ(s.TextureFrame(), frame);
+        EXPECT_TRUE(PollFor(s, 0.1).empty()) << "paused, nothing newer";
+    }
 }
 
 TEST_F(CodecContract, SeekWhilePlayingResumesFromTheSoughtFrame) {
-  const int key = Open();
-  Staging s(key);
-  Play(key, 1);
-  PollFor(s, 0.2);
-  GotoFrame(key, 70);
-  const auto got = PollFor(s, 0.2);
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.front().frame, 70);
-  EXPECT_GT(got.back().frame, 70);
+    const int key = Open();
+    Staging s(key);
+    Play(key, 1);
+    PollFor(s, 0.2);
+    GotoFrame(key, 70);
+    const auto got = PollFor(s, 0.2);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().frame, 70);
+    EXPECT_GT(got.back().frame, 70);
 }
 
 TEST_F(CodecContract, SpeedChangesTakeEffectAtOnce) {
-  const int key = Open();
-  Staging s(key);
-  Play(key, 1);
-  PollFor(s, 0.3);
-  const int before = s.last;
-  SetSpeed(key, 4);
-  const auto got = PollFor(s, 0.4);
-  ASSERT_FALSE(got.empty());
-  // 0.4 s at 4 × 30 fps is 48 frames; at the old speed it would be 12.
-  EXPECT_GT(got.back().frame - before, 30);
+    const int key = Open();
+    Staging s(key);
+    Play(key, 1);
+    PollFor(s, 0.3);
+    const int before = s.last;
+    SetSpeed(key, 4);
+    const auto got = PollFor(s, 0.4);
+    ASSERT_FALSE(got.empty());
+    // 0.4 s at 4 × 30 fps is 48 frames; at the old speed it would be 12.
+    EXPECT_GT(got.back().frame - before, 30);
 }
 
 // Each mode over the active range 5..14 at 4× speed (a pass takes 83 ms).
 TEST_F(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
-  for (int mode : {0, 1, 2, 3}) {
-    SCOPED_TRACE(mode);
-    const int key = Open(5, 14, mode);
-    Staging s(key);
-    SetSpeed(key, 4);
-    Play(key, 1);
-    const auto got = PollFor(s, 0.6, 1);
-    ASSERT_GE(got.size(), 8u);
-    bool wrapped = false, turnedDown = false, turnedUp = false;
-    for (size_t i = 0; i < got.size(); ++i) {
-      if (mode != 3 || got[i].frame != 15) {
-        EXPECT_GE(got[i].frame, 5);
-        EXPECT_LE(got[i].frame, 14);
-      }
-      if (i == 0) continue;
-      const int step = got[i].frame - got[i - 1].frame;
-      if (step < -5) wrapped = true;
-      if (step < 0 && step > -5) turnedDown = true;
-      if (step > 0 && turnedDown) turnedUp = true;
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const int key = Open(5, 14, mode);
+        Staging s(key);
+        SetSpeed(key, 4);
+        Play(key, 1);
+        const auto got = PollFor(s, 0.6, 1);
+        ASSERT_GE(got.size(), 8u);
+        bool wrapped = false, turnedDown = false, turnedUp = false;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (mode != 3 || got[i].frame != 15) {
+                EXPECT_GE(got[i].frame, 5);
+                EXPECT_LE(got[i].frame, 14);
+            }
+            if (i == 0) continue;
+            const int step = got[i].frame - got[i - 1].frame;
+            if (step < -5) wrapped = true;
+            if (step < 0 && step > -5) turnedDown = true;
+            if (step > 0 && turnedDown) turnedUp = true;
+        }
+        switch (mode) {
+            case 0:
+                EXPECT_TRUE(wrapped);
+                break;
+            case 1:
+                EXPECT_FALSE(wrapped);
+                EXPECT_TRUE(turnedDown);
+                EXPECT_TRUE(turnedUp);
+                break;
+            case 2:
+                EXPECT_EQ(got.back().frame, 14);
+                for (size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i].frame, got[i - 1].frame);
+                break;
+            case 3:
+                EXPECT_EQ(got.back().frame, 15);
+                EXPECT_EQ(got.back().vertexCount, 0);
+                EXPECT_EQ(s.triangleCount, 0);
+                EXPECT_EQ(got[got.size() - 2].frame, 14);
+                break;
+        }
     }
-    switch (mode) {
-      case 0:
-        EXPECT_TRUE(wrapped);
-        break;
-      case 1:
-        EXPECT_FALSE(wrapped);
-        EXPECT_TRUE(turnedDown);
-        EXPECT_TRUE(turnedUp);
-        break;
-      case 2:
-        EXPECT_EQ(got.back().frame, 14);
-        for (size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i].frame, got[i - 1].frame);
-        break;
-      case 3:
-        EXPECT_EQ(got.back().frame, 15);
-        EXPECT_EQ(got.back().vertexCount, 0);
-        EXPECT_EQ(s.triangleCount, 0);
-        EXPECT_EQ(got[got.size() - 2].frame, 14);
-        break;
-    }
-  }
 }
 
 TEST_F(CodecContract, FillLevelsStayWithinTheCaps) {
-  const int key = Open();
-  SetMeshBufferMaxSize(key, 3);
-  SetChunkBufferMaxSize(key, 2);
-  GotoFrame(key, 0);
-  Play(key, 0);
-  int maxMesh = 0, maxChunk = 0;
-  for (int i = 0; i < 60; ++i) {
-    maxMesh = std::max(maxMesh, GetMeshBufferSize(key));
-    maxChunk = std::max(maxChunk, GetChunkBufferSize(key));
-    std::this_thread::sleep_for(milliseconds(3));
-  }
-  EXPECT_EQ(maxMesh, 3) << "a paused sequence fills its model buffer to the cap";
-  EXPECT_LE(maxChunk, 2);
-  EXPECT_GE(maxChunk, 1);
-  Staging s(key);
-  Play(key, 1);
-  for (int i = 0; i < 100; ++i) {
-    s.Poll();
-    EXPECT_LE(GetMeshBufferSize(key), 3);
-    EXPECT_LE(GetChunkBufferSize(key), 2);
-    std::this_thread::sleep_for(milliseconds(2));
-  }
+    const int key = Open();
+    SetMeshBufferMaxSize(key, 3);
+    SetChunkBufferMaxSize(key, 2);
+    GotoFrame(key, 0);
+    Play(key, 0);
+    int maxMesh = 0, maxChunk = 0;
+    for (int i = 0; i < 60; ++i) {
+        maxMesh = std::max(maxMesh, GetMeshBufferSize(key));
+        maxChunk = std::max(maxChunk, GetChunkBufferSize(key));
+        std::this_thread::sleep_for(milliseconds(3));
+    }
+    EXPECT_EQ(maxMesh, 3) << "a paused sequence fills its model buffer to the cap";
+    EXPECT_LE(maxChunk, 2);
+    EXPECT_GE(maxChunk, 1);
+    Staging s(key);
+    Play(key, 1);
+    for (int i = 0; i < 100; ++i) {
+        s.Poll();
+        EXPECT_LE(GetMeshBufferSize(key), 3);
+        EXPECT_LE(GetChunkBufferSize(key), 2);
+        std::this_thread::sleep_for(milliseconds(2));
+    }
 }
 
 TEST_F(CodecContract, TwoSequencesPlayIndependently) {
-  const int a = Open(0, -1, 0), b = Open(40, 89, 0);
-  Staging sa(a), sb(b);
-  Play(a, 1);
-  Play(b, 1);
-  SetSpeed(b, 2);
-  const auto start = Clock::now();
-  std::vector<int> fa, fb;
-  while (Clock::now() - start < milliseconds(400)) {
-    if (sa.Poll() != -1) fa.push_back(sa.last);
-    if (sb.Poll() != -1) fb.push_back(sb.last);
-    std::this_thread::sleep_for(milliseconds(3));
-  }
-  ASSERT_FALSE(fa.empty());
-  ASSERT_FALSE(fb.empty());
-  EXPECT_LT(fa.back(), 25);
-  EXPECT_GE(fb.front(), 40);
-  EXPECT_EQ(sa.TextureFrame(), sa.last);
-  EXPECT_EQ(sb.TextureFrame(), sb.last);
+    const int a = Open(0, -1, 0), b = Open(40, 89, 0);
+    Staging sa(a), sb(b);
+    Play(a, 1);
+    Play(b, 1);
+    SetSpeed(b, 2);
+    const auto start = Clock::now();
+    std::vector<int> fa, fb;
+    while (Clock::now() - start < milliseconds(400)) {
+        if (sa.Poll() != -1) fa.push_back(sa.last);
+        if (sb.Poll() != -1) fb.push_back(sb.last);
+        std::this_thread::sleep_for(milliseconds(3));
+    }
+    ASSERT_FALSE(fa.empty());
+    ASSERT_FALSE(fb.empty());
+    EXPECT_LT(fa.back(), 25);
+    EXPECT_GE(fb.front(), 40);
+    EXPECT_EQ(sa.TextureFrame(), sa.last);
+    EXPECT_EQ(sb.TextureFrame(), sb.last);
 }
 
 TEST_F(CodecContract, DestroyJoinsItsThreads) {
-  DestroySequence(Open());  // a sanitizer may start a helper thread with the first one
-  keys.clear();
-  const int before = ThreadCount();
-  const int key = Open();
-  EXPECT_GT(ThreadCount(), before);
-  Play(key, 1);
-  std::this_thread::sleep_for(milliseconds(30));
-  DestroySequence(key);
-  keys.clear();
-  EXPECT_EQ(ThreadCount(), before);
+    DestroySequence(Open());  // a sanitizer may start a helper thread with the first one
+    keys.clear();
+    const int before = ThreadCount();
+    const int key = Open();
+    EXPECT_GT(ThreadCount(), before);
+    Play(key, 1);
+    std::this_thread::sleep_for(milliseconds(30));
+    DestroySequence(key);
+    keys.clear();
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST_F(CodecContract, NullBuffersAreRefused) {
-  const int key = Open();
-  GotoFrame(key, 4);
-  int v = -3, t = -3;
-  EXPECT_EQ(UpdateModel(key, nullptr, nullptr, nullptr, nullptr, nullptr, -1, &v, &t), -1);
-  EXPECT_EQ(v, -3);
+    const int key = Open();
+    GotoFrame(key, 4);
+    int v = -3, t = -3;
+    EXPECT_EQ(UpdateModel(key, nullptr, nullptr, nullptr, nullptr, nullptr, -1, &v, &t), -1);
+    EXPECT_EQ(v, -3);
 }
 
 TEST_F(CodecContract, DamagedFrameIsSkippedAndPlaybackGoesOn) {
-  std::vector<uint8_t> b = ReadBytes(dir->Path("seq.zyd"));
-  // Frame 3's record starts where the index says; flip a byte in its middle.
-  const uint8_t* entry = b.data() + kHeaderSize + 3 * kIndexEntrySize;
-  uint64_t offset = 0;
-  std::memcpy(&offset, entry, 8);
-  b[size_t(offset) + 200] ^= 0xFF;
-  WriteBytes(dir->Path("damaged.zyd"), b);
-  testing::internal::CaptureStderr();
-  const int key = Open(0, 9, 0, "damaged.zyd");
-  Staging s(key);
-  SetSpeed(key, 3);
-  Play(key, 1);
-  const auto got = PollFor(s, 0.5);
-  const std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_GT(got.size(), 10u);
-  for (const auto& d : got) EXPECT_NE(d.frame, 3);
-  EXPECT_NE(log.find("frame 3"), std::string::npos);
-  EXPECT_EQ(log.find("frame 3"), log.rfind("frame 3")) << "logged once";
+    std::vector<uint8_t> b = ReadBytes(dir->Path("seq.zyd"));
+    // Frame 3's record starts where the index says; flip a byte in its middle.
+    const uint8_t* entry = b.data() + kHeaderSize + 3 * kIndexEntrySize;
+    uint64_t offset = 0;
+    std::memcpy(&offset, entry, 8);
+    b[size_t(offset) + 200] ^= 0xFF;
+    WriteBytes(dir->Path("damaged.zyd"), b);
+    testing::internal::CaptureStderr();
+    const int key = Open(0, 9, 0, "damaged.zyd");
+    Staging s(key);
+    SetSpeed(key, 3);
+    Play(key, 1);
+    const auto got = PollFor(s, 0.5);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_GT(got.size(), 10u);
+    for (const auto& d : got) EXPECT_NE(d.frame, 3);
+    EXPECT_NE(log.find("frame 3"), std::string::npos);
+    EXPECT_EQ(log.find("frame 3"), log.rfind("frame 3")) << "logged once";
 }
 
 TEST(CodecLibrary, ExportsEveryEntryPointByName) {
-  void* lib = dlopen(ZYD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
-  for (const char* name :
-       {"CreateSequence", "DestroySequence", "Stop", "Play", "UpdateModel", "GetTextureSize",
-        "GetTextureEncoding", "GetSequenceMaxVertices", "GetSequenceMaxTriangles",
-        "GetSequenceFramerate", "GetSequenceNbFrames", "GotoFrame", "SetSpeed",
-        "GetChunkBufferSize", "GetMeshBufferSize", "SetChunkBufferMaxSize", "SetMeshBufferMaxSize",
-        "SetHTTPDownloadSize", "SetHTTPKeepInCache", "GetSequenceCurrentFrame",
-        "GetHTTPDownloadSize", "GetHTTPKeepInCache"})
-    EXPECT_NE(dlsym(lib, name), nullptr) << name;
-  EXPECT_EQ(dlsym(lib, "_ZN3zyd11Crc32EPKvm"), nullptr) << "internals stay hidden";
-  dlclose(lib);
+    void* lib = dlopen(ZYD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char* name : {"CreateSequence",
+                             "DestroySequence",
+                             "Stop",
+                             "Play",
+                             "UpdateModel",
+                             "GetTextureSize",
+                             "GetTextureEncoding",
+                             "GetSequenceMaxVertices",
+                             "GetSequenceMaxTriangles",
+                             "GetSequenceFramerate",
+                             "GetSequenceNbFrames",
+                             "GotoFrame",
+                             "SetSpeed",
+                             "GetChunkBufferSize",
+                             "GetMeshBufferSize",
+                             "SetChunkBufferMaxSize",
+                             "SetMeshBufferMaxSize",
+                             "SetHTTPDownloadSize",
+                             "SetHTTPKeepInCache",
+                             "GetSequenceCurrentFrame",
+                             "GetHTTPDownloadSize",
+                             "GetHTTPKeepInCache"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    EXPECT_EQ(dlsym(lib, "_ZN3zyd11Crc32EPKvm"), nullptr) << "internals stay hidden";
+    dlclose(lib);
 }
 
 }  // namespace

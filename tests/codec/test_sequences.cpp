@@ -15,45 +15,45 @@
 namespace zyd::test {
 
 TempDir::TempDir() {
-  std::random_device rd;
-  root = std::filesystem::temp_directory_path() /
-         ("zyd-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(root);
+    std::random_device rd;
+    root = std::filesystem::temp_directory_path() /
+           ("zyd-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(root);
 }
 
 TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 void WriteSynth(const std::string& path, const SynthParams& params) {
-  SynthPerformer performer(params.vertices, params.textureSize);
-  SequenceWriter writer;
-  TextureCodec textures;
-  EncodeOptions options;
-  options.profile = params.profile;
-  std::string error;
-  ASSERT_TRUE(writer.Open(path, params.frames, params.fps, params.encoding, params.textureSize, options, &error))
-      << error;
-  Model model;
-  std::vector<uint8_t> rgba;
-  for (uint32_t f = 0; f < params.frames; ++f) {
-    performer.Frame(f, &model, &rgba);
-    ASSERT_TRUE(textures.Compress(rgba.data(), params.textureSize, params.encoding, &model.texture, &error))
+    SynthPerformer performer(params.vertices, params.textureSize);
+    SequenceWriter writer;
+    TextureCodec textures;
+    EncodeOptions options;
+    options.profile = params.profile;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, params.frames, params.fps, params.encoding, params.textureSize, options, &error))
         << error;
-    ASSERT_TRUE(writer.Add(model, &error)) << error;
-  }
-  ASSERT_TRUE(writer.Finish(&error)) << error;
+    Model model;
+    std::vector<uint8_t> rgba;
+    for (uint32_t f = 0; f < params.frames; ++f) {
+        performer.Frame(f, &model, &rgba);
+        ASSERT_TRUE(textures.Compress(rgba.data(), params.textureSize, params.encoding, &model.texture, &error))
+            << error;
+        ASSERT_TRUE(writer.Add(model, &error)) << error;
+    }
+    ASSERT_TRUE(writer.Finish(&error)) << error;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace zyd::test

@@ -13,22 +13,22 @@ namespace zyd::test {
 
 // A fresh folder under the system temp folder, removed with the object.
 class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  std::string Path(const std::string& name) const { return (root / name).string(); }
+public:
+    TempDir();
+    ~TempDir();
+    std::string Path(const std::string& name) const { return (root / name).string(); }
 
- private:
-  std::filesystem::path root;
+private:
+    std::filesystem::path root;
 };
 
 struct SynthParams {
-  uint32_t frames = 40;
-  uint32_t vertices = 600;
-  uint32_t textureSize = 64;
-  float fps = 30;
-  Encoding encoding = Encoding::Etc1;
-  GeometryProfile profile = GeometryProfile::Lossless;
+    uint32_t frames = 40;
+    uint32_t vertices = 600;
+    uint32_t textureSize = 64;
+    float fps = 30;
+    Encoding encoding = Encoding::Etc1;
+    GeometryProfile profile = GeometryProfile::Lossless;
 };
 
 // Writes a synthetic performer sequence to `path`; fails the test on error.

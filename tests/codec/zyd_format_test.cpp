@@ -23,229 +23,258 @@ std::string Golden(const std::string& name) { return std::string(ZYD_GOLDEN_DIR)
 // Decodes every frame of `path` and compares it with the synthetic performer
 // the file was made from; `exactGeometry` false allows the quantised profile's
 // recorded errors.
-void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t textureSize,
-                        bool exactGeometry) {
-  std::string error;
-  auto file = SequenceFile::Open(path, &error);
-  ASSERT_TRUE(file) << error;
-  const SequenceHeader& h = file->Header();
-  SynthPerformer performer(vertices, textureSize);
-  TextureCodec textures;
-  FrameDecoder decoder(h);
-  Model got, want;
-  got.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
-  std::vector<uint8_t> record(h.maxRecordSize), rgba, texture;
-  for (uint32_t f = 0; f < h.frameCount; ++f) {
-    SCOPED_TRACE(f);
-    const size_t n = file->ReadRecord(f, record, &error);
-    ASSERT_GT(n, 0u) << error;
-    ASSERT_TRUE(decoder.Decode({record.data(), n}, &got, nullptr, &error)) << error;
-    performer.Frame(f, &want, &rgba);
-    ASSERT_TRUE(textures.Compress(rgba.data(), textureSize, h.encoding, &texture, &error));
-    ASSERT_EQ(got.vertexCount, want.vertexCount);
-    ASSERT_EQ(got.triangleCount, want.triangleCount);
-    EXPECT_EQ(0, std::memcmp(got.indices.data(), want.indices.data(), want.indices.size() * 4));
-    EXPECT_EQ(0, std::memcmp(got.texture.data(), texture.data(), texture.size()));
-    if (exactGeometry) {
-      EXPECT_EQ(0, std::memcmp(got.positions.data(), want.positions.data(), want.positions.size() * 4));
-      EXPECT_EQ(0, std::memcmp(got.uvs.data(), want.uvs.data(), want.uvs.size() * 4));
-      EXPECT_EQ(0, std::memcmp(got.normals.data(), want.normals.data(), want.normals.size() * 4));
-    } else {
-      float pos = 0, uv = 0, angle = 0;
-      for (size_t i = 0; i < want.positions.size(); ++i)
-        pos = std::max(pos, std::fabs(got.positions[i] - want.positions[i]));
-      for (size_t i = 0; i < want.uvs.size(); ++i) uv = std::max(uv, std::fabs(got.uvs[i] - want.uvs[i]));
-      for (size_t v = 0; v < want.vertexCount; ++v) {
-        float dot = 0, len = 0;
-        for (int d = 0; d < 3; ++d) {
-          dot += got.normals[v * 3 + d] * want.normals[v * 3 + d];
-          len += got.normals[v * 3 + d] * got.normals[v * 3 + d];
+void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t textureSize, bool exactGeometry) {
+    std::string error;
+    auto file = SequenceFile::Open(path, &error);
+    ASSERT_TRUE(file) << error;
+    const SequenceHeader& h = file->Header();
+    SynthPerformer performer(vertices, textureSize);
+    TextureCodec textures;
+    FrameDecoder decoder(h);
+    Model got, want;
+    got.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
+    std::vector<uint8_t> record(h.maxRecordSize), rgba, texture;
+    for (uint32_t f = 0; f < h.frameCount; ++f) {
+        SCOPED_TRACE(f);
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_GT(n, 0u) << error;
+        ASSERT_TRUE(decoder.Decode({record.data(), n}, &got, nullptr, &error)) << error;
+        performer.Frame(f, &want, &rgba);
+        ASSERT_TRUE(textures.Compress(rgba.data(), textureSize, h.encoding, &texture, &error));
+        ASSERT_EQ(got.vertexCount, want.vertexCount);
+        ASSERT_EQ(got.triangleCount, want.triangleCount);
+        EXPECT_EQ(0, std::memcmp(got.indices.data(), want.indices.data(), want.indices.size() * 4));
+        EXPECT_EQ(0, std::memcmp(got.texture.data(), texture.data(), texture.size()));
+        if (exactGeometry) {
+            EXPECT_EQ(0, std::memcmp(got.positions.data(), want.positions.data(), want.positions.size() * 4));
+            EXPECT_EQ(0, std::memcmp(got.uvs.data(), want.uvs.data(), want.uvs.size() * 4));
+            EXPECT_EQ(0, std::memcmp(got.normals.data(), want.normals.data(), want.normals.size() * 4));
+        } else {
+            float pos = 0, uv = 0, angle = 0;
+            for (size_t i = 0; i < want.positions.size(); ++i)
+                pos = std::max(pos, std::fabs(got.positions[i] - want.positions[i]));
+            for (size_t i = 0; i < want.uvs.size(); ++i) uv = std::max(uv, std::fabs(got.uvs[i] - want.uvs[i]));
+            for (size_t v = 0; v < want.vertexCount; ++v) {
+                float dot = 0, len = 0;
+                for (int d = 0; d < 3; ++d) {
+                    dot += got.normals[v * 3 + d] * want.normals[v * 3 + d];
+                    len += got.normals[v * 3 + d] * got.normals[v * 3 + d];
+                }
+                angle = std::max(angle, std::acos(std::clamp(dot / std::sqrt(len), -1.0f, 1.0f)) * 57.29578f);
+            }
+            EXPECT_LE(pos, h.maxPositionError * 1.001f + 1e-7f);
+            EXPECT_LE(uv, h.maxUvError * 1.001f + 1e-7f);
+            EXPECT_LE(angle, h.maxNormalError + 0.5f);  // the reader renormalises nothing; allow rounding
+            EXPECT_GT(h.maxPositionError, 0.0f);
         }
-        angle = std::max(angle, std::acos(std::clamp(dot / std::sqrt(len), -1.0f, 1.0f)) * 57.29578f);
-      }
-      EXPECT_LE(pos, h.maxPositionError * 1.001f + 1e-7f);
-      EXPECT_LE(uv, h.maxUvError * 1.001f + 1e-7f);
-      EXPECT_LE(angle, h.maxNormalError + 0.5f);  // the reader renormalises nothing; allow rounding
-      EXPECT_GT(h.maxPositionError, 0.0f);
     }
-  }
 }
 
 TEST(ZydFormat, LosslessRoundTripIsBitExact) {
-  TempDir dir;
-  SynthParams params;
-  params.frames = 4;
-  params.vertices = 3000;
-  WriteSynth(dir.Path("a.zyd"), params);
-  ExpectMatchesSynth(dir.Path("a.zyd"), params.vertices, params.textureSize, true);
+    TempDir dir;
+    SynthParams params;
+    params.frames = 4;
+    params.vertices = 3000;
+    WriteSynth(dir.Path("a.zyd"), params);
+    ExpectMatchesSynth(dir.Path("a.zyd"), params.vertices, params.textureSize, true);
 }
 
 TEST(ZydFormat, QuantisedProfileStaysWithinItsRecordedErrors) {
-  TempDir dir;
-  SynthParams params;
-  params.frames = 3;
-  params.vertices = 3000;
-  params.profile = GeometryProfile::Quantised;
-  WriteSynth(dir.Path("q.zyd"), params);
-  ExpectMatchesSynth(dir.Path("q.zyd"), params.vertices, params.textureSize, false);
-  const auto lossless = ReadBytes(dir.Path("q.zyd")).size();
-  WriteSynth(dir.Path("l.zyd"), {3, 3000, 64, 30, Encoding::Etc1, GeometryProfile::Lossless});
-  EXPECT_LT(lossless, ReadBytes(dir.Path("l.zyd")).size() / 2);
+    TempDir dir;
+    SynthParams params;
+    params.frames = 3;
+    params.vertices = 3000;
+    params.profile = GeometryProfile::Quantised;
+    WriteSynth(dir.Path("q.zyd"), params);
+    ExpectMatchesSynth(dir.Path("q.zyd"), params.vertices, params.textureSize, false);
+    const auto lossless = ReadBytes(dir.Path("q.zyd")).size();
+    WriteSynth(dir.Path("l.zyd"), {3, 3000, 64, 30, Encoding::Etc1, GeometryProfile::Lossless});
+    EXPECT_LT(lossless, ReadBytes(dir.Path("l.zyd")).size() / 2);
 }
 
 // The committed golden files pin the format: today's reader must read them as
 // they were written.
 TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
-  ExpectMatchesSynth(Golden("good.zyd"), 40, 16, true);
-  ExpectMatchesSynth(Golden("good_quantised.zyd"), 40, 16, false);
-  // Version 1, written before indices could be stored narrow.
-  ExpectMatchesSynth(Golden("good_v1.zyd"), 40, 16, true);
-  ExpectMatchesSynth(Golden("good_quantised_v1.zyd"), 40, 16, false);
+    ExpectMatchesSynth(Golden("good.zyd"), 40, 16, true);
+    ExpectMatchesSynth(Golden("good_quantised.zyd"), 40, 16, false);
+    // Version 1, written before indices could be stored narrow.
+    ExpectMatchesSynth(Golden("good_v1.zyd"), 40, 16, true);
+    ExpectMatchesSynth(Golden("good_quantised_v1.zyd"), 40, 16, false);
 }
 
 TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
-  const struct {
-    const char* file;
-    const char* error;  // open failure, or empty when the file opens
-    uint32_t goodFrames;
-  } cases[] = {
-      {"bad_magic.zyd", "not a zyd file", 0},
-      {"bad_version.zyd", "unsupported version 3.0", 0},
-      {"damaged_header.zyd", "damaged header", 0},
-      {"damaged_index.zyd", "damaged index", 0},
-      {"truncated.zyd", "damaged header", 0},
-      {"damaged_frame.zyd", "", 2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const CheckResult r = CheckSequenceBytes(ReadBytes(Golden(c.file)), 100);
-    if (*c.error) {
-      EXPECT_FALSE(r.opened);
-      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    } else {
-      ASSERT_TRUE(r.opened) << r.error;
-      EXPECT_EQ(r.goodFrames, c.goodFrames);
+    const struct {
+        const char* file;
+        const char* error;  // open failure, or empty when the file opens
+        uint32_t goodFrames;
+    } cases[] = {
+        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 3.0", 0},
+        {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
+        {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CheckResult r = CheckSequenceBytes(ReadBytes(Golden(c.file)), 100);
+        if (*c.error) {
+            EXPECT_FALSE(r.opened);
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        } else {
+            ASSERT_TRUE(r.opened) << r.error;
+            EXPECT_EQ(r.goodFrames, c.goodFrames);
+        }
     }
-  }
 }
 
 TEST(ZydFormat, EveryTruncationIsRejectedAtOpen) {
-  const std::vector<uint8_t> good = ReadBytes(Golden("good.zyd"));
-  for (size_t length : {size_t(0), size_t(7), size_t(8), kHeaderSize - 1, kHeaderSize,
-                        kHeaderSize + 20, good.size() / 2, good.size() - 1}) {
-    SCOPED_TRACE(length);
-    const CheckResult r = CheckSequenceBytes({good.begin(), good.begin() + long(length)}, 100);
-    EXPECT_FALSE(r.opened);
-  }
+    const std::vector<uint8_t> good = ReadBytes(Golden("good.zyd"));
+    for (size_t length : {size_t(0), size_t(7), size_t(8), kHeaderSize - 1, kHeaderSize, kHeaderSize + 20,
+                          good.size() / 2, good.size() - 1}) {
+        SCOPED_TRACE(length);
+        const CheckResult r = CheckSequenceBytes({good.begin(), good.begin() + long(length)}, 100);
+        EXPECT_FALSE(r.opened);
+    }
 }
 
 // Header fields that pass the checksum but not the limits.
 TEST(ZydFormat, HeaderFieldsAreCheckedBeforeUse) {
-  SequenceHeader base;
-  base.frameCount = 2;
-  base.frameRate = 30;
-  base.textureSize = 64;
-  base.maxVertices = 10;
-  base.maxTriangles = 10;
-  base.maxRecordSize = 1000;
-  base.fileSize = 10000;
-  const struct {
-    const char* name;
-    void (*change)(SequenceHeader&);
-  } cases[] = {
-      {"no frames", [](SequenceHeader& h) { h.frameCount = 0; }},
-      {"too many frames", [](SequenceHeader& h) { h.frameCount = kMaxFrames + 1; }},
-      {"index past the end", [](SequenceHeader& h) { h.frameCount = 1000; }},
-      {"zero frame rate", [](SequenceHeader& h) { h.frameRate = 0; }},
-      {"nan frame rate", [](SequenceHeader& h) { h.frameRate = std::nanf(""); }},
-      {"zero texture", [](SequenceHeader& h) { h.textureSize = 0; }},
-      {"huge texture", [](SequenceHeader& h) { h.textureSize = 100000; }},
-      {"huge vertex count", [](SequenceHeader& h) { h.maxVertices = 0x7FFFFFFF; }},
-      {"unknown encoding", [](SequenceHeader& h) { h.encoding = Encoding(3); }},
-      {"record larger than file", [](SequenceHeader& h) { h.maxRecordSize = 20000; }},
-      {"wrong file size", [](SequenceHeader& h) { h.fileSize = 9999; }},
-  };
-  uint8_t bytes[kHeaderSize];
-  SequenceHeader parsed;
-  std::string error;
-  WriteHeader(base, bytes);
-  ASSERT_TRUE(ParseHeader(bytes, 10000, &parsed, &error)) << error;
-  for (const auto& c : cases) {
-    SequenceHeader h = base;
-    c.change(h);
-    WriteHeader(h, bytes);
-    EXPECT_FALSE(ParseHeader(bytes, 10000, &parsed, &error)) << c.name;
-    EXPECT_NE(error.find("damaged header"), std::string::npos) << c.name << ": " << error;
-  }
+    SequenceHeader base;
+    base.frameCount = 2;
+    base.frameRate = 30;
+    base.textureSize = 64;
+    base.maxVertices = 10;
+    base.maxTriangles = 10;
+    base.maxRecordSize = 1000;
+    base.fileSize = 10000;
+    const struct {
+        const char* name;
+        void (*change)(SequenceHeader&);
+    } cases[] = {
+        {"no frames", [](SequenceHeader& h) { h.frameCount = 0; }},
+        {"too many frames", [](SequenceHeader& h) { h.frameCount = kMaxFrames + 1; }},
+        {"index past the end", [](SequenceHeader& h) { h.frameCount = 1000; }},
+        {"zero frame rate", [](SequenceHeader& h) { h.frameRate = 0; }},
+        {"nan frame rate", [](SequenceHeader& h) { h.frameRate = std::nanf(""); }},
+        {"zero texture", [](SequenceHeader& h) { h.textureSize = 0; }},
+        {"huge texture", [](SequenceHeader& h) { h.textureSize = 100000; }},
+        {"huge vertex count", [](SequenceHeader& h) { h.maxVertices = 0x7FFFFFFF; }},
+        {"unknown encoding", [](SequenceHeader& h) { h.encoding = Encoding(3); }},
+        {"record larger than file", [](SequenceHeader& h) { h.maxRecordSize = 20000; }},
+        {"wrong file size", [](SequenceHeader& h) { h.fileSize = 9999; }},
+    };
+    uint8_t bytes[kHeaderSize];
+    SequenceHeader parsed;
+    std::string error;
+    WriteHeader(base, bytes);
+    ASSERT_TRUE(ParseHeader(bytes, 10000, &parsed, &error)) << error;
+    for (const auto& c : cases) {
+        SequenceHeader h = base;
+        c.change(h);
+        WriteHeader(h, bytes);
+        EXPECT_FALSE(ParseHeader(bytes, 10000, &parsed, &error)) << c.name;
+        EXPECT_NE(error.find("damaged header"), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 // Records that lie about their contents: the decoder refuses them rather than
 // writing out of bounds or handing on bad indices.
 TEST(ZydFormat, MalformedRecordsAreRefused) {
-  SequenceHeader h;
-  h.frameCount = 1;
-  h.textureSize = 16;
-  h.maxVertices = 3;
-  h.maxTriangles = 1;
-  Model m;
-  m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  m.uvs = {0, 0, 1, 0, 0, 1};
-  m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
-  m.indices = {0, 1, 2};
-  m.texture.assign(TextureBytes(Encoding::Etc1, 16), 7);
-  m.vertexCount = 3;
-  m.triangleCount = 1;
-  std::vector<uint8_t> good;
-  std::string error;
-  ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, {}, &good, nullptr, &error)) << error;
-  h.maxRecordSize = uint32_t(good.size());
-  Model out;
-  out.Reserve(3, 1, m.texture.size());
-  FrameDecoder decoder(h);
-  ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
+    SequenceHeader h;
+    h.frameCount = 1;
+    h.textureSize = 16;
+    h.maxVertices = 3;
+    h.maxTriangles = 1;
+    Model m;
+    m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    m.uvs = {0, 0, 1, 0, 0, 1};
+    m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    m.indices = {0, 1, 2};
+    m.texture.assign(TextureBytes(Encoding::Etc1, 16), 7);
+    m.vertexCount = 3;
+    m.triangleCount = 1;
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, {}, &good, nullptr, &error)) << error;
+    h.maxRecordSize = uint32_t(good.size());
+    Model out;
+    out.Reserve(3, 1, m.texture.size());
+    FrameDecoder decoder(h);
+    ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
 
-  // A lossless frame this small stores its indices narrow and unwrapped.
-  const size_t indexEntry = kRecordHeaderSize + 3 * kStreamEntrySize;
-  ASSERT_EQ(good[indexEntry + 1], uint8_t(StreamMethod::NarrowIndex));
-  ASSERT_EQ(good[indexEntry + 2], uint8_t(StreamWrap::None));
-  size_t indexAt = kRecordPrefixSize;
-  for (int s = 0; s < 3; ++s) {
-    uint32_t stored;
-    std::memcpy(&stored, &good[kRecordHeaderSize + size_t(s) * kStreamEntrySize + 4], 4);
-    indexAt += stored;
-  }
-  // Narrow indices came with version 2: in a version 1 file they are damage.
-  SequenceHeader old = h;
-  old.versionMajor = 1;
-  FrameDecoder oldDecoder(old);
-  EXPECT_FALSE(oldDecoder.Decode(good, &out, nullptr, &error));
-  EXPECT_NE(error.find("unknown stream method"), std::string::npos) << error;
+    // A lossless frame this small stores its indices narrow and unwrapped.
+    const size_t indexEntry = kRecordHeaderSize + 3 * kStreamEntrySize;
+    ASSERT_EQ(good[indexEntry + 1], uint8_t(StreamMethod::NarrowIndex));
+    ASSERT_EQ(good[indexEntry + 2], uint8_t(StreamWrap::None));
+    size_t indexAt = kRecordPrefixSize;
+    for (int s = 0; s < 3; ++s) {
+        uint32_t stored;
+        std::memcpy(&stored, &good[kRecordHeaderSize + size_t(s) * kStreamEntrySize + 4], 4);
+        indexAt += stored;
+    }
+    // Narrow indices came with version 2: in a version 1 file they are damage.
+    SequenceHeader old = h;
+    old.versionMajor = 1;
+    FrameDecoder oldDecoder(old);
+    EXPECT_FALSE(oldDecoder.Decode(good, &out, nullptr, &error));
+    EXPECT_NE(error.find("unknown stream method"), std::string::npos) << error;
 
-  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-  const size_t texEntry = kRecordHeaderSize + 4 * kStreamEntrySize;
-  const struct {
-    const char* name;
-    std::function<void(std::vector<uint8_t>&)> change;
-  } cases[] = {
-      {"short", [](auto& b) { b.resize(kRecordPrefixSize - 1); }},
-      {"magic", [](auto& b) { b[0] ^= 1; }},
-      {"frame number", [&](auto& b) { put32(b, 4, 5); }},
-      {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }},
-      {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }},
-      {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }},
-      {"method", [](auto& b) { b[kRecordHeaderSize + 1] = 9; }},
-      {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }},
-      {"sizes do not add up", [&](auto& b) { put32(b, texEntry + 4, 5); put32(b, texEntry + 8, 5); }},
-      {"truncated payload", [](auto& b) { b.pop_back(); }},
-      {"fewer vertices than indices need", [&](auto& b) { put32(b, 8, 2); }},
-      {"narrow index out of range", [&](auto& b) { b[indexAt + 2] = 3; }},
-  };
-  for (const auto& c : cases) {
-    std::vector<uint8_t> bad = good;
-    c.change(bad);
-    EXPECT_FALSE(decoder.Decode(bad, &out, nullptr, &error)) << c.name;
-    EXPECT_EQ(out.vertexCount, 0u) << c.name;
-  }
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    const size_t texEntry = kRecordHeaderSize + 4 * kStreamEntrySize;
+    const struct {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> change;
+        FrameError error;
+    } cases[] = {
+        {"short", [](auto& b) { b.resize(kRecordPrefixSize - 1); }, FrameError::RecordHeader},
+        {"magic", [](auto& b) { b[0] ^= 1; }, FrameError::RecordHeader},
+        {"frame number", [&](auto& b) { put32(b, 4, 5); }, FrameError::RecordHeader},
+        {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
+        {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
+        {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
+        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = 9; }, FrameError::RecordHeader},
+        {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
+        {"sizes do not add up",
+         [&](auto& b) {
+             put32(b, texEntry + 4, 5);
+             put32(b, texEntry + 8, 5);
+         },
+         FrameError::RecordHeader},
+        {"truncated payload", [](auto& b) { b.pop_back(); }, FrameError::RecordHeader},
+        {"fewer vertices than indices need", [&](auto& b) { put32(b, 8, 2); }, FrameError::IndexOutOfRange},
+        {"narrow index out of range", [&](auto& b) { b[indexAt + 2] = 3; }, FrameError::IndexOutOfRange},
+        {"index stream of the wrong size",
+         [&](auto& b) {
+             // Two bytes fewer in the index stream and two more in the texture's: the
+             // record still adds up, the indices no longer fill three corners.
+             const size_t indexEntry = kRecordHeaderSize + 3 * kStreamEntrySize;
+             uint32_t n;
+             std::memcpy(&n, &b[indexEntry + 4], 4);
+             put32(b, indexEntry + 4, n - 2);
+             put32(b, indexEntry + 8, n - 2);
+             std::memcpy(&n, &b[texEntry + 4], 4);
+             put32(b, texEntry + 4, n + 2);
+             put32(b, texEntry + 8, n + 2);
+         },
+         FrameError::IndexSize},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.change(bad);
+        EXPECT_FALSE(decoder.Decode(bad, &out, nullptr, &error)) << c.name;
+        EXPECT_EQ(out.vertexCount, 0u) << c.name;
+        EXPECT_EQ(decoder.LastError(), c.error) << c.name << ": " << error;
+        if (c.error != FrameError::RecordHeader) {
+            EXPECT_EQ(error, FrameErrorText(c.error)) << c.name;
+        }
+    }
+    ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
+    EXPECT_EQ(decoder.LastError(), FrameError::None);
+
+    // A slot sized below the sequence's maxima is refused before any stream is read.
+    Model small;
+    small.Reserve(2, 1, m.texture.size());
+    EXPECT_FALSE(decoder.Decode(good, &small, nullptr, &error));
+    EXPECT_EQ(decoder.LastError(), FrameError::SlotTooSmall);
+    EXPECT_EQ(error, "model slot smaller than the sequence maxima");
 }
 
 }  // namespace
@@ -255,11 +284,11 @@ namespace zyd::test {
 namespace {
 
 TEST(ZydFormat, ChecksumIsCrc32c) {
-  EXPECT_EQ(Crc32("123456789", 9), 0xE3069283u);
-  EXPECT_EQ(Crc32("", 0), 0u);
-  std::vector<uint8_t> odd(1001);  // lengths that are not multiples of 8
-  for (size_t i = 0; i < odd.size(); ++i) odd[i] = uint8_t(i * 7);
-  EXPECT_NE(Crc32(odd.data(), 1000), Crc32(odd.data(), 1001));
+    EXPECT_EQ(Crc32("123456789", 9), 0xE3069283u);
+    EXPECT_EQ(Crc32("", 0), 0u);
+    std::vector<uint8_t> odd(1001);  // lengths that are not multiples of 8
+    for (size_t i = 0; i < odd.size(); ++i) odd[i] = uint8_t(i * 7);
+    EXPECT_NE(Crc32(odd.data(), 1000), Crc32(odd.data(), 1001));
 }
 
 }  // namespace
@@ -271,18 +300,18 @@ namespace {
 // The fuzzer's seed corpus, replayed on every test run: its records are the
 // golden files' frames and must keep decoding.
 TEST(ZydFormat, FuzzCorpusReplays) {
-  int records = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(ZYD_FUZZ_CORPUS_DIR)) {
-    const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
-    SCOPED_TRACE(entry.path().filename().string());
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kMagic, 8) == 0) {
-      EXPECT_TRUE(CheckSequenceBytes(bytes, 64).opened);
-    } else {
-      EXPECT_TRUE(CheckRecordBytes(bytes.data(), bytes.size()));
-      ++records;
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZYD_FUZZ_CORPUS_DIR)) {
+        const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+        SCOPED_TRACE(entry.path().filename().string());
+        if (bytes.size() >= 8 && std::memcmp(bytes.data(), kMagic, 8) == 0) {
+            EXPECT_TRUE(CheckSequenceBytes(bytes, 64).opened);
+        } else {
+            EXPECT_TRUE(CheckRecordBytes(bytes.data(), bytes.size()));
+            ++records;
+        }
     }
-  }
-  EXPECT_GT(records, 0);
+    EXPECT_GT(records, 0);
 }
 
 }  // namespace

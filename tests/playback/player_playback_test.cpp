@@ -62,7 +62,7 @@ TEST_F(PlayerPlaybackTest, ModelFetchedInOneFrameIsShownInTheNextThroughAlternat
     EXPECT_EQ(sharedMaterial->GetTexture("_BaseMap"), p->_textures[1]);
     EXPECT_EQ(p->CurrentFrame(), 1);
     EXPECT_EQ(p->NbVertices(), 8);
-    EXPECT_EQ(ShownMesh()->Triangles().size(), 12u) << "the whole staging arrays are loaded";
+    EXPECT_EQ(ShownMesh()->Triangles().size(), 12u) << "the model's triangles";
     Step();
     EXPECT_EQ(newModels, 2) << "nothing newer: nothing shown";
     EXPECT_EQ(p->_totalFramesPlayed, 2);
@@ -253,6 +253,67 @@ TEST_F(PlayerPlaybackTest, PreviewTextureIsConvertedAtMostOncePerSecondAndNeverF
     p->ConvertPreviewTexture();
     EXPECT_EQ(sharedMaterial->MainTexture(), dxt) << "DXT1 is left alone";
     (void)renderer;
+}
+
+TEST_F(PlayerPlaybackTest, TheShownMeshHoldsExactlyTheModelWhenItsCountsChangeEveryFrame) {
+    Build();
+    // The buffers hold 8 vertices and 4 triangles; each model uses another share.
+    const int counts[][2] = {{8, 4}, {5, 2}, {8, 4}, {3, 1}, {6, 0}, {8, 3}};
+    int frame = 0;
+    for (const auto& c : counts) {
+        fake->Queue(frame, c[0], c[1], 1.0f + static_cast<float>(frame));
+        ++frame;
+    }
+    p->Play(true);
+    for (const auto& c : counts) {
+        Step();
+        ASSERT_NE(ShownMesh(), nullptr);
+        EXPECT_EQ(ShownMesh()->Vertices().size(), static_cast<std::size_t>(c[0])) << "model " << p->CurrentFrame();
+        EXPECT_EQ(ShownMesh()->Triangles().size(), static_cast<std::size_t>(3 * c[1])) << "model " << p->CurrentFrame();
+        EXPECT_EQ(ShownMesh()->Normals().size(), static_cast<std::size_t>(c[0]));
+    }
+    EXPECT_EQ(newModels, 6);
+    EXPECT_TRUE(LogTexts(engine::LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(PlayerPlaybackTest, ACallbackThatClosesThePlayerEndsTheDisplayStepSafely) {
+    Build();
+    p->OnNewModel.Subscribe([this] { p->Close(); });
+    fake->Queue(0, 8, 4, 1.0f);
+    p->Play(true);
+    Step();
+    EXPECT_EQ(newModels, 1);
+    EXPECT_FALSE(p->IsInitialized());
+    EXPECT_TRUE(p->_meshes.empty());
+    EXPECT_TRUE(LogTexts(engine::LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(PlayerPlaybackTest, APlayerShownAgainAfterItsObjectWasHiddenPlaysOn) {
+    Build();
+    fake->Queue(0, 8, 4, 1.0f);
+    p->Play(true);
+    Step();
+    EXPECT_EQ(newModels, 1);
+    playerObject->SetActive(false);  // the card is lost
+    Step(2);
+    playerObject->SetActive(true);  // and found again
+    EXPECT_TRUE(p->IsPlaying());
+    fake->Queue(1, 8, 4, 2.0f);
+    Step(2);
+    EXPECT_EQ(newModels, 2) << "the poll runs again";
+    EXPECT_EQ(ShownFill(), 2.0f);
+    p->Play(false);
+    p->Play(true);
+    fake->Queue(2, 8, 4, 3.0f);
+    Step(2);
+    EXPECT_EQ(newModels, 3);
+}
+
+TEST_F(PlayerPlaybackTest, PreviewTimeStartsAtTheWorldClockOfTheCreation) {
+    const auto t0 = engine::World::WallClock::time_point(std::chrono::seconds(5000));
+    world->SetClock([t0] { return t0; });
+    Build();
+    EXPECT_EQ(p->last_preview_time, t0);
 }
 
 }  // namespace

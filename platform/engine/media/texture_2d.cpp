@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/engine/core/log.h"
-#include "platform/engine/media/texture_decode.h"
+#include "platform/texture/texture_decoder.h"
 
 namespace engine {
 namespace {
@@ -45,7 +45,10 @@ const std::vector<Color32>& Texture2D::GetPixels32() const {
     if (pixelsValid_) return pixels_;
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     pixels_.assign(count, Color32{});
-    if (!DecodeTexture(format_, width_, height_, data_, pixels_)) {
+    static_assert(sizeof(Color32) == 4, "read-back decodes straight into the pixels as RGBA bytes");
+    const std::span<std::uint8_t> rgba(reinterpret_cast<std::uint8_t*>(pixels_.data()), count * 4);
+    if (const texture::Result decoded = texture::Decode(format_, width_, height_, data_, rgba); !decoded) {
+        LogError("Texture2D.GetPixels32: " + decoded.message);
         std::fill(pixels_.begin(), pixels_.end(), Color32{});
     } else if (!TextureFormatHasAlpha(format_)) {
         for (Color32& p : pixels_) p.a = 255;

@@ -1,48 +1,28 @@
-// Texture formats the engine stores (the block formats the codec writes, and plain
-// RGBA32), their names and the byte size of an image in each.
+// The texture formats the engine stores are the texture codec's (platform/texture):
+// the engine's names for its format enum, names, block layouts and byte sizes.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
+#include "platform/texture/texture_format.h"
+
 namespace engine {
 
-enum class TextureFormat {
-    DXT1,           // 4x4 blocks of 8 bytes, RGB
-    ETC_RGB4,       // ETC1: 4x4 blocks of 8 bytes, RGB
-    PVRTC_RGB2,     // PVRTC1 2 bits per pixel: 8x4 pixels per 8-byte word, RGB
-    PVRTC_RGB4,     // PVRTC1 4 bits per pixel: 4x4 pixels per 8-byte word, RGB
-    ASTC_RGBA_8x8,  // 8x8 blocks of 16 bytes, RGBA
-    RGBA32,         // 4 bytes a pixel: R, G, B, A
-};
+using TextureFormat = texture::Format;
+using TextureBlockLayout = texture::BlockLayout;
+using texture::BlockLayoutOf;
 
 // The largest width or height a texture takes; larger sizes are refused with an error.
-inline constexpr int kMaxTextureSide = 16384;
+inline constexpr int kMaxTextureSide = texture::kMaxSide;
 
-// The format's identifier, exactly "DXT1", "ETC_RGB4", "PVRTC_RGB2", "PVRTC_RGB4",
-// "ASTC_RGBA_8x8" or "RGBA32".
-const char* TextureFormatName(TextureFormat format);
-
-// Footprint of one block in pixels and its size in bytes (1 x 1 and 4 bytes for RGBA32).
-struct TextureBlockLayout {
-    int blockWidth;
-    int blockHeight;
-    int bytesPerBlock;
-};
-TextureBlockLayout BlockLayoutOf(TextureFormat format);
-
-// False for the RGB formats (DXT1, ETC_RGB4, PVRTC_RGB2, PVRTC_RGB4): their pixels read
-// back opaque, whatever alpha the block encoding could express.
-bool TextureFormatHasAlpha(TextureFormat format);
-
-// Bytes of one image of width x height pixels without mip levels: whole blocks in each
-// direction, so a size that is not a multiple of the block rounds up (a 5 x 3 DXT1
-// image takes 2 x 1 blocks, 16 bytes). For a square side s that is a multiple of the
-// block this is s*s/2 for DXT1, ETC_RGB4 and PVRTC_RGB4, s*s/4 for PVRTC_RGB2,
-// ((s+7)/8)^2 * 16 for ASTC_RGBA_8x8 and s*s*4 for RGBA32. PVRTC has no minimum
-// beyond one whole word: the codec hands over exactly s*s/2 or s*s/4 bytes, also for
-// images smaller than the 2 x 2 words some hardware needs.
-// Empty when a side is negative or the size does not fit in size_t; 0 for an empty image.
-std::optional<std::size_t> TextureByteSize(TextureFormat format, int width, int height);
+// "DXT1", "ETC_RGB4", "PVRTC_RGB2", "PVRTC_RGB4", "ASTC_RGBA_8x8" or "RGBA32".
+inline const char* TextureFormatName(TextureFormat format) { return texture::FormatName(format); }
+// False for the RGB formats: their pixels read back opaque.
+inline bool TextureFormatHasAlpha(TextureFormat format) { return texture::FormatHasAlpha(format); }
+// Bytes of one image without mip levels, in whole blocks (see texture::ByteSize).
+inline std::optional<std::size_t> TextureByteSize(TextureFormat format, int width, int height) {
+    return texture::ByteSize(format, width, height);
+}
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 // Texture uploads and render targets.
 #include "platform/engine/render/gpu_textures.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/core/log.h"
 #include "platform/engine/media/render_texture.h"
 #include "platform/engine/media/texture_2d.h"
+#include "platform/texture/texture_decoder.h"
 
 namespace engine {
 
@@ -76,8 +78,19 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
                                static_cast<GLsizei>(bytes.size()), bytes.data());
         ++stats_.compressedUploads;
     } else {
-        const void* pixels = t.Format() == TextureFormat::RGBA32 ? static_cast<const void*>(bytes.data())
-                                                                 : static_cast<const void*>(t.GetPixels32().data());
+        const void* pixels = bytes.data();
+        if (t.Format() != TextureFormat::RGBA32) {
+            // Formats the GL lacks (PVRTC here) go up as RGBA from the shared decoders.
+            scratch_.resize(static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4);
+            if (const texture::Result r = texture::Decode(t.Format(), t.Width(), t.Height(), bytes, scratch_); !r) {
+                LogError("Renderer: the " + std::string(TextureFormatName(t.Format())) + " texture '" + t.Name() +
+                         "' cannot be decoded: " + r.message);
+                std::fill(scratch_.begin(), scratch_.end(), std::uint8_t{0});
+            } else if (!TextureFormatHasAlpha(t.Format())) {
+                for (std::size_t i = 3; i < scratch_.size(); i += 4) scratch_[i] = 255;
+            }
+            pixels = scratch_.data();
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (e.uploaded && e.width == t.Width() && e.height == t.Height())
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/render/gl_context.h"
 
@@ -67,6 +68,7 @@ private:
 
     GlFormatSupport formats_;
     std::unordered_map<const engine::Texture*, Entry> entries_;
+    std::vector<std::uint8_t> scratch_;  // decoded RGBA of a format the GL lacks
     GpuTextureStats stats_;
 };
 

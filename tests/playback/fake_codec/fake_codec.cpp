@@ -1,6 +1,10 @@
 // The scripted codec: answers from FakeCodecConfig, models from a queue, calls logged.
 #include "tests/playback/fake_codec/fake_codec.h"
 
+// The codec's own declarations: every entry point defined below must match them, or
+// this file does not compile.
+#include "codec/bridge_codec_zyd.h"
+
 #include <cstring>
 #include <deque>
 #include <string>

@@ -90,6 +90,30 @@ TEST_F(Texture2DTest, RgbFormatsReadBackOpaque) {
     EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
 }
 
+TEST_F(Texture2DTest, TranslucentPvrtcReadsBackOpaqueAndAstcKeepsItsAlpha) {
+    // One PVRTC 4 bpp word of translucent colours A (alpha 238, red) and B (alpha 102,
+    // (0, 140, 255)), modulation 0 everywhere but pixel (3, 0), which shows B: the
+    // RGB format reads both opaque.
+    std::vector<std::uint8_t> word;
+    PutLe32(word, 3u << 6);
+    PutLe32(word, (((3u << 12) | (8u << 4) | 15u) << 16) | (7u << 12) | (15u << 8));
+    Texture2D pvrtc(4, 4, TextureFormat::PVRTC_RGB4);
+    ASSERT_TRUE(pvrtc.LoadRawTextureData(word.data(), word.size()));
+    EXPECT_EQ(pvrtc.GetPixel32(0, 0), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(pvrtc.GetPixel32(3, 0), (Color32{0, 140, 255, 255}));
+
+    // An ASTC void-extent block of (255, 128, 0) at alpha 64 keeps that alpha.
+    std::vector<std::uint8_t> block;
+    PutLe32(block, 0xFFFFFDFCu);
+    PutLe32(block, 0xFFFFFFFFu);
+    PutLe32(block, (128u * 257u) << 16 | 255u * 257u);
+    PutLe32(block, (64u * 257u) << 16);
+    Texture2D astc(8, 8, TextureFormat::ASTC_RGBA_8x8);
+    ASSERT_TRUE(astc.LoadRawTextureData(block.data(), block.size()));
+    EXPECT_EQ(astc.GetPixel32(5, 6), (Color32{255, 128, 0, 64}));
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
+}
+
 TEST_F(Texture2DTest, Rgba32TakesPixelsAndStoresThemAsBytes) {
     Texture2D tex(2, 2);
     EXPECT_EQ(tex.Format(), TextureFormat::RGBA32);

@@ -1,13 +1,9 @@
 // Textures of every encoding drawn on a quad: each texel shows where its texture
 // coordinates put it, in the colour the engine's own decoders read back.
-#include <etc1.h>
 #include <gtest/gtest.h>
-#include <squish.h>
-
-#include <array>
-#include <random>
 
 #include "platform/engine/media/texture_2d.h"
+#include "platform/texture/texture_encoder.h"
 #include "tests/platform/engine/render/render_fixture.h"
 
 namespace engine {
@@ -38,61 +34,18 @@ std::vector<std::uint8_t> QuadrantRgba() {
     return rgba;
 }
 
-// A void-extent ASTC block of one colour (see the decoder's tests for the layout).
-std::array<std::uint8_t, 16> AstcConstant(Color32 c) {
-    std::array<std::uint8_t, 16> b{};
-    auto put = [&](int at, std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i)
-            if ((value >> i) & 1u) b[static_cast<std::size_t>((at + i) / 8)] |= std::uint8_t(1u << ((at + i) % 8));
-    };
-    put(0, 0xDFC, 12);
-    put(12, 0xFFFFFFFFu, 32);
-    put(44, 0xFFFFFu, 20);
-    put(64, c.r * 257u, 16);
-    put(80, c.g * 257u, 16);
-    put(96, c.b * 257u, 16);
-    put(112, c.a * 257u, 16);
-    return b;
-}
-
 std::vector<std::uint8_t> Encode(TextureFormat format) {
     const std::vector<std::uint8_t> rgba = QuadrantRgba();
-    switch (format) {
-        case TextureFormat::RGBA32: return rgba;
-        case TextureFormat::DXT1: {
-            std::vector<std::uint8_t> out(static_cast<std::size_t>(squish::GetStorageRequirements(kTexSide, kTexSide, squish::kDxt1)));
-            squish::CompressImage(rgba.data(), kTexSide, kTexSide, out.data(), squish::kDxt1);
-            return out;
-        }
-        case TextureFormat::ETC_RGB4: {
-            std::vector<std::uint8_t> rgb;
-            for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-            std::vector<std::uint8_t> out(etc1_get_encoded_data_size(kTexSide, kTexSide));
-            etc1_encode_image(rgb.data(), kTexSide, kTexSide, 3, kTexSide * 3, out.data());
-            return out;
-        }
-        case TextureFormat::ASTC_RGBA_8x8: {
-            std::vector<std::uint8_t> out;
-            for (int by = 0; by < 2; ++by)
-                for (int bx = 0; bx < 2; ++bx) {
-                    const auto block = AstcConstant(Quadrant(bx * 8, by * 8));
-                    out.insert(out.end(), block.begin(), block.end());
-                }
-            return out;
-        }
-        default: {
-            // PVRTC has no encoder here: any bytes are a picture, the decoder says which.
-            std::mt19937 random(7);
-            std::vector<std::uint8_t> out(*TextureByteSize(format, kTexSide, kTexSide));
-            for (auto& b : out) b = static_cast<std::uint8_t>(random());
-            return out;
-        }
-    }
+    if (format == TextureFormat::RGBA32) return rgba;
+    std::vector<std::uint8_t> out;
+    const texture::Result r = texture::Encoder().Encode(format, kTexSide, kTexSide, rgba, &out);
+    EXPECT_TRUE(r) << r.message;
+    return out;
 }
 
 struct FormatCase {
     TextureFormat format;
-    bool quadrants;   // the picture is the quadrant pattern (not PVRTC's noise)
+    bool quadrants;   // shows the quadrants sharply (PVRTC blends colours across its words)
     bool compressed;  // the GL takes it in its block form
 };
 

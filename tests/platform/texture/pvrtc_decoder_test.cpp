@@ -6,15 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "platform/engine/media/pvrtc_decode.h"
-#include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/media/texture_2d.h"
-#include "tests/platform/engine/media/texture_test_support.h"
+#include "platform/texture/pvrtc_decoder.h"
+#include "tests/platform/texture/texture_test_support.h"
 
-namespace engine {
+namespace texture::test {
 namespace {
-
-using texture_test::PutLe32;
 
 // Colour fields of the word's upper 32 bits.
 std::uint32_t OpaqueA(std::uint32_t r5, std::uint32_t g5, std::uint32_t b4) {
@@ -49,54 +45,55 @@ std::uint32_t Modulation4(int (*value)(int x, int y)) {
 }
 
 // The blend of the format, (A * (8 - w) + B * w) / 8 rounded down, per channel.
-Color32 Blend(Color32 a, Color32 b, int w) {
+Rgba Blend(Rgba a, Rgba b, int w) {
     auto mix = [w](int ca, int cb) { return static_cast<std::uint8_t>((ca * (8 - w) + cb * w) / 8); };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
-std::vector<Color32> Decode(const std::vector<std::uint8_t>& data, int width, int height, bool twoBpp) {
-    std::vector<Color32> out(static_cast<std::size_t>(width * height));
-    EXPECT_TRUE(DecodePvrtc1(data, width, height, twoBpp, out));
+std::vector<Rgba> Decode(const std::vector<std::uint8_t>& data, int width, int height, bool twoBpp) {
+    std::vector<Rgba> out(static_cast<std::size_t>(width * height));
+    const Result result = DecodePvrtc1(data, width, height, twoBpp, Bytes(out));
+    EXPECT_TRUE(result.Ok()) << result.message;
+    // The format-level entry gives the same pixels.
+    EXPECT_EQ(DecodePixels(twoBpp ? Format::PVRTC_RGB2 : Format::PVRTC_RGB4, width, height, data), out);
     return out;
 }
 
-constexpr Color32 kRed{255, 0, 0, 255};   // opaque A (31, 0, 0) or B (31, 0, 0)
-constexpr Color32 kBlue{0, 0, 255, 255};  // opaque A (0, 0, 15) or B (0, 0, 31)
+constexpr Rgba kRed{255, 0, 0, 255};   // opaque A (31, 0, 0) or B (31, 0, 0)
+constexpr Rgba kBlue{0, 0, 255, 255};  // opaque A (0, 0, 15) or B (0, 0, 31)
 
-class PvrtcTest : public testing::WorldFixture {};
-
-TEST_F(PvrtcTest, FourBppStandardWeights) {
+TEST(PvrtcDecoderTest, FourBppStandardWeights) {
     // 8 x 8 of four equal words; value (x + y) % 4 gives weights 0, 3, 5, 8.
     const std::uint32_t modulation = Modulation4([](int x, int y) { return (x + y) % 4; });
     const std::uint32_t colour = OpaqueB(0, 0, 31) | OpaqueA(31, 0, 0);
     const auto data = Words({{modulation, colour}, {modulation, colour}, {modulation, colour}, {modulation, colour}});
-    Texture2D tex(8, 8, TextureFormat::PVRTC_RGB4);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
+    const auto pixels = Decode(data, 8, 8, false);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 8 + x)]; };
     const int weights[4] = {0, 3, 5, 8};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(tex.GetPixel32(x, y), Blend(kRed, kBlue, weights[(x % 4 + y % 4) % 4])) << x << "," << y;
+            EXPECT_EQ(at(x, y), Blend(kRed, kBlue, weights[(x % 4 + y % 4) % 4])) << x << "," << y;
     // Written out: weight 3 is (1275 / 8, 0, 765 / 8).
-    EXPECT_EQ(tex.GetPixel32(1, 0), (Color32{159, 0, 95, 255}));
-    EXPECT_EQ(tex.GetPixel32(3, 0), kBlue);
+    EXPECT_EQ(at(1, 0), (Rgba{159, 0, 95, 255}));
+    EXPECT_EQ(at(3, 0), kBlue);
 }
 
-TEST_F(PvrtcTest, FourBppPunchThrough) {
+TEST(PvrtcDecoderTest, FourBppPunchThrough) {
     const std::uint32_t modulation = Modulation4([](int x, int) { return x; });
     const std::uint32_t colour = OpaqueB(0, 0, 31) | OpaqueA(31, 0, 0) | kModulationFlag;
     const auto pixels = Decode(Words({{modulation, colour}}), 4, 4, false);
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + 0)], kRed);
-        EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + 1)], (Color32{127, 0, 127, 255}));  // weight 4
-        EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + 2)], (Color32{127, 0, 127, 0}));    // punched out
+        EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + 1)], (Rgba{127, 0, 127, 255}));  // weight 4
+        EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + 2)], (Rgba{127, 0, 127, 0}));    // punched out
         EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + 3)], kBlue);
     }
 }
 
-TEST_F(PvrtcTest, TranslucentColoursAndTheRgbFormat) {
+TEST(PvrtcDecoderTest, TranslucentColoursAndTheRgbFormat) {
     // A: alpha 7 -> 4-bit 14 -> 238, red 15 -> 31 -> 255. B: alpha 3 -> 6 -> 102,
     // green 8 -> 10001 -> 140, blue 15 -> 255.
-    const Color32 a{255, 0, 0, 238}, b{0, 140, 255, 102};
+    const Rgba a{255, 0, 0, 238}, b{0, 140, 255, 102};
     const std::uint32_t modulation = Modulation4([](int x, int y) { return (x + y) % 4; });
     const auto data = Words({{modulation, TranslucentB(3, 0, 8, 15) | TranslucentA(7, 15, 0, 0)}});
     const auto pixels = Decode(data, 4, 4, false);
@@ -104,13 +101,7 @@ TEST_F(PvrtcTest, TranslucentColoursAndTheRgbFormat) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(pixels[static_cast<std::size_t>(y * 4 + x)], Blend(a, b, weights[(x + y) % 4])) << x << "," << y;
-    EXPECT_EQ(pixels[1], (Color32{159, 52, 95, 187}));  // weight 3, written out
-
-    // The texture format is RGB: the same word reads back opaque.
-    Texture2D tex(4, 4, TextureFormat::PVRTC_RGB4);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
-    EXPECT_EQ(tex.GetPixel32(0, 0), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(tex.GetPixel32(3, 0), (Color32{0, 140, 255, 255}));
+    EXPECT_EQ(pixels[1], (Rgba{159, 52, 95, 187}));  // weight 3, written out
 }
 
 int Expand5(int c) { return (c << 3) | (c >> 2); }
@@ -120,7 +111,7 @@ struct OrderCase {
     std::map<std::pair<int, int>, int> slot;  // word (X, Y) -> its place in memory
 };
 
-TEST_F(PvrtcTest, WordsFollowTheReflectedMortonOrderAndWrap) {
+TEST(PvrtcDecoderTest, WordsFollowTheReflectedMortonOrderAndWrap) {
     // Reflected Morton order, worked out by hand: bits of Y take the lower place of each
     // interleaved pair; the longer side's remaining bits go on top.
     const OrderCase cases[] = {
@@ -138,8 +129,8 @@ TEST_F(PvrtcTest, WordsFollowTheReflectedMortonOrderAndWrap) {
         // modulation 0 shows A.
         for (const auto& [xy, slot] : c.slot) {
             const auto [X, Y] = xy;
-            const Color32 p = pixels[static_cast<std::size_t>((4 * Y + 2) * c.width + 4 * X + 2)];
-            EXPECT_EQ(p, (Color32{static_cast<std::uint8_t>(Expand5(red5(X, Y))), 0, 0, 255}))
+            const Rgba p = pixels[static_cast<std::size_t>((4 * Y + 2) * c.width + 4 * X + 2)];
+            EXPECT_EQ(p, (Rgba{static_cast<std::uint8_t>(Expand5(red5(X, Y))), 0, 0, 255}))
                 << c.width << "x" << c.height << " word " << X << "," << Y;
         }
     }
@@ -155,19 +146,19 @@ TEST_F(PvrtcTest, WordsFollowTheReflectedMortonOrderAndWrap) {
     EXPECT_EQ(pixels[2 * 8 + 4].r, 33);
 }
 
-TEST_F(PvrtcTest, TwoBppDirectModulation) {
+TEST(PvrtcDecoderTest, TwoBppDirectModulation) {
     // One word of 8 x 4 pixels; without the modulation flag pixel (x, y) is bit 8y + x:
     // 0 shows A, 1 shows B.
     const std::uint32_t modulation = 0xA5C30FF0u;
     const auto data = Words({{modulation, OpaqueB(0, 0, 31) | OpaqueA(31, 0, 0)}});
-    Texture2D tex(8, 4, TextureFormat::PVRTC_RGB2);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
+    const auto pixels = Decode(data, 8, 4, true);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 8 + x)]; };
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(tex.GetPixel32(x, y), ((modulation >> (8 * y + x)) & 1u) ? kBlue : kRed) << x << "," << y;
+            EXPECT_EQ(at(x, y), ((modulation >> (8 * y + x)) & 1u) ? kBlue : kRed) << x << "," << y;
 }
 
-TEST_F(PvrtcTest, TwoBppInterpolatedModes) {
+TEST(PvrtcDecoderTest, TwoBppInterpolatedModes) {
     // 16 x 8 of four equal words, A opaque black and B opaque white, so a pixel's grey is
     // 255 * weight / 8. The stored checkerboard samples are 3 (weight 8) on even rows and
     // 0 on odd rows. Sample k sits at bits 2k; sample 0's low bit is the mode bit, and in
@@ -193,14 +184,14 @@ TEST_F(PvrtcTest, TwoBppInterpolatedModes) {
                 const bool storedSample = ((x ^ y) & 1) == 0;
                 const int w = storedSample ? (y % 2 == 0 ? 8 : 0) : (y % 2 == 0 ? c.evenRowWeight : c.oddRowWeight);
                 const auto grey = static_cast<std::uint8_t>(255 * w / 8);
-                EXPECT_EQ(pixels[static_cast<std::size_t>(y * 16 + x)], (Color32{grey, grey, grey, 255}))
+                EXPECT_EQ(pixels[static_cast<std::size_t>(y * 16 + x)], (Rgba{grey, grey, grey, 255}))
                     << c.name << " at " << x << "," << y;
             }
         }
     }
 }
 
-TEST_F(PvrtcTest, TwoBppInterpolationReadsNeighbouringWordsAcrossTheWrap) {
+TEST(PvrtcDecoderTest, TwoBppInterpolationReadsNeighbouringWordsAcrossTheWrap) {
     // 16 x 8 in horizontal mode (bit 0 set, bit 20 clear); the left column of words stores
     // 3 (weight 8) everywhere, the right column 0. Memory order of the 2 x 2 words:
     // (0, 0), (0, 1), (1, 0), (1, 1).
@@ -215,25 +206,28 @@ TEST_F(PvrtcTest, TwoBppInterpolationReadsNeighbouringWordsAcrossTheWrap) {
             const bool storedSample = ((x ^ y) & 1) == 0;
             if (!storedSample && (x == 7 || x == 8 || x == 15 || x == 0)) w = 4;
             const auto grey = static_cast<std::uint8_t>(255 * w / 8);
-            EXPECT_EQ(pixels[static_cast<std::size_t>(y * 16 + x)], (Color32{grey, grey, grey, 255})) << x << "," << y;
+            EXPECT_EQ(pixels[static_cast<std::size_t>(y * 16 + x)], (Rgba{grey, grey, grey, 255})) << x << "," << y;
         }
     }
 }
 
-TEST_F(PvrtcTest, ImagesSmallerThanAWordShowItsTopLeft) {
+TEST(PvrtcDecoderTest, ImagesSmallerThanAWordShowItsTopLeft) {
     // A 2 x 2 image at 4 bpp is one word; its pixels are the word's top-left four.
     const std::uint32_t modulation = Modulation4([](int x, int y) { return x == 1 && y == 1 ? 3 : 0; });
     const auto pixels = Decode(Words({{modulation, OpaqueB(0, 0, 31) | OpaqueA(31, 0, 0)}}), 2, 2, false);
-    EXPECT_EQ(pixels, (std::vector<Color32>{kRed, kRed, kRed, kBlue}));
+    EXPECT_EQ(pixels, (std::vector<Rgba>{kRed, kRed, kRed, kBlue}));
 }
 
-TEST_F(PvrtcTest, RefusesSidesThatAreNotPowersOfTwoAndWrongSizes) {
-    std::vector<Color32> out(12 * 4);
-    EXPECT_FALSE(DecodePvrtc1(std::vector<std::uint8_t>(24), 12, 4, false, out));
-    std::vector<Color32> small(16);
-    EXPECT_FALSE(DecodePvrtc1(std::vector<std::uint8_t>(16), 4, 4, false, small));
-    EXPECT_EQ(LogTexts(LogLevel::Error).size(), 2u);
+TEST(PvrtcDecoderTest, RefusesSidesThatAreNotPowersOfTwoAndWrongSizes) {
+    std::vector<Rgba> out(12 * 4);
+    EXPECT_EQ(DecodePvrtc1(std::vector<std::uint8_t>(24), 12, 4, false, Bytes(out)).error, Error::NotPowerOfTwo);
+    std::vector<Rgba> small(16);
+    EXPECT_EQ(DecodePvrtc1(std::vector<std::uint8_t>(16), 4, 4, false, Bytes(small)).error, Error::InputSize);
+    EXPECT_EQ(DecodePvrtc1(std::vector<std::uint8_t>(8), 4, 4, false, Bytes(small).first(60)).error,
+              Error::OutputSize);
+    // A refused decode leaves the output as it was.
+    EXPECT_EQ(small, std::vector<Rgba>(16));
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace texture::test

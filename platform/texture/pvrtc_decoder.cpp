@@ -1,13 +1,11 @@
 // PVRTC1 decoder: word order, colour expansion, bilinear upscale and modulation.
-#include "platform/engine/media/pvrtc_decode.h"
+#include "platform/texture/pvrtc_decoder.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/log.h"
-
-namespace engine {
+namespace texture {
 namespace {
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -63,12 +61,12 @@ constexpr int kPunchThroughWeights[4] = {0, 4, 4, 8};
 
 }  // namespace
 
-bool DecodePvrtc1(std::span<const std::uint8_t> data, int width, int height, bool twoBitsPerPixel,
-                  std::span<Color32> out) {
+Result DecodePvrtc1(std::span<const std::uint8_t> data, int width, int height, bool twoBitsPerPixel,
+                    std::span<std::uint8_t> rgba) {
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) {
-        LogError("PVRTC decode: sides must be powers of two, got " + std::to_string(width) + "x" +
-                 std::to_string(height));
-        return false;
+        return Fail(Error::NotPowerOfTwo,
+                    "PVRTC decode: sides must be powers of two, got " + std::to_string(width) + "x" +
+                        std::to_string(height));
     }
     const int blockW = twoBitsPerPixel ? 8 : 4;
     const int blockH = 4;
@@ -76,14 +74,14 @@ bool DecodePvrtc1(std::span<const std::uint8_t> data, int width, int height, boo
     const int wordsY = height < blockH ? 1 : height / blockH;
     const std::size_t words = static_cast<std::size_t>(wordsX) * static_cast<std::size_t>(wordsY);
     if (data.size() != words * 8) {
-        LogError("PVRTC decode: " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
-                 std::to_string(words * 8) + " bytes, got " + std::to_string(data.size()));
-        return false;
+        return Fail(Error::InputSize, "PVRTC decode: " + std::to_string(width) + "x" + std::to_string(height) +
+                                          " needs " + std::to_string(words * 8) + " bytes, got " +
+                                          std::to_string(data.size()));
     }
-    if (out.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        LogError("PVRTC decode: output holds " + std::to_string(out.size()) + " pixels, the image has " +
-                 std::to_string(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
-        return false;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (rgba.size() != pixels * 4) {
+        return Fail(Error::OutputSize, "PVRTC decode: output holds " + std::to_string(rgba.size()) +
+                                           " bytes, the image needs " + std::to_string(pixels * 4));
     }
 
     // Words in grid order (row by row), unpacked from Morton order.
@@ -200,12 +198,12 @@ bool DecodePvrtc1(std::span<const std::uint8_t> data, int width, int height, boo
             int c[4];
             for (int k = 0; k < 4; ++k) c[k] = (ca[k] * (8 - w) + cb[k] * w) / 8;
             if (punch[i]) c[3] = 0;
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = {
-                static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2]),
-                static_cast<std::uint8_t>(c[3])};
+            std::uint8_t* px =
+                rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+            for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(c[k]);
         }
     }
-    return true;
+    return {};
 }
 
-}  // namespace engine
+}  // namespace texture

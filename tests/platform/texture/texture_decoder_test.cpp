@@ -6,19 +6,11 @@
 #include <array>
 #include <vector>
 
-#include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/media/texture_2d.h"
-#include "platform/engine/media/texture_decode.h"
-#include "tests/platform/engine/media/texture_test_support.h"
+#include "platform/texture/texture_decoder.h"
+#include "tests/platform/texture/texture_test_support.h"
 
-namespace engine {
+namespace texture::test {
 namespace {
-
-using texture_test::PutBe32;
-using texture_test::PutLe16;
-using texture_test::PutLe32;
-
-class TextureDecodeTest : public testing::WorldFixture {};
 
 // DXT1 index word: pixel (x, y) of the block takes bits 2(4y + x) and up.
 std::uint32_t Dxt1Indices(const std::array<int, 16>& index) {
@@ -27,7 +19,7 @@ std::uint32_t Dxt1Indices(const std::array<int, 16>& index) {
     return bits;
 }
 
-TEST_F(TextureDecodeTest, Dxt1FourAndThreeColourBlocks) {
+TEST(TextureDecoderTest, Dxt1FourAndThreeColourBlocks) {
     // Index (x + y) % 4 in both blocks of an 8 x 4 texture.
     std::array<int, 16> index{};
     for (int y = 0; y < 4; ++y)
@@ -43,20 +35,15 @@ TEST_F(TextureDecodeTest, Dxt1FourAndThreeColourBlocks) {
     PutLe16(data, 0x8408);
     PutLe32(data, Dxt1Indices(index));
 
-    const Color32 four[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {170, 85, 0, 255}, {85, 170, 0, 255}};
-    const Color32 three[4] = {{0, 0, 0, 255}, {132, 130, 66, 255}, {66, 65, 33, 255}, {0, 0, 0, 0}};
+    const Rgba four[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {170, 85, 0, 255}, {85, 170, 0, 255}};
+    const Rgba three[4] = {{0, 0, 0, 255}, {132, 130, 66, 255}, {66, 65, 33, 255}, {0, 0, 0, 0}};
 
-    std::vector<Color32> decoded(32);
-    ASSERT_TRUE(DecodeTexture(TextureFormat::DXT1, 8, 4, data, decoded));
-    Texture2D tex(8, 4, TextureFormat::DXT1);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
+    const std::vector<Rgba> decoded = DecodePixels(Format::DXT1, 8, 4, data);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
             const int i = (x % 4 + y) % 4;
-            const Color32 expected = x < 4 ? four[i] : three[i];
+            const Rgba expected = x < 4 ? four[i] : three[i];
             EXPECT_EQ(decoded[static_cast<std::size_t>(y * 8 + x)], expected) << x << "," << y;
-            // The texture is an RGB format: the transparent colour reads opaque.
-            EXPECT_EQ(tex.GetPixel32(x, y), (Color32{expected.r, expected.g, expected.b, 255})) << x << "," << y;
         }
     }
 }
@@ -68,14 +55,14 @@ constexpr int kEtcModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60
 
 struct EtcBlock {
     std::uint32_t high;
-    Color32 base1, base2;  // the subblocks' base colours, 8-bit
+    Rgba base1, base2;  // the subblocks' base colours, 8-bit
     int table1, table2;
     bool flip;
 };
 
 int ClampByte(int v) { return std::clamp(v, 0, 255); }
 
-TEST_F(TextureDecodeTest, Etc1IndividualAndDifferentialBlocks) {
+TEST(TextureDecoderTest, Etc1IndividualAndDifferentialBlocks) {
     const EtcBlock blocks[2] = {
         // Individual mode, flip (subblocks are the top and bottom halves): 4-bit bases
         // (8, 4, 2) and (1, 12, 7), tables 0 and 7; the large table pushes channels past
@@ -101,28 +88,28 @@ TEST_F(TextureDecodeTest, Etc1IndividualAndDifferentialBlocks) {
         PutBe32(data, low);
     }
 
-    Texture2D tex(8, 4, TextureFormat::ETC_RGB4);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
+    const std::vector<Rgba> pixels = DecodePixels(Format::ETC_RGB4, 8, 4, data);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 8 + x)]; };
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
             const int b = x / 4, bx = x % 4;
             const EtcBlock& block = blocks[b];
             const bool second = block.flip ? y >= 2 : bx >= 2;
-            const Color32 base = second ? block.base2 : block.base1;
+            const Rgba base = second ? block.base2 : block.base1;
             const int* mods = kEtcModifiers[second ? block.table2 : block.table1];
             const int idx = indexOf(b, bx, y);
             const int modifier = (idx & 1) ? mods[1] : mods[0];
             const int signedModifier = (idx & 2) ? -modifier : modifier;
-            const Color32 expected{static_cast<std::uint8_t>(ClampByte(base.r + signedModifier)),
+            const Rgba expected{static_cast<std::uint8_t>(ClampByte(base.r + signedModifier)),
                                    static_cast<std::uint8_t>(ClampByte(base.g + signedModifier)),
                                    static_cast<std::uint8_t>(ClampByte(base.b + signedModifier)), 255};
-            EXPECT_EQ(tex.GetPixel32(x, y), expected) << x << "," << y;
+            EXPECT_EQ(at(x, y), expected) << x << "," << y;
         }
     }
     // Spot checks of the clamped corner cases, written out: (1, 0) has index 1 (+8) in the
     // first block; (1, 3) in the bottom half has index 3, -183 on (17, 204, 119).
-    EXPECT_EQ(tex.GetPixel32(1, 0), (Color32{144, 76, 42, 255}));
-    EXPECT_EQ(tex.GetPixel32(1, 3), (Color32{0, 21, 0, 255}));
+    EXPECT_EQ(at(1, 0), (Rgba{144, 76, 42, 255}));
+    EXPECT_EQ(at(1, 3), (Rgba{0, 21, 0, 255}));
 }
 
 // ASTC: bit n of the 128-bit block is bit n % 8 of byte n / 8.
@@ -135,7 +122,7 @@ struct AstcBits {
     }
 };
 
-TEST_F(TextureDecodeTest, Astc8x8ConstantAndTwoEndpointBlocks) {
+TEST(TextureDecoderTest, Astc8x8ConstantAndTwoEndpointBlocks) {
     std::vector<std::uint8_t> data;
     // Block 0, void extent: bits 0..8 = 111111100, bit 9 = 0 (LDR, UNORM16 colours), bits
     // 10..11 = 11, extent coordinates all ones (none), then R, G, B, A as 16-bit values.
@@ -169,19 +156,18 @@ TEST_F(TextureDecodeTest, Astc8x8ConstantAndTwoEndpointBlocks) {
         for (int x = 0; x < 8; ++x) twoEndpoints.Put(127 - (8 * y + x), static_cast<std::uint32_t>(weightOf(x, y)), 1);
     data.insert(data.end(), twoEndpoints.bytes.begin(), twoEndpoints.bytes.end());
 
-    Texture2D tex(16, 8, TextureFormat::ASTC_RGBA_8x8);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
-    const Color32 e0{l0, l0, l0, a0}, e1{l1, l1, l1, a1};
+    const std::vector<Rgba> pixels = DecodePixels(Format::ASTC_RGBA_8x8, 16, 8, data);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 16 + x)]; };
+    const Rgba e0{l0, l0, l0, a0}, e1{l1, l1, l1, a1};
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
-            const Color32 expected = x < 8 ? Color32{255, 128, 0, 64} : (weightOf(x - 8, y) ? e1 : e0);
-            EXPECT_EQ(tex.GetPixel32(x, y), expected) << x << "," << y;
+            const Rgba expected = x < 8 ? Rgba{255, 128, 0, 64} : (weightOf(x - 8, y) ? e1 : e0);
+            EXPECT_EQ(at(x, y), expected) << x << "," << y;
         }
     }
-    EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
 }
 
-TEST_F(TextureDecodeTest, AstcPartialBlocksAreCropped) {
+TEST(TextureDecoderTest, AstcPartialBlocksAreCropped) {
     // A 10 x 3 texture takes 2 x 1 blocks; both constant here, the texture shows their
     // top-left parts.
     std::vector<std::uint8_t> data;
@@ -194,20 +180,40 @@ TEST_F(TextureDecodeTest, AstcPartialBlocksAreCropped) {
         block.Put(112, 0xFFFF, 16);
         data.insert(data.end(), block.bytes.begin(), block.bytes.end());
     }
-    Texture2D tex(10, 3, TextureFormat::ASTC_RGBA_8x8);
-    ASSERT_TRUE(tex.LoadRawTextureData(data.data(), data.size()));
-    EXPECT_EQ(tex.GetPixel32(7, 2), (Color32{10, 0, 0, 255}));
-    EXPECT_EQ(tex.GetPixel32(8, 0), (Color32{200, 0, 0, 255}));
-    EXPECT_EQ(tex.GetPixel32(9, 2), (Color32{200, 0, 0, 255}));
+    const std::vector<Rgba> pixels = DecodePixels(Format::ASTC_RGBA_8x8, 10, 3, data);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 10 + x)]; };
+    EXPECT_EQ(at(7, 2), (Rgba{10, 0, 0, 255}));
+    EXPECT_EQ(at(8, 0), (Rgba{200, 0, 0, 255}));
+    EXPECT_EQ(at(9, 2), (Rgba{200, 0, 0, 255}));
 }
 
-TEST_F(TextureDecodeTest, DecodeRefusesMismatchedBuffers) {
-    std::vector<std::uint8_t> data(8);
-    std::vector<Color32> out(16);
-    EXPECT_FALSE(DecodeTexture(TextureFormat::DXT1, 4, 4, std::span(data).first(7), out));
-    EXPECT_FALSE(DecodeTexture(TextureFormat::DXT1, 4, 4, data, std::span(out).first(15)));
-    EXPECT_EQ(LogTexts(LogLevel::Error).size(), 2u);
+TEST(TextureDecoderTest, DecodeRefusesMismatchedBuffersWithTheirCode) {
+    std::vector<std::uint8_t> data(8), pvrtc(24);
+    std::vector<Rgba> out(16), wide(12 * 4);
+    const struct {
+        const char* name;
+        Format format;
+        int width, height;
+        std::span<const std::uint8_t> in;
+        std::span<std::uint8_t> out;
+        Error error;
+        const char* says;
+    } cases[] = {
+        {"short input", Format::DXT1, 4, 4, std::span(data).first(7), Bytes(out), Error::InputSize,
+         "DXT1 4x4 takes 8 bytes, got 7"},
+        {"short output", Format::DXT1, 4, 4, data, Bytes(out).first(63), Error::OutputSize, "the output holds 63"},
+        {"negative side", Format::ETC_RGB4, -4, 4, data, Bytes(out), Error::BadSize, "ETC_RGB4 -4x4"},
+        {"PVRTC side", Format::PVRTC_RGB4, 12, 4, pvrtc, Bytes(wide), Error::NotPowerOfTwo, "powers of two, got 12x4"},
+    };
+    for (const auto& c : cases) {
+        const Result result = Decode(c.format, c.width, c.height, c.in, c.out);
+        EXPECT_EQ(result.error, c.error) << c.name << ": " << result.message;
+        EXPECT_NE(result.message.find(c.says), std::string::npos) << c.name << ": " << result.message;
+    }
+    EXPECT_STREQ(ErrorText(Error::InputSize), "input size");
+    // An empty image decodes to nothing.
+    EXPECT_TRUE(Decode(Format::ASTC_RGBA_8x8, 0, 0, {}, {}).Ok());
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace texture::test

@@ -21,17 +21,17 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/engine/core/color32.h"
+#include "platform/texture/texture_result.h"
 
-namespace engine {
+namespace texture {
 
-// Decodes a width x height PVRTC1 image into out (width * height pixels, row by row from
-// the first row of the data). data holds whole words covering the image (at least one),
-// exactly TextureByteSize of the format. Width and height must be powers of two, as the
-// word order needs; an image smaller than one word is the top-left part of that word.
-// Returns false, with an error line and out untouched, when a precondition fails.
-// Input may be untrusted: every byte pattern decodes to some colour.
-bool DecodePvrtc1(std::span<const std::uint8_t> data, int width, int height, bool twoBitsPerPixel,
-                  std::span<Color32> out);
+// Decodes a width x height PVRTC1 image into rgba (width * height pixels of four bytes,
+// row by row from the first row of the data). data holds whole words covering the image
+// (at least one), exactly ByteSize of the format. Width and height must be powers of
+// two, as the word order needs; an image smaller than one word is the top-left part of
+// that word. Errors, with rgba untouched: NotPowerOfTwo, InputSize, OutputSize.
+// Input may be untrusted: every byte pattern decodes to some colour. Any thread.
+Result DecodePvrtc1(std::span<const std::uint8_t> data, int width, int height, bool twoBitsPerPixel,
+                    std::span<std::uint8_t> rgba);
 
-}  // namespace engine
+}  // namespace texture
