@@ -108,6 +108,9 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     out->description_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+    const std::string rendererName = renderer ? renderer : "";
+    out->formats_.etc1Blocks = rendererName.find("llvmpipe") != std::string::npos ||
+                               rendererName.find("softpipe") != std::string::npos;
     return out;
 }
 

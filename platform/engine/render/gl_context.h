@@ -12,6 +12,10 @@ struct GlFormatSupport {
     bool dxt1 = false;   // GL_EXT_texture_compression_s3tc (or _dxt1)
     bool etc1 = false;   // GL_OES_compressed_ETC1_RGB8_texture
     bool astc = false;   // GL_KHR_texture_compression_astc_ldr
+    // Keep ETC1 blocks as they are in an integer texture and decode them in the
+    // shaders: software rasterisers (llvmpipe) take ETC1 but sample it texel by texel
+    // through a slow path that costs far more per frame than decoding in the shader.
+    bool etc1Blocks = false;
 };
 
 // One context; MakeCurrent before any GL call (several may live in one process).

@@ -1,5 +1,5 @@
-// The renderer's two shader programs: one for meshes (unlit, lit, screen image,
-// projector) and one for batched quads (GUI, text, sprites, particles).
+// The renderer's shader programs: meshes (unlit, lit, screen image), meshes under a
+// projector, and batched quads (GUI, text, sprites, particles).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -23,21 +23,49 @@ enum class QuadShading : GLint {
     GlyphAlpha = 2,  // the texture's red channel is the glyph's coverage
 };
 
+// A texture as the shaders sample it: a plain GL texture (on unit 0), or ETC1 blocks
+// in an integer texture (on unit 1) that the shader decodes, with the image's size
+// in pixels, its wrap and its filter.
+struct GpuTextureView {
+    GLuint id = 0;
+    bool etcBlocks = false;
+    int width = 0, height = 0;
+    bool clamp = false;
+    bool point = false;
+};
+
+struct SamplingUniforms {
+    GLint tex = -1, etc = -1, etcOn = -1, etcSize = -1, etcClamp = -1, etcPoint = -1;
+};
+
 struct MeshProgram {
     GLuint program = 0;
     GLint model = -1, viewProj = -1, normalMatrix = -1, flipY = -1;
-    GLint mode = -1, tex = -1, hasTex = -1, color = -1;
+    GLint mode = -1, hasTex = -1, color = -1;
+    SamplingUniforms sampling;
     GLint lightDir = -1, lightColor = -1, ambient = -1, viewport = -1, projector = -1;
 };
 
 struct QuadProgram {
     GLuint program = 0;
-    GLint mvp = -1, flipY = -1, kind = -1, tex = -1;
+    GLint mvp = -1, flipY = -1, kind = -1;
+    SamplingUniforms sampling;
 };
 
-// Compiles and links both programs; false with the compiler's log in *error.
-bool BuildPrograms(MeshProgram& mesh, QuadProgram& quad, std::string* error);
-void DeletePrograms(MeshProgram& mesh, QuadProgram& quad);
+// Binds t for the program in use (t.id 0: no texture).
+void BindSampling(const SamplingUniforms& u, const GpuTextureView& t);
+
+// The mesh program, the same with the projector's frustum test (the only one that
+// discards fragments), and the quad program.
+struct Programs {
+    MeshProgram mesh;
+    MeshProgram projector;
+    QuadProgram quad;
+};
+
+// Compiles and links every program; false with the compiler's log in *error.
+bool BuildPrograms(Programs& programs, std::string* error);
+void DeletePrograms(Programs& programs);
 
 // Mesh vertex attributes (locations) and quad attributes.
 inline constexpr GLuint kAttribPosition = 0;

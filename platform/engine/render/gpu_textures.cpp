@@ -59,8 +59,8 @@ GpuTextures::Entry& GpuTextures::EntryFor(const std::shared_ptr<engine::Texture>
     return e;
 }
 
-void GpuTextures::SetSampling(const engine::Texture& t) {
-    const GLint filter = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+void GpuTextures::SetSampling(const engine::Texture& t, bool nearest) {
+    const GLint filter = nearest || t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(t.wrapMode));
@@ -72,7 +72,18 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
     SetSampling(t);
     const GLenum compressed = CompressedFormat(t.Format(), formats_);
     const auto bytes = t.GetRawTextureData();
-    if (compressed) {
+    const bool etcBlocks = t.Format() == TextureFormat::ETC_RGB4 && formats_.etc1Blocks;
+    if (etcBlocks) {
+        // One RG32UI texel per 8-byte block, the bytes as they are; the shaders decode.
+        SetSampling(t, true);
+        const int bw = (t.Width() + 3) / 4, bh = (t.Height() + 3) / 4;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (e.uploaded && e.etcBlocks && e.width == t.Width() && e.height == t.Height())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bw, bh, GL_RG_INTEGER, GL_UNSIGNED_INT, bytes.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32UI, bw, bh, 0, GL_RG_INTEGER, GL_UNSIGNED_INT, bytes.data());
+        ++stats_.compressedUploads;
+    } else if (compressed) {
         // The same texture object takes the new image: no GL object per frame.
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, compressed, t.Width(), t.Height(), 0,
                                static_cast<GLsizei>(bytes.size()), bytes.data());
@@ -98,28 +109,34 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
     ++stats_.uploads;
+    e.etcBlocks = etcBlocks;
     e.width = t.Width();
     e.height = t.Height();
     e.version = t.AppliedVersion();
     e.uploaded = true;
 }
 
-GLuint GpuTextures::Texture(const std::shared_ptr<engine::Texture>& t) {
-    if (!IsAlive(t) || t->Width() <= 0 || t->Height() <= 0) return 0;
+GpuTextureView GpuTextures::ViewOf(const Entry& e, const engine::Texture& t) {
+    return {e.texture, e.etcBlocks, e.width, e.height, t.wrapMode == TextureWrapMode::Clamp,
+            t.filterMode == FilterMode::Point};
+}
+
+GpuTextureView GpuTextures::View(const std::shared_ptr<engine::Texture>& t) {
+    if (!IsAlive(t) || t->Width() <= 0 || t->Height() <= 0) return {};
     if (auto rt = std::dynamic_pointer_cast<RenderTexture>(t)) {
         Target(rt);
-        return entries_[t.get()].texture;
+        return ViewOf(entries_[t.get()], *t);
     }
     auto t2d = std::dynamic_pointer_cast<Texture2D>(t);
-    if (!t2d) return 0;  // a texture kind without pixels
+    if (!t2d) return {};  // a texture kind without pixels
     Entry& e = EntryFor(t);
     if (!e.uploaded || e.version != t2d->AppliedVersion()) {
         Upload(e, *t2d);
     } else {
         glBindTexture(GL_TEXTURE_2D, e.texture);
-        SetSampling(*t2d);
+        SetSampling(*t2d, e.etcBlocks);
     }
-    return e.texture;
+    return ViewOf(e, *t);
 }
 
 GpuRenderTarget GpuTextures::Target(const std::shared_ptr<RenderTexture>& rt) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/render/gl_context.h"
+#include "platform/engine/render/gl_program.h"
 
 namespace engine {
 
@@ -41,8 +42,8 @@ public:
     GpuTextures(const GpuTextures&) = delete;
     GpuTextures& operator=(const GpuTextures&) = delete;
 
-    // The GL texture to sample for t (0 for none or an empty texture).
-    GLuint Texture(const std::shared_ptr<engine::Texture>& t);
+    // How to sample t (id 0 for none or an empty texture).
+    GpuTextureView View(const std::shared_ptr<engine::Texture>& t);
     // The framebuffer a camera draws into for a render texture (sized to it).
     GpuRenderTarget Target(const std::shared_ptr<RenderTexture>& rt);
     // Drops the GL objects of textures that no longer exist.
@@ -58,13 +59,15 @@ private:
         int width = 0;
         int height = 0;
         int depthBits = -1;
+        bool etcBlocks = false;
         std::uint64_t version = 0;
         bool uploaded = false;
     };
     Entry& EntryFor(const std::shared_ptr<engine::Texture>& t);
     void Upload(Entry& e, const Texture2D& t);
     void Release(Entry& e);
-    void SetSampling(const engine::Texture& t);
+    void SetSampling(const engine::Texture& t, bool nearest = false);
+    static GpuTextureView ViewOf(const Entry& e, const engine::Texture& t);
 
     GlFormatSupport formats_;
     std::unordered_map<const engine::Texture*, Entry> entries_;

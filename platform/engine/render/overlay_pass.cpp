@@ -66,8 +66,7 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
                                      {t.TransformPoint({r.x, r.y + r.height, 0}), {u0, v1}}};
             batch.Add(c, sr->color);
             glActiveTexture(GL_TEXTURE0);
-            const GLuint texture = device_.Textures().Texture(s.texture);
-            batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::Texture, texture);
+            batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::Texture, device_.Textures().View(s.texture));
             ++drawCalls_;
         }
         if (auto* tm = go.GetComponent<TextMesh>(); tm && tm->Enabled() && !tm->text.empty()) {
@@ -75,7 +74,7 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
             const TextLayout layout = device_.Atlas().Layout(tm->text, size, false);
             const Vector3 topLeft = t.TransformPoint({r.x, r.y + r.height, 0});
             AddText(batch, layout, topLeft.x, topLeft.y, tm->color, true);
-            batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, device_.Atlas().Texture());
+            batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
             ++drawCalls_;
         }
     });
@@ -105,7 +104,7 @@ void OverlayPass::DrawGui(World& world, const DrawTarget& screen) {
         }
         AddText(batch, layout, x, y, item.style.textColor, false);
     }
-    batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, atlas.Texture());
+    batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, {atlas.Texture()});
     ++drawCalls_;
 }
 

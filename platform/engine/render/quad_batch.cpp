@@ -46,15 +46,13 @@ void QuadBatch::AddRect(const Rect& r, float z, float u0, float v0, float u1, fl
 }
 
 void QuadBatch::Draw(const QuadProgram& program, const glm::mat4& mvp, float flipY, QuadShading kind,
-                     GLuint texture) {
+                     const GpuTextureView& texture) {
     if (vertices_.empty()) return;
     glUseProgram(program.program);
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
     glUniform1f(program.flipY, flipY);
-    glUniform1i(program.kind, static_cast<GLint>(texture ? kind : QuadShading::ColorOnly));
-    glUniform1i(program.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(program.kind, static_cast<GLint>(texture.id ? kind : QuadShading::ColorOnly));
+    BindSampling(program.sampling, texture);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const auto vbytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));

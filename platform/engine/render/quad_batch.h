@@ -31,7 +31,8 @@ public:
     void AddRect(const Rect& r, float z, float u0, float v0, float u1, float v1, const Color& color);
     bool Empty() const { return vertices_.empty(); }
     // Draws what was added with the quad program and empties the batch.
-    void Draw(const QuadProgram& program, const glm::mat4& mvp, float flipY, QuadShading kind, GLuint texture);
+    void Draw(const QuadProgram& program, const glm::mat4& mvp, float flipY, QuadShading kind,
+              const GpuTextureView& texture);
     std::uint64_t ObjectsCreated() const { return objectsCreated_; }
 
 private:

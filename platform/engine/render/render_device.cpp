@@ -14,7 +14,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(std::string* error) {
     std::unique_ptr<RenderDevice> d(new RenderDevice());
     d->context_ = GlContext::Create(error);
     if (!d->context_) return nullptr;
-    if (!BuildPrograms(d->meshProgram_, d->quadProgram_, error)) {
+    if (!BuildPrograms(d->programs_, error)) {
         *error = "the renderer's shaders do not build: " + *error;
         return nullptr;
     }
@@ -27,7 +27,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(std::string* error) {
 RenderDevice::~RenderDevice() {
     if (!context_) return;
     context_->MakeCurrent();
-    DeletePrograms(meshProgram_, quadProgram_);
+    DeletePrograms(programs_);
     if (screenFramebuffer_) glDeleteFramebuffers(1, &screenFramebuffer_);
     if (screenColor_) glDeleteRenderbuffers(1, &screenColor_);
     if (screenDepth_) glDeleteRenderbuffers(1, &screenDepth_);

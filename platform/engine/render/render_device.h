@@ -43,8 +43,9 @@ public:
     void ReadScreen(std::uint8_t* out);
 
     const GlContext& Context() const { return *context_; }
-    MeshProgram& Mesh() { return meshProgram_; }
-    QuadProgram& Quad() { return quadProgram_; }
+    MeshProgram& Mesh() { return programs_.mesh; }
+    MeshProgram& ProjectorMesh() { return programs_.projector; }
+    QuadProgram& Quad() { return programs_.quad; }
     GpuTextures& Textures() { return *textures_; }
     GpuMeshes& Meshes() { return meshes_; }
     GlyphAtlas& Atlas() { return atlas_; }
@@ -56,8 +57,7 @@ private:
     RenderDevice() = default;
     // Declared first so that it is destroyed last, after every GL object.
     std::unique_ptr<GlContext> context_;
-    MeshProgram meshProgram_;
-    QuadProgram quadProgram_;
+    Programs programs_;
     std::unique_ptr<GpuTextures> textures_;
     GpuMeshes meshes_;
     GlyphAtlas atlas_;

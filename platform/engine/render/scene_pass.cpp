@@ -54,6 +54,7 @@ MaterialLook LookOf(const Material* material, bool meshHasNormals) {
             look.shading = MeshShading::ScreenImage;
         }
     }
+    if (material->HasProperty("_Cull")) look.cull = static_cast<int>(material->GetFloat("_Cull"));
     const std::string shader = material->ShaderName();
     if (look.shading == MeshShading::Lit && Contains(shader, "Unlit")) look.shading = MeshShading::Unlit;
     look.transparent = look.color.a < 1.0f || Contains(shader, "Transparent") || Contains(shader, "Fade") ||
@@ -148,13 +149,12 @@ void ScenePass::Collect(World& world, const Camera& camera, const glm::mat4& vie
 
 void ScenePass::DrawMesh(const Item& item, const glm::mat4& viewProj, const DrawTarget& target) {
     if (!item.mesh.vao || item.mesh.count == 0) return;
-    const MeshProgram& p = device_.Mesh();
+    const MeshProgram& p = item.look.shading == MeshShading::Projected ? device_.ProjectorMesh() : device_.Mesh();
     glUseProgram(p.program);
     glActiveTexture(GL_TEXTURE0);
-    const GLuint texture = item.look.texture ? device_.Textures().Texture(item.look.texture) : 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(p.tex, 0);
-    glUniform1i(p.hasTex, texture != 0);
+    const GpuTextureView texture = item.look.texture ? device_.Textures().View(item.look.texture) : GpuTextureView{};
+    BindSampling(p.sampling, texture);
+    glUniform1i(p.hasTex, texture.id != 0);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -167,14 +167,25 @@ void ScenePass::DrawMesh(const Item& item, const glm::mat4& viewProj, const Draw
     glUniform3f(p.lightColor, 1 - kAmbient, 1 - kAmbient, 1 - kAmbient);
     glUniform3f(p.ambient, kAmbient, kAmbient, kAmbient);
     glUniform2f(p.viewport, static_cast<float>(target.width), static_cast<float>(target.height));
+    // "_Cull": 0 both sides, 1 hides front faces, 2 back faces. Front faces turn
+    // clockwise on screen; the screen's target is drawn upside down, which turns
+    // them the other way in the framebuffer.
+    if (item.look.cull == 1 || item.look.cull == 2) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(item.look.cull == 1 ? GL_FRONT : GL_BACK);
+        glFrontFace(target.flipY < 0 ? GL_CCW : GL_CW);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     glBindVertexArray(item.mesh.vao);
     glDrawElements(GL_TRIANGLES, item.mesh.count, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
     ++drawCalls_;
 }
 
 void ScenePass::DrawProjectors(World& world, const glm::mat4& viewProj, const DrawTarget& target) {
-    const MeshProgram& p = device_.Mesh();
+    const MeshProgram& p = device_.ProjectorMesh();
     for (Projector* projector : world.FindObjectsOfType<Projector>()) {
         if (!projector->Enabled() || !IsAlive(projector->material)) continue;
         const Material& m = *projector->material;
@@ -215,8 +226,7 @@ void ScenePass::DrawQuads(const Item& item, const glm::mat4& viewProj, const glm
             batch.AddRect({-s.pivot.x * w, -s.pivot.y * h, w, h}, 0, s.rect.x / tw, s.rect.y / th,
                           (s.rect.x + s.rect.width) / tw, (s.rect.y + s.rect.height) / th, sr->color);
             glActiveTexture(GL_TEXTURE0);
-            const GLuint texture = device_.Textures().Texture(s.texture);
-            batch.Draw(device_.Quad(), mvp, target.flipY, QuadShading::Texture, texture);
+            batch.Draw(device_.Quad(), mvp, target.flipY, QuadShading::Texture, device_.Textures().View(s.texture));
             break;
         }
         case Kind::Text: {
@@ -231,13 +241,13 @@ void ScenePass::DrawQuads(const Item& item, const glm::mat4& viewProj, const glm
                              g.box.height * scale};
                 batch.AddRect(r, 0, g.u0, g.v1, g.u1, g.v0, tm->color);
             }
-            batch.Draw(device_.Quad(), mvp, target.flipY, QuadShading::GlyphAlpha, device_.Atlas().Texture());
+            batch.Draw(device_.Quad(), mvp, target.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
             break;
         }
         case Kind::Particles: {
             const auto* ps = static_cast<const ParticleSystem*>(item.component);
             particles_.AddQuads(*ps, view, device_.Atlas().WhiteUv(), batch);
-            batch.Draw(device_.Quad(), viewProj, target.flipY, QuadShading::GlyphAlpha, device_.Atlas().Texture());
+            batch.Draw(device_.Quad(), viewProj, target.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
             break;
         }
         case Kind::Mesh: DrawMesh(item, viewProj, target); return;

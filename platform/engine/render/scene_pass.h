@@ -24,12 +24,14 @@ class World;
 // "_BaseColor", else white), the screen image ("_ScreenTex": the texture sampled at
 // each pixel's screen position), unlit when the shader's name says "Unlit" or the
 // mesh has no normals, transparent when the colour's alpha is below 1 or the
-// shader's name says "Transparent", "Fade" or "Sprite".
+// shader's name says "Transparent", "Fade" or "Sprite"; faces culled by "_Cull"
+// (0 none, 1 front, 2 back; front faces turn clockwise on screen), none without it.
 struct MaterialLook {
     std::shared_ptr<Texture> texture;
     Color color = Color::White();
     MeshShading shading = MeshShading::Lit;
     bool transparent = false;
+    int cull = 0;
 };
 MaterialLook LookOf(const Material* material, bool meshHasNormals);
 

@@ -155,6 +155,27 @@ TEST_F(RenderSceneTest, BlendShapeWeightsMoveTheSkinnedMeshsVertices) {
     EXPECT_EQ(mesh->AddBlendShape("bad", std::vector<Vector3>(3)), -1);
 }
 
+TEST_F(RenderSceneTest, CullPropertyHidesBackOrFrontFacesOnTheScreenAndInRenderTextures) {
+    // QuadMesh turns counter-clockwise on screen: a back face.
+    auto target = std::make_shared<RenderTexture>(8, 8, 16);
+    ASSERT_TRUE(target->Create());
+    Camera* grab = MakeCamera("Grabber", -1);
+    grab->targetTexture = target;
+    auto material = Unlit(Color(1, 1, 1, 1));
+    MakeQuad("face", QuadMesh(-1, -1, 1, 1, 5), material);
+    struct Case {
+        float cull;
+        bool shown;
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}, Case{1, true}}) {
+        material->SetFloat("_Cull", c.cull);
+        Step();
+        const std::uint8_t expected = c.shown ? 255 : 0;
+        EXPECT_TRUE(Near(AtPoint(0, 0), {expected, expected, expected, 255})) << "_Cull " << c.cull;
+        EXPECT_EQ(target->Pixels()[27].r, expected) << "_Cull " << c.cull << " in a render texture";
+    }
+}
+
 TEST_F(RenderSceneTest, ChangingMeshAndTextureEveryFrameMakesNoGlObjectsAndUploadsOnlyChanges) {
     auto mesh = QuadMesh(-1, -1, 1, 1, 5);
     mesh->MarkDynamic();
