@@ -21,7 +21,10 @@ bool TrackingSession::IsTracked(const std::string& imageName) const {
 
 void TrackingSession::Apply(const Observation& o) {
     if (!o.imageName.empty()) tracked_[o.imageName] = o.tracked;
-    if (o.cameraPose) cameraPose_ = o.cameraPose;
+    if (o.cameraPose) {
+        cameraPose_ = o.cameraPose;
+        poseIsNew_ = true;
+    }
 }
 
 void TrackingSession::OnFrameBegin(engine::World& world) {
@@ -33,12 +36,15 @@ void TrackingSession::OnFrameBegin(engine::World& world) {
     for (const Observation& o : pending_) Apply(o);
     pending_.clear();
 
-    if (cameraPose_) {
+    // Only a new observation moves the camera: between observations the app may
+    // move it itself (a lost card's camera is parked until a card is seen again).
+    if (cameraPose_ && poseIsNew_) {
         if (engine::Transform* cam = camera_.Get()) {
             cam->SetPosition(cameraPose_->position);
             cam->SetRotation(cameraPose_->rotation);
         }
     }
+    poseIsNew_ = false;
     // Targets may sit on inactive objects, so look at every object, not only
     // active ones. A target object is active exactly while its image is tracked.
     world_.ForEachObject([this](engine::GameObject& go) {

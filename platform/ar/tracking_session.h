@@ -2,7 +2,7 @@
 // is. Whatever recognises images (here: a visit script or a test, later a real
 // recogniser) reports observations; at the start of each frame the session applies
 // them, switching every image target's object active exactly while its image is
-// tracked, and posing the tracked camera.
+// tracked, and posing the tracked camera on each new camera observation.
 #pragma once
 
 #include <map>
@@ -35,6 +35,7 @@ struct Observation {
 
 class TrackingSession : public engine::EngineSystem {
 public:
+    engine::SystemOrder Order() const override { return engine::SystemOrder::Tracking; }
     explicit TrackingSession(engine::World& world);
 
     // Reports for the next frame (applied in the order given).
@@ -58,6 +59,7 @@ private:
     std::multimap<long long, Observation> scheduled_;
     std::map<std::string, bool> tracked_;
     std::optional<CameraPose> cameraPose_;
+    bool poseIsNew_ = false;  // reported since the camera was last posed
     engine::Ref<engine::Transform> camera_;
 };
 

@@ -1,6 +1,8 @@
 // The order of tracking events across watchers, handlers and the manager.
 #include <gtest/gtest.h>
 
+#include "platform/ar/image_target.h"
+#include "platform/ar/tracking_session.h"
 #include "platform/engine/anim/animator.h"
 #include "platform/engine/services/application.h"
 #include "platform/engine/media/camera.h"
@@ -211,6 +213,47 @@ TEST_F(TrackingEventsTest, ClearSetWithoutEnteredMemberSendsOnlyUnloadSet) {
     g->ClearSet();
     Step();
     EXPECT_EQ(Take(), (Log{"G:UnloadSet [idle]"}));
+}
+
+// The tracking session shows and hides targets at the start of a frame; the
+// handlers see the change in the same frame's Update.
+TEST_F(TrackingEventsTest, SessionReportsReachTheHandlersInTheSameFrame) {
+    auto Card = [&](const std::string& name, const std::string& image) {
+        GameObject* t = Target(name);
+        t->AddComponentWith<ar::ImageTarget>([&](ar::ImageTarget& it) { it.imageName = image; });
+        return t;
+    };
+    GameObject* lake = Card("LakeTarget", "lake");
+    GameObject* forest = Card("ForestTarget", "forest");
+    GameObject* r1 = Receiver("R1");
+    GameObject* r2 = Receiver("R2");
+    Handler("G", {{lake, r1}, {forest, r2}});
+    auto& session = world->GetSystem<ar::TrackingSession>();
+    Step();
+    Take();
+
+    session.SetTracked("lake", true);
+    Step();
+    EXPECT_TRUE(lake->ActiveSelf());
+    EXPECT_EQ(Take(), (Log{"R1:OnTrackingFound [idle]", "Warning:close [idle]", "G:LoadSet [idle]",
+                           "R1:OnSetEnter [off]"}));
+
+    // One card put away and the other shown between two frames.
+    session.SetTracked("lake", false);
+    session.SetTracked("forest", true);
+    Step();
+    EXPECT_FALSE(lake->ActiveSelf());
+    EXPECT_TRUE(forest->ActiveSelf());
+    EXPECT_EQ(Take(), (Log{"R1:OnTrackingLost [off]", "R2:OnTrackingFound [on]", "R1:OnSetExit [off]",
+                           "R2:OnSetEnter [off]"}))
+        << "both changes are handled in one frame, in member order";
+    EXPECT_EQ(focus->GetCurrentAnimatorStateInfo(0).name, "off");
+
+    session.SetTracked("forest", false);
+    Step();
+    EXPECT_EQ(Take(), (Log{"R2:OnTrackingLost [off]"}));
+    EXPECT_EQ(focus->GetCurrentAnimatorStateInfo(0).name, "on");
+    ExpectParked({100, 0, 100});
 }
 
 TEST_F(TrackingEventsTest, SingleTargetWatcher) {

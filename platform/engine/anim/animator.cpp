@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/engine/core/component_pass.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/engine/core/world.h"
 
@@ -16,30 +17,13 @@ namespace {
 // keys of the last passes only.
 constexpr double kMaxPassesPerFrame = 64;
 
-// The animator pass: advances every registered animator after the Updates.
-class AnimatorPass : public EngineSystem {
+// The animator pass: advances every animator after the Updates.
+class AnimatorPass : public ComponentPass<Animator, FramePhase::AfterUpdate, SystemOrder::Animators> {
 public:
-    explicit AnimatorPass(World&) {}
-    void Register(Animator& a) {
-        for (const auto& r : animators_)
-            if (r.Get() == &a) return;
-        animators_.emplace_back(&a);
-    }
-    void OnAfterUpdate(World& world) override {
-        std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
-        const float dt = world.GetTime().deltaTime;
-        const std::int64_t frame = world.GetTime().frameCount;
-        // Snapshot: an animation event may add or remove animators.
-        const auto list = animators_;
-        for (const auto& r : list) {
-            // Held for the call: an event may destroy the animator's object at once.
-            auto a = r.Lock();
-            if (a && a->IsActiveAndEnabled()) a->Advance(dt, frame);
-        }
-    }
+    using ComponentPass::ComponentPass;
 
-private:
-    std::vector<Ref<Animator>> animators_;
+protected:
+    void RunOne(Animator& a, World& world) override { a.Advance(world.GetTime().deltaTime, world.GetTime().frameCount); }
 };
 
 }  // namespace
@@ -60,7 +44,7 @@ std::string Animator::Where() const {
 }
 
 void Animator::Awake() {
-    if (World* w = GetWorld()) w->GetSystem<AnimatorPass>().Register(*this);
+    if (World* w = GetWorld()) w->GetSystem<AnimatorPass>().Join(*this);
 }
 
 void Animator::OnEnable() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/core/component_pass.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/engine/core/world.h"
 
@@ -11,27 +12,15 @@ namespace engine {
 
 namespace {
 
-// The director pass: evaluates every registered director after the Updates.
-class DirectorPass : public EngineSystem {
+// The director pass: evaluates every director after the animators.
+class DirectorPass : public ComponentPass<PlayableDirector, FramePhase::AfterUpdate, SystemOrder::Director> {
 public:
-    explicit DirectorPass(World&) {}
-    void Register(PlayableDirector& d) {
-        for (const auto& r : directors_)
-            if (r.Get() == &d) return;
-        directors_.emplace_back(&d);
-    }
-    void OnAfterUpdate(World& world) override {
-        std::erase_if(directors_, [](const Ref<PlayableDirector>& r) { return !r; });
-        const auto list = directors_;  // behaviours may make or destroy directors
-        for (const auto& r : list) {
-            // Held for the call: a behaviour may destroy the director's object at once.
-            auto d = r.Lock();
-            if (d && d->IsActiveAndEnabled()) d->Evaluate(world.GetTime().deltaTime, world.GetTime().frameCount);
-        }
-    }
+    using ComponentPass::ComponentPass;
 
-private:
-    std::vector<Ref<PlayableDirector>> directors_;
+protected:
+    void RunOne(PlayableDirector& d, World& world) override {
+        d.Evaluate(world.GetTime().deltaTime, world.GetTime().frameCount);
+    }
 };
 
 const char* CallName(int call) {
@@ -51,7 +40,7 @@ PlayableDirector::PlayableDirector(const PlayableDirector& other)
       bindings_(other.bindings_) {}
 
 void PlayableDirector::Awake() {
-    if (World* w = GetWorld()) w->GetSystem<DirectorPass>().Register(*this);
+    if (World* w = GetWorld()) w->GetSystem<DirectorPass>().Join(*this);
 }
 
 void PlayableDirector::OnDisable() { Stop(); }

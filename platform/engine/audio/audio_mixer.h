@@ -51,6 +51,7 @@ public:
 // it started, whichever component started it and in which phase.
 class AudioMixer : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::AudioClock; }
     explicit AudioMixer(World& world);
 
     // Listeners are held weakly; one that goes away is dropped.

@@ -33,7 +33,7 @@ World* Component::GetWorld() const { return owner_ ? owner_->GetWorld() : nullpt
 
 void Component::SetEnabled(bool enabled) {
     if (owner_ && owner_->GetWorld()) {
-        owner_->GetWorld()->SetComponentEnabled(*this, enabled);
+        owner_->GetWorld()->lifecycle_.ComponentEnabledSet(*this, enabled);
     } else {
         enabled_ = enabled;
     }
@@ -51,15 +51,15 @@ RoutineHandle Component::StartRoutine(Routine routine) {
         LogError("Routine of " + TypeName() + " not started: the component is not on a scene object");
         return {};
     }
-    return w->StartRoutine(*this, std::move(routine));
+    return w->routines_.Start(*this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    if (World* w = GetWorld()) w->StopRoutine(handle);
+    if (World* w = GetWorld()) w->routines_.Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    if (World* w = GetWorld()) w->StopRoutinesOf(this);
+    if (World* w = GetWorld()) w->routines_.StopAllOf(this);
 }
 
 std::shared_ptr<Component> Component::Clone() const {

@@ -82,6 +82,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Lifecycle;
     friend class World;
     using CloneFn = std::shared_ptr<Component> (*)(const Component&);
 

@@ -26,7 +26,7 @@ bool GameObject::ActiveInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
     if (world_ && inScene_) {
-        world_->SetObjectActive(*this, active);
+        world_->lifecycle_.ObjectActiveSet(*this, active);
     } else {
         activeSelf_ = active;
     }

@@ -64,6 +64,7 @@ public:
     }
 
 private:
+    friend class Lifecycle;
     friend class World;
     friend class Transform;
     template <class T> static std::shared_ptr<Component> CloneAs(const Component& c);

@@ -26,14 +26,16 @@ public:
 
     // False once the object was destroyed; every Ref to it then reads empty.
     bool IsAlive() const { return alive_; }
-    // Engine-internal: marks the object destroyed. Assets override OnDestroyed to
-    // free their data at once.
-    void MarkDestroyed();
 
 protected:
+    // Runs once, when the world destroys the object; assets free their data here.
     virtual void OnDestroyed() {}
 
 private:
+    // Only the world destroys objects (World::Destroy, World::DestroyImmediate).
+    friend class World;
+    void MarkDestroyed();
+
     std::string name_;
     std::uint64_t instanceId_;
     bool alive_ = true;

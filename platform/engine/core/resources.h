@@ -38,6 +38,7 @@ private:
 
 class Resources : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Resources; }
     explicit Resources(World& world);
 
     using Factory = std::function<std::shared_ptr<Object>()>;

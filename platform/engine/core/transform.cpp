@@ -115,7 +115,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                               ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                               ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
     }
-    if (go->GetWorld()) go->GetWorld()->ReparentChanged(*go, wasActive);
+    if (go->GetWorld()) go->GetWorld()->lifecycle_.ObjectReparented(*go, wasActive);
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
-// The frame loop, object life cycle, copying, destruction and routines.
+// The frame loop, object life cycle, copying and destruction.
 #include "platform/engine/core/world.h"
 
 #include <algorithm>
 
+#include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/resources.h"
+#include "platform/engine/core/routine_scheduler.h"
 #include "platform/engine/core/type_registry.h"
 
 namespace engine {
@@ -14,7 +16,12 @@ World* currentWorld = nullptr;
 
 World* World::Current() { return currentWorld; }
 
-World::World() : previousLog_(nullptr), previousWorld_(currentWorld), types_(std::make_unique<TypeRegistry>()) {
+World::World()
+    : previousLog_(nullptr),
+      previousWorld_(currentWorld),
+      types_(std::make_unique<TypeRegistry>()),
+      routines_(*this),
+      lifecycle_(*this) {
     currentWorld = this;
     log_.AddSink(std::make_shared<StderrSink>());
     previousLog_ = &Log::Current();
@@ -25,11 +32,10 @@ World::World() : previousLog_(nullptr), previousWorld_(currentWorld), types_(std
 World::~World() {
     // Tear the scene down with its hooks, as closing the app does.
     inStep_ = true;
+    phase_ = FramePhase::Destroy;
     for (auto& go : std::vector<std::shared_ptr<GameObject>>(objects_))
         if (go->IsAlive() && go->GetTransform().Parent() == nullptr) DestroyNow(*go);
-    for (auto& e : routines_)
-        if (e->handle) e->handle.destroy();
-    routines_.clear();
+    routines_.Clear();
     objects_.clear();
     components_.clear();
     systemOrder_.clear();
@@ -45,6 +51,7 @@ Resources& World::GetResources() { return GetSystem<Resources>(); }
 void World::Step(float dt) {
     if (dt < 0) dt = 0;
     inStep_ = true;
+    phase_ = FramePhase::FrameBegin;
     time_.frameCount++;
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
@@ -55,31 +62,50 @@ void World::Step(float dt) {
                                 ? time_.deltaTime
                                 : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     input_.BeginFrame();
-    RunSystems(&EngineSystem::OnFrameBegin);
+    RunSystems(FramePhase::FrameBegin, &EngineSystem::OnFrameBegin);
     // Components are only appended during a frame (removal waits for its end), so
     // index loops over the count at the start of a phase are safe.
+    phase_ = FramePhase::Start;
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<Component> c = components_[i];
-        if (c->IsAlive() && c->awoken_ && !c->started_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            CallHook(*c, Hook::Start);
-        }
+        lifecycle_.StartIfDue(*c);
     }
-    RunSystems(&EngineSystem::OnBeforeUpdate);
+    RunSystems(FramePhase::BeforeUpdate, &EngineSystem::OnBeforeUpdate);
+    phase_ = FramePhase::Update;
     RunPerFrameHook(Hook::Update);
-    RunRoutines();
-    RunSystems(&EngineSystem::OnAfterUpdate);
+    phase_ = FramePhase::Routines;
+    routines_.RunDue();
+    RunSystems(FramePhase::AfterUpdate, &EngineSystem::OnAfterUpdate);
+    phase_ = FramePhase::LateUpdate;
     RunPerFrameHook(Hook::LateUpdate);
+    phase_ = FramePhase::Gui;
     RunPerFrameHook(Hook::OnGUI);
-    RunSystems(&EngineSystem::OnFrameEnd);
+    RunSystems(FramePhase::Render, &EngineSystem::OnRender);
+    RunSystems(FramePhase::FrameEnd, &EngineSystem::OnFrameEnd);
+    phase_ = FramePhase::Destroy;
     FlushDestroys();
     Compact();
+    phase_ = FramePhase::Idle;
     inStep_ = false;
 }
 
-void World::RunSystems(void (EngineSystem::*phase)(World&)) {
-    for (size_t i = 0; i < systemOrder_.size(); ++i) (systemOrder_[i]->*phase)(*this);
+void World::RunSystems(FramePhase phase, void (EngineSystem::*hook)(World&)) {
+    phase_ = phase;
+    for (systemCursor_ = 0; systemCursor_ < systemOrder_.size(); ++systemCursor_)
+        (systemOrder_[systemCursor_]->*hook)(*this);
+    systemCursor_ = kNoSystemRunning;
+}
+
+void World::PlaceSystem(EngineSystem& system) {
+    const int key = static_cast<int>(system.Order());
+    const auto pos = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), key,
+                                      [](int k, const EngineSystem* s) { return k < static_cast<int>(s->Order()); });
+    const auto index = static_cast<size_t>(pos - systemOrder_.begin());
+    systemOrder_.insert(pos, &system);
+    // Placed at or before the running one: the cursor moves with it, so the running
+    // system is not run twice and the new one waits for the next frame.
+    if (systemCursor_ != kNoSystemRunning && index <= systemCursor_) ++systemCursor_;
 }
 
 void World::RunPerFrameHook(Hook hook) {
@@ -180,108 +206,11 @@ GameObject* World::FindWithTag(const std::string& tag) const {
 
 void World::OnComponentAdded(Component& c) {
     components_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
-    if (loadDepth_ > 0) {
-        loadPending_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
-        return;
-    }
-    if (!c.GetGameObject()->ActiveInHierarchy()) return;  // Awake waits for activation
-    c.awoken_ = true;
-    CallHook(c, Hook::Awake);
-    if (c.IsAlive() && c.enabled_ && c.HasEnabledFlag() && !c.enableFired_ && c.GetGameObject()->ActiveInHierarchy()) {
-        c.enableFired_ = true;
-        CallHook(c, Hook::OnEnable);
-    }
+    lifecycle_.ComponentAdded(c);
 }
 
-World::LoadScope::LoadScope(World& w) : world_(w) { ++world_.loadDepth_; }
-World::LoadScope::~LoadScope() {
-    if (--world_.loadDepth_ == 0) world_.EndLoad();
-}
-
-void World::EndLoad() {
-    auto pending = std::move(loadPending_);
-    loadPending_.clear();
-    for (auto& weak : pending) {
-        auto c = weak.lock();
-        if (!c || !c->IsAlive() || c->awoken_ || !c->GetGameObject()->ActiveInHierarchy()) continue;
-        c->awoken_ = true;
-        CallHook(*c, Hook::Awake);
-    }
-    for (auto& weak : pending) {
-        auto c = weak.lock();
-        if (!c || !c->IsAlive() || !c->awoken_ || c->enableFired_ || !c->enabled_ || !c->HasEnabledFlag()) continue;
-        if (!c->GetGameObject()->ActiveInHierarchy()) continue;
-        c->enableFired_ = true;
-        CallHook(*c, Hook::OnEnable);
-    }
-}
-
-void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
-    out.push_back(&go);
-    for (Transform* t : go.GetTransform().Children()) CollectSubtree(*t->GetGameObject(), out);
-}
-
-void World::ActivationChanged(GameObject& go, bool nowActive) {
-    auto comps = go.components_;  // hooks may add components
-    for (auto& c : comps) {
-        if (!c->IsAlive()) continue;
-        if (nowActive) {
-            if (!go.ActiveInHierarchy()) return;  // a hook switched it off again
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                CallHook(*c, Hook::Awake);
-            }
-            if (c->IsAlive() && c->enabled_ && c->HasEnabledFlag() && !c->enableFired_ && go.ActiveInHierarchy()) {
-                c->enableFired_ = true;
-                CallHook(*c, Hook::OnEnable);
-            }
-        } else {
-            StopRoutinesOf(c.get());
-            if (c->enableFired_) {
-                c->enableFired_ = false;
-                CallHook(*c, Hook::OnDisable);
-            }
-        }
-    }
-}
-
-void World::SetObjectActive(GameObject& go, bool active) {
-    if (go.activeSelf_ == active) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
-    std::vector<bool> before;
-    for (GameObject* g : subtree) before.push_back(g->ActiveInHierarchy());
-    go.activeSelf_ = active;
-    if (loadDepth_ > 0) return;
-    for (size_t i = 0; i < subtree.size(); ++i) {
-        const bool after = subtree[i]->ActiveInHierarchy();
-        if (after != before[i]) ActivationChanged(*subtree[i], after);
-    }
-}
-
-void World::ReparentChanged(GameObject& go, bool wasActive) {
-    if (!go.IsInScene() || loadDepth_ > 0) return;
-    const bool now = go.ActiveInHierarchy();
-    if (now == wasActive) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
-    for (GameObject* g : subtree)
-        if (g == &go || g->activeSelf_) ActivationChanged(*g, now);
-}
-
-void World::SetComponentEnabled(Component& c, bool enabled) {
-    if (c.enabled_ == enabled) return;
-    c.enabled_ = enabled;
-    if (!c.HasEnabledFlag() || !c.GetGameObject()->IsInScene() || loadDepth_ > 0 || !c.awoken_) return;
-    if (!c.GetGameObject()->ActiveInHierarchy()) return;
-    if (enabled && !c.enableFired_) {
-        c.enableFired_ = true;
-        CallHook(c, Hook::OnEnable);
-    } else if (!enabled && c.enableFired_) {
-        c.enableFired_ = false;
-        CallHook(c, Hook::OnDisable);
-    }
-}
+World::LoadScope::LoadScope(World& w) : world_(w) { world_.lifecycle_.BeginLoad(); }
+World::LoadScope::~LoadScope() { world_.lifecycle_.EndLoad(); }
 
 // ---------------------------------------------------------------- copying
 
@@ -346,16 +275,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
             t.SetRotation(r);
         }
     }
-    if (loadDepth_ > 0) {
-        for (GameObject* g : made)
-            for (auto& c : g->components_)
-                if (c.get() != g->transform_) loadPending_.push_back(c);
-        return root.get();
-    }
-    for (GameObject* g : made) {
-        if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
-        ActivationChanged(*g, true);
-    }
+    lifecycle_.ObjectsCopied(made);
     return root.get();
 }
 
@@ -415,12 +335,7 @@ void World::FlushDestroys() {
 
 void World::DestroyComponentNow(Component& c) {
     auto keep = std::static_pointer_cast<Component>(c.shared_from_this());
-    StopRoutinesOf(&c);
-    if (c.enableFired_) {
-        c.enableFired_ = false;
-        CallHook(c, Hook::OnDisable);
-    }
-    if (c.awoken_) CallHook(c, Hook::OnDestroy);
+    lifecycle_.ComponentDestroyed(c);
     c.MarkDestroyed();
 }
 
@@ -428,21 +343,10 @@ void World::DestroyNow(GameObject& go) {
     if (!go.IsAlive()) return;
     auto keep = go.SharedFromThis();
     std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
+    Lifecycle::CollectSubtree(go, subtree);
     std::vector<std::shared_ptr<GameObject>> keepAll;
     for (GameObject* g : subtree) keepAll.push_back(g->SharedFromThis());
-    for (GameObject* g : subtree) {
-        for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_)) {
-            StopRoutinesOf(c.get());
-            if (c->IsAlive() && c->enableFired_) {
-                c->enableFired_ = false;
-                CallHook(*c, Hook::OnDisable);
-            }
-        }
-    }
-    for (GameObject* g : subtree)
-        for (auto& c : std::vector<std::shared_ptr<Component>>(g->components_))
-            if (c->IsAlive() && c->awoken_) CallHook(*c, Hook::OnDestroy);
+    lifecycle_.ObjectsDestroyed(subtree);
     Transform& t = go.GetTransform();
     if (t.parent_) {
         auto& siblings = t.parent_->children_;
@@ -466,119 +370,6 @@ void World::Compact() {
         auto& cs = go->components_;
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::shared_ptr<Component>& c) { return !c->IsAlive(); }),
                  cs.end());
-    }
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
-    GameObject* go = owner.GetGameObject();
-    if (!owner.IsAlive() || !go->IsInScene() || !go->ActiveInHierarchy()) {
-        log_.Error("Routine of " + owner.TypeName() + " not started: object '" + go->Name() + "' is inactive");
-        return {};
-    }
-    Routine::Handle h = routine.Release();
-    if (!h) return {};
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = nextRoutineId_++;
-    entry->owner = Ref<Component>(&owner);
-    entry->ownerRaw = &owner;
-    entry->handle = h;
-    entry->startedFrame = time_.frameCount;
-    entry->waitStart = exactTime_;
-    RoutineEntry* raw = entry.get();
-    routines_.push_back(std::move(entry));
-    const RoutineHandle handle{raw->id};
-    ResumeRoutine(*raw);
-    return handle;
-}
-
-void World::ResumeRoutine(RoutineEntry& e) {
-    e.running = true;
-    e.handle.resume();
-    e.running = false;
-    auto& promise = e.handle.promise();
-    if (promise.error) {
-        std::exception_ptr err = promise.error;
-        promise.error = nullptr;
-        Component* owner = e.owner.Get();
-        try {
-            std::rethrow_exception(err);
-        } catch (const std::exception& ex) {
-            if (owner) LogHookException(*owner, Hook::Routine, ex.what());
-            else log_.Error(std::string("Exception in routine: ") + ex.what());
-        } catch (...) {
-            if (owner) LogHookException(*owner, Hook::Routine, "unknown exception");
-        }
-        e.stopped = true;
-    }
-    if (e.handle.done()) e.stopped = true;
-    if (e.stopped) {
-        e.handle.destroy();
-        e.handle = nullptr;
-        return;
-    }
-    e.startedFrame = time_.frameCount;
-    e.waitStart = exactTime_;
-}
-
-void World::RunRoutines() {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (e.stopped || !e.handle) continue;
-        if (!e.owner) {
-            e.stopped = true;
-            e.handle.destroy();
-            e.handle = nullptr;
-            continue;
-        }
-        if (time_.frameCount <= e.startedFrame) continue;
-        const RoutineWait& w = e.handle.promise().wait;
-        bool due = true;
-        if (w.kind == WaitKind::Seconds) {
-            // Frame times are floats; a wait that ends within a few microseconds of a
-            // frame ends on that frame rather than one frame late.
-            due = exactTime_ + 1e-5 >= e.waitStart + static_cast<double>(w.seconds);
-        } else if (w.kind == WaitKind::Until) {
-            try {
-                due = !w.until || w.until();
-            } catch (const std::exception& ex) {
-                LogHookException(*e.owner.Get(), Hook::Routine, ex.what());
-                due = false;
-                e.stopped = true;
-                e.handle.destroy();
-                e.handle = nullptr;
-                continue;
-            }
-        }
-        if (due) ResumeRoutine(e);
-    }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RoutineEntry>& e) { return e->stopped && !e->running; }),
-                    routines_.end());
-}
-
-void World::StopRoutine(RoutineHandle h) {
-    if (!h) return;
-    for (auto& e : routines_) {
-        if (e->id != h.id || e->stopped) continue;
-        e->stopped = true;
-        if (!e->running && e->handle) {
-            e->handle.destroy();
-            e->handle = nullptr;
-        }
-    }
-}
-
-void World::StopRoutinesOf(const Component* owner) {
-    for (auto& e : routines_) {
-        if (e->ownerRaw != owner || e->stopped) continue;
-        e->stopped = true;
-        if (!e->running && e->handle) {
-            e->handle.destroy();
-            e->handle = nullptr;
-        }
     }
 }
 

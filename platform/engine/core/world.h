@@ -1,14 +1,23 @@
 // The world: scene objects, the frame loop and the engine services.
 //
-// One frame, World::Step(dt):
-//   1. time advances; the frame's input takes effect (systems: OnFrameBegin)
-//   2. Start of every component that has not had it (enabled, active, awoken)
-//   3. systems: OnBeforeUpdate; Update of every started, enabled component on an
-//      active object, in creation order
-//   4. routines whose wait has ended, in start order
-//   5. systems: OnAfterUpdate; LateUpdate in creation order
-//   6. the GUI pass: OnGUI in creation order; systems: OnFrameEnd
-//   7. objects marked for destruction are destroyed (delayed ones when due)
+// One frame, World::Step(dt), in named phases (FramePhase, see CurrentPhase()):
+//   FrameBegin    time advances; the frame's input takes effect; systems: OnFrameBegin
+//                 (pointer presses, the audio clock, the tracking session show and
+//                 hide objects here, so every hook of the frame sees the result)
+//   Start         Start of every component that has not had it (enabled, active, awoken)
+//   BeforeUpdate  systems: OnBeforeUpdate (physics)
+//   Update        Update of every started, enabled component on an active object, in
+//                 creation order
+//   Routines      routines whose wait has ended, in start order
+//   AfterUpdate   systems: OnAfterUpdate (animators, then the director)
+//   LateUpdate    LateUpdate in creation order
+//   Gui           OnGUI in creation order
+//   Render        systems: OnRender (cameras in depth order, then the UI and the GUI)
+//   FrameEnd      systems: OnFrameEnd (screen capture of the rendered frame)
+//   Destroy       objects marked for destruction are destroyed (delayed ones when due)
+// Within a phase, systems run by their order key (engine_system.h), not by the order
+// in which they were first asked for. The component hooks' rules live in
+// lifecycle.h, routines in routine_scheduler.h.
 // A hook that throws is caught and logged at error level naming component and hook;
 // the frame goes on.
 #pragma once
@@ -23,9 +32,12 @@
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/frame_phase.h"
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/input.h"
+#include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/log.h"
+#include "platform/engine/core/routine_scheduler.h"
 #include "platform/engine/core/settings.h"
 #include "platform/engine/core/time.h"
 #include "platform/engine/core/transform.h"
@@ -105,50 +117,44 @@ public:
     template <class T> T* FindObjectOfType() const;
     template <class T> std::vector<T*> FindObjectsOfType() const;
 
+    // The phase of the frame running now; Idle outside Step.
+    FramePhase CurrentPhase() const { return phase_; }
+
     // ---- systems ----
+    // The system of type T, made on first use and placed by its order key.
     template <class T> T& GetSystem();
     template <class T> T* FindSystem() const;
-
-    // ---- internal, used by components and game objects ----
-    void OnComponentAdded(Component& c);
-    void SetObjectActive(GameObject& go, bool active);
-    void ReparentChanged(GameObject& go, bool wasActive);
-    void SetComponentEnabled(Component& c, bool enabled);
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineHandle h);
-    void StopRoutinesOf(const Component* owner);
-    // Runs a hook with the engine's catch-and-log.
-    void CallHook(Component& c, Hook hook);
-    template <class F> void Guard(Component& c, Hook hook, F&& f);
-    void LogHookException(Component& c, Hook hook, const char* what);
+    // Every system, in the order they run within a phase.
+    const std::vector<EngineSystem*>& SystemsInOrder() const { return systemOrder_; }
 
 private:
-    struct RoutineEntry {
-        std::uint64_t id;
-        Ref<Component> owner;
-        const Component* ownerRaw;
-        Routine::Handle handle;
-        std::int64_t startedFrame;
-        double waitStart;
-        bool running = false;
-        bool stopped = false;
-    };
+    // The engine's own parts reach the life-cycle, the routines and the hook calls;
+    // app code goes through GameObject and Component.
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+    friend class TypeRegistry;
+    friend class EngineSystem;
+    friend class Lifecycle;
+    friend class RoutineScheduler;
+
     struct PendingDestroy {
         Ref<Object> target;
         double dueTime;
     };
 
-    void Awaken(GameObject& go);
-    void ActivationChanged(GameObject& go, bool nowActive);
-    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
-    void ResumeRoutine(RoutineEntry& e);
-    void RunRoutines();
+    // Runs a hook with the engine's catch-and-log.
+    void CallHook(Component& c, Hook hook);
+    template <class F> void Guard(Component& c, Hook hook, F&& f);
+    void LogHookException(Component& c, Hook hook, const char* what);
+    void OnComponentAdded(Component& c);
     void FlushDestroys();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
-    void EndLoad();
-    // One phase of every system, in creation order (a system may create another).
-    void RunSystems(void (EngineSystem::*phase)(World&));
+    // Enters the phase and runs that hook of every system, in order (a system may
+    // create another).
+    void RunSystems(FramePhase phase, void (EngineSystem::*hook)(World&));
+    void PlaceSystem(EngineSystem& system);
     // Update, LateUpdate or OnGUI of every started, enabled component on an active object.
     void RunPerFrameHook(Hook hook);
     void Compact();
@@ -165,15 +171,16 @@ private:
     std::unique_ptr<TypeRegistry> types_;
     double exactTime_ = 0;  // game time summed in double, for routine waits
     bool inStep_ = false;
+    RoutineScheduler routines_;
+    Lifecycle lifecycle_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;  // creation order
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::uint64_t nextRoutineId_ = 1;
     std::vector<PendingDestroy> pendingDestroy_;
-    int loadDepth_ = 0;
-    std::vector<std::weak_ptr<Component>> loadPending_;
-    std::vector<EngineSystem*> systemOrder_;  // creation order; owned by systems_
+    std::vector<EngineSystem*> systemOrder_;  // by order key, then creation; owned by systems_
+    static constexpr size_t kNoSystemRunning = static_cast<size_t>(-1);
+    size_t systemCursor_ = kNoSystemRunning;  // the system running now, in systemOrder_
+    FramePhase phase_ = FramePhase::Idle;
     std::map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     bool destroying_ = false;
 };
@@ -189,6 +196,13 @@ void World::Guard(Component& c, Hook hook, F&& f) {
     }
 }
 
+inline void EngineSystem::CallHook(World& world, Component& c, Hook hook) { world.CallHook(c, hook); }
+
+template <class F>
+void EngineSystem::Guard(World& world, Component& c, Hook hook, F&& f) {
+    world.Guard(c, hook, std::forward<F>(f));
+}
+
 template <class T>
 T& World::GetSystem() {
     static_assert(std::is_base_of_v<EngineSystem, T>);
@@ -196,7 +210,7 @@ T& World::GetSystem() {
     auto it = systems_.find(key);
     if (it == systems_.end()) {
         it = systems_.emplace(key, std::make_unique<T>(*this)).first;
-        systemOrder_.push_back(it->second.get());
+        PlaceSystem(*it->second);
     }
     return static_cast<T&>(*it->second);
 }

@@ -126,7 +126,7 @@ void Physics2D::Break(Joint2D& joint) {
     const auto components = go->Components();  // hooks may add or remove components
     for (const auto& c : components) {
         if (!c->IsAlive() || (c->HasEnabledFlag() && !c->Enabled())) continue;
-        world_.Guard(*c, Hook::OnJointBreak2D, [&] { c->OnJointBreak2D(joint); });
+        Guard(world_, *c, Hook::OnJointBreak2D, [&] { c->OnJointBreak2D(joint); });
     }
     if (joint.IsAlive()) world_.DestroyImmediate(static_cast<Object*>(&joint));
 }

@@ -44,6 +44,7 @@ struct RaycastHit2D {
 // answered but gates no contact.
 class Physics2D : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Physics; }
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
     static constexpr int kSolverIterations = 8;
 

@@ -32,7 +32,7 @@ void PointerInput::Send(GameObject& target, bool down) {
     const auto components = target.Components();  // hooks may add or remove components
     for (const auto& c : components) {
         if (!c->IsAlive() || !c->HasEnabledFlag() || !c->Enabled()) continue;
-        world_.CallHook(*c, down ? Hook::OnPointerDown : Hook::OnPointerUp);
+        CallHook(world_, *c, down ? Hook::OnPointerDown : Hook::OnPointerUp);
     }
 }
 

@@ -25,6 +25,7 @@ class World;
 // nothing, and its release goes nowhere.
 class PointerInput : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::PointerInput; }
     explicit PointerInput(World& world);
 
     // The object that got the current press, or null.

@@ -31,6 +31,7 @@ struct OpenUrlRequest {
 // A camera (or microphone) authorization request is recorded and granted at once.
 class Application : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Application; }
     explicit Application(World& world) : world_(world) {}
     ~Application() override;
     Application(const Application&) = delete;

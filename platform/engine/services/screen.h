@@ -39,6 +39,7 @@ public:
 // made and an earlier file of that name is replaced. Failures are error lines.
 class Screen : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Screen; }
     explicit Screen(World& world);
     void OnFrameEnd(World& world) override;
 

@@ -48,6 +48,7 @@ struct GuiDrawItem {
 // pointer inside its rectangle; it is drawn either way.
 class Gui : public EngineSystem {
 public:
+    SystemOrder Order() const override { return SystemOrder::Gui; }
     explicit Gui(World& world) : world_(world) {}
     void OnFrameBegin(World&) override { items_.clear(); }
 

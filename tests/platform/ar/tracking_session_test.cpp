@@ -63,5 +63,24 @@ TEST_F(TrackingSessionTest, CameraPoseIsWrittenToTheTrackedCamera) {
     EXPECT_LT(engine::math::Angle(cam->GetTransform().Rotation(), engine::math::Euler(0, 90, 0)), 1e-3f);
 }
 
+TEST_F(TrackingSessionTest, OnlyANewObservationMovesTheCameraSoAParkedCameraStaysParked) {
+    engine::GameObject* cam = Make("ARCamera");
+    auto& session = world->GetSystem<TrackingSession>();
+    session.SetCameraTransform(&cam->GetTransform());
+    session.Report({"lake", true, CameraPose{{1, 2, 3}, {}}});
+    Step();
+    ASSERT_EQ(cam->GetTransform().Position(), engine::Vector3(1, 2, 3));
+    session.SetTracked("lake", false);
+    Step();
+    cam->GetTransform().SetPosition({100, 0, 100});  // the app parks the lost card's camera
+    Step(3);
+    EXPECT_EQ(cam->GetTransform().Position(), engine::Vector3(100, 0, 100)) << "parking holds";
+    session.Report({"lake", true, CameraPose{{4, 5, 6}, {}}});
+    Step();
+    EXPECT_EQ(cam->GetTransform().Position(), engine::Vector3(4, 5, 6)) << "the card seen again poses it";
+    ASSERT_TRUE(session.LastCameraPose());
+    EXPECT_EQ(session.LastCameraPose()->position, engine::Vector3(4, 5, 6));
+}
+
 }  // namespace
 }  // namespace ar

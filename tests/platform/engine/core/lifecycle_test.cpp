@@ -1,6 +1,8 @@
 // Hook order at load and in the frame loop, activation, enabling and hook errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {
@@ -119,6 +121,50 @@ TEST_F(LifecycleTest, AwakeWaitsUntilTheObjectFirstBecomesActive) {
     r->SetEnabled(true);
     Step();
     EXPECT_EQ(Take(), (Calls{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate", "r.OnGUI"}));
+}
+
+// The hooks a short history of one component on one object sends, past its creation.
+TEST_F(LifecycleTest, EachTransitionSendsItsHooksOnlyWhenTheyAreDue) {
+    struct Case {
+        const char* name;
+        bool startActive;
+        std::function<void(GameObject&, HookRecorder&, World&)> history;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"disabled before its object is first active: Awake only", false,
+         [](GameObject& go, HookRecorder& r, World&) {
+             r.SetEnabled(false);
+             go.SetActive(true);
+         },
+         {"r.Awake"}},
+        {"never awoken: no OnDestroy", false,
+         [](GameObject&, HookRecorder& r, World& w) { w.DestroyImmediate(static_cast<Object*>(&r)); }, {}},
+        {"disabled, then its object hidden: no second OnDisable", true,
+         [](GameObject& go, HookRecorder& r, World&) {
+             r.SetEnabled(false);
+             go.SetActive(false);
+             go.SetActive(true);
+         },
+         {"r.OnDisable"}},
+        {"destroyed: enabling it again sends nothing", true,
+         [](GameObject& go, HookRecorder& r, World& w) {
+             w.DestroyImmediate(static_cast<Object*>(&r));
+             r.SetEnabled(false);
+             r.SetEnabled(true);
+             go.SetActive(false);
+             go.SetActive(true);
+         },
+         {"r.OnDisable", "r.OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        GameObject* go = Make(c.name);
+        go->SetActive(c.startActive);
+        HookRecorder* r = Rec(go, "r");
+        Take();
+        c.history(*go, *r, *world);
+        EXPECT_EQ(Take(), c.expected) << c.name;
+    }
 }
 
 TEST_F(LifecycleTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {

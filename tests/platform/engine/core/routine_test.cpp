@@ -25,6 +25,14 @@ struct Runner : Component {
         co_await WaitUntil([this] { return flag; });
         log.push_back("flag");
     }
+    // A wait whose predicate throws: a library error, or anything else.
+    Routine UntilThrows(bool standard) {
+        co_await WaitUntil([standard]() -> bool {
+            if (standard) throw std::runtime_error("predicate failed");
+            throw 42;
+        });
+        log.push_back("after predicate");
+    }
     Routine Throws() {
         co_await NextFrame();
         throw std::runtime_error("routine failed");
@@ -113,6 +121,18 @@ TEST_F(RoutineTest, InactiveObjectCannotStartAndThrowingRoutineIsLogged) {
     r->StartRoutine(r->Throws());
     Step(2);
     EXPECT_TRUE(Logged(LogLevel::Error, "Exception in Runner.routine on 'runner': routine failed"));
+}
+
+TEST_F(RoutineTest, ThrowingWaitPredicateIsLoggedAndEndsOnlyThatRoutine) {
+    r->StartRoutine(r->UntilThrows(true));
+    r->StartRoutine(r->UntilThrows(false));
+    r->StartRoutine(r->Frames(3));
+    Step(4);
+    EXPECT_TRUE(Logged(LogLevel::Error, "Exception in Runner.routine on 'runner': predicate failed"));
+    EXPECT_TRUE(Logged(LogLevel::Error, "Exception in Runner.routine on 'runner': unknown exception"))
+        << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(r->log, (std::vector<std::string>{"frame 0", "frame 1", "frame 2", "done"}))
+        << "neither failed wait resumes; the other routine runs on";
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(RenderTextureTest, DestroyFreesThePixelStore) {
     auto rt = std::make_shared<RenderTexture>(4, 4);
     EXPECT_EQ(rt->Depth(), 24);
     ASSERT_TRUE(rt->Create());
-    rt->MarkDestroyed();
+    world->DestroyImmediate(rt.get());
     EXPECT_FALSE(rt->IsCreated());
     EXPECT_TRUE(rt->Pixels().empty());
 }

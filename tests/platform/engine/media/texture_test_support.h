@@ -1,11 +1,11 @@
-// Shared helpers of the texture tests: readable colour output and little byte builders.
+// Shared helpers of the engine's texture tests: readable colour output, and the
+// byte builders of the texture codec's tests.
 #pragma once
 
-#include <cstdint>
 #include <ostream>
-#include <vector>
 
 #include "platform/engine/core/color32.h"
+#include "tests/platform/texture/texture_test_support.h"
 
 namespace engine {
 
@@ -14,17 +14,9 @@ inline void PrintTo(const Color32& c, std::ostream* os) {
 }
 
 namespace texture_test {
-
-inline void PutLe16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
+using texture::test::PutBe32;
+using texture::test::PutLe16;
+using texture::test::PutLe32;
 }  // namespace texture_test
+
 }  // namespace engine
