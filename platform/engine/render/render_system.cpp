@@ -60,7 +60,7 @@ void RenderSystem::AddFrameSink(std::shared_ptr<FrameSink> sink) {
 
 void RenderSystem::RemoveFrameSink(const std::shared_ptr<FrameSink>& sink) { std::erase(sinks_, sink); }
 
-void RenderSystem::OnFrameEnd(World& world) { DrawFrame(world); }
+void RenderSystem::OnRender(World& world) { DrawFrame(world); }
 
 void RenderSystem::ReadBack(const std::shared_ptr<Texture>& target) {
     auto rt = std::dynamic_pointer_cast<RenderTexture>(target);

@@ -37,14 +37,16 @@ struct RenderStats {
 // world and makes the world's Screen draw through it. The GL starts on the first
 // frame drawn; where it cannot (no EGL display, no GL ES 3), one error line says
 // why, nothing is drawn and the Screen keeps its own fill. Each frame is drawn once,
-// at the end of the frame (render textures are drawn before the cameras that may
-// sample them only in depth order: a camera of lower depth draws first).
+// in the render phase after the GUI pass; the Screen reads it back at the frame's
+// end. A render texture holds what its camera drew this frame for the cameras after
+// it in depth order, and last frame's image for those before it.
 class RenderSystem : public EngineSystem {
 public:
     explicit RenderSystem(World& world);
     ~RenderSystem() override;
 
-    void OnFrameEnd(World& world) override;
+    SystemOrder Order() const override { return SystemOrder::Renderer; }
+    void OnRender(World& world) override;
 
     // True once the GL runs; tries to start it on the first call.
     bool Ready();
