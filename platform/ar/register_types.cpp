@@ -11,6 +11,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
     // tracked, so that is no designer value.
     types.Register<ImageTarget>("ImageTarget")
         .Field("imageName", &ImageTarget::imageName)
+        .Field("widthMeters", &ImageTarget::widthMeters)
         .Setter("enabled", &engine::Component::SetEnabled);
 }
 

@@ -1,0 +1,142 @@
+// Per frame: flow for the tracked cards, a search when something needs one, then the
+// found / lost bookkeeping.
+#include "platform/ar/vision/image_recogniser.h"
+
+#include "platform/ar/vision/card_flow.h"
+#include "platform/ar/vision/card_pose.h"
+
+namespace ar {
+
+ImageRecogniser::ImageRecogniser(const CameraIntrinsics& intrinsics, const RecogniserSettings& settings)
+    : intrinsics_(intrinsics), settings_(settings), search_(intrinsics, settings) {}
+
+int ImageRecogniser::AddTarget(const std::string& name, const cv::Mat& picture, double widthMeters,
+                               std::string* error) {
+    if (FindTarget(name) >= 0) {
+        if (error) *error = "card " + name + " is already known";
+        return -1;
+    }
+    std::optional<TargetFeatures> t = LearnTarget(name, picture, widthMeters, settings_, error);
+    if (!t) return -1;
+    search_.AddTarget(*t);
+    cards_.emplace_back();
+    return search_.TargetCount() - 1;
+}
+
+int ImageRecogniser::FindTarget(const std::string& name) const {
+    for (int i = 0; i < search_.TargetCount(); ++i)
+        if (search_.Target(i).name == name) return i;
+    return -1;
+}
+
+void ImageRecogniser::Reset() {
+    for (auto& c : cards_) c = CardState{};
+    previousGray_.release();
+    previousPyramid_.clear();
+    framesSinceSearch_ = 0;
+}
+
+bool ImageRecogniser::IsTracked(int target) const {
+    return target >= 0 && target < static_cast<int>(cards_.size()) && cards_[static_cast<std::size_t>(target)].tracked;
+}
+
+std::optional<CardSighting> ImageRecogniser::LastSighting(int target) const {
+    if (!IsTracked(target)) return std::nullopt;
+    return cards_[static_cast<std::size_t>(target)].last;
+}
+
+bool ImageRecogniser::Agree(const CardSighting& a, const CardSighting& b) const {
+    if (a.target != b.target) return false;
+    const double tolerance = settings_.agreement * std::max(Diagonal(a.corners), Diagonal(b.corners));
+    return CornerDistance(a.corners, b.corners) <= tolerance;
+}
+
+void ImageRecogniser::Seed(CardState& c, const CardSighting& s, const cv::Mat& gray) {
+    c.last = s;
+    if (!CardFlow::Register(c.last, search_.Target(s.target), gray, settings_, intrinsics_))
+        CardFlow::Thin(c.last, settings_.maxTrackedPoints);
+    c.seededPoints = static_cast<int>(c.last.framePoints.size());
+    c.seenThisFrame = true;
+}
+
+const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat& frame) {
+    result_ = FrameResult{};
+    if (frame.empty() || frame.cols != intrinsics_.width || frame.rows != intrinsics_.height) return result_;
+    ++frames_;
+    const cv::Mat gray = ToGray(frame);
+    currentPyramid_.clear();
+    for (auto& c : cards_) c.seenThisFrame = false;
+
+    // Cards held by flow first: cheap, and if all hold there is no search this frame.
+    bool anyTracked = false, flowFailed = false, anyCandidate = false;
+    for (auto& c : cards_) {
+        if (!c.tracked) {
+            anyCandidate = anyCandidate || c.agreeing > 0;
+            continue;
+        }
+        anyTracked = true;
+        if (c.misses > 0 || c.last.framePoints.empty()) {
+            flowFailed = true;  // lost its points: only a search brings it back
+            continue;
+        }
+        if (currentPyramid_.empty()) CardFlow::BuildPyramid(gray, currentPyramid_);
+        if (previousPyramid_.empty() && !previousGray_.empty()) CardFlow::BuildPyramid(previousGray_, previousPyramid_);
+        std::optional<CardSighting> next =
+            CardFlow::Track(c.last, previousPyramid_, currentPyramid_, search_, settings_, intrinsics_);
+        if (next) {
+            c.last = std::move(*next);
+            c.seenThisFrame = true;
+            // Points fall away under occlusion and at the frame's border; with half of
+            // them gone, register the card afresh where flow says it is.
+            if (static_cast<int>(c.last.framePoints.size()) * 2 < c.seededPoints) Seed(c, c.last, gray);
+        } else {
+            flowFailed = true;
+        }
+    }
+
+    ++framesSinceSearch_;
+    const bool periodic = settings_.searchInterval > 0 && framesSinceSearch_ >= settings_.searchInterval;
+    if (!anyTracked || flowFailed || anyCandidate || periodic) {
+        result_.searched = true;
+        framesSinceSearch_ = 0;
+        for (CardSighting& s : search_.Search(gray)) {
+            CardState& c = cards_[static_cast<std::size_t>(s.target)];
+            if (c.tracked) {
+                // A search sighting replaces a flow one that agrees with it (it resets
+                // the flow's drift) and brings back a card whose flow failed.
+                if (!c.seenThisFrame || Agree(c.last, s)) Seed(c, s, gray);
+                continue;
+            }
+            c.agreeing = c.agreeing > 0 && Agree(c.last, s) ? c.agreeing + 1 : 1;
+            Seed(c, s, gray);
+        }
+    }
+
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        CardState& c = cards_[i];
+        const int index = static_cast<int>(i);
+        if (c.tracked) {
+            c.misses = c.seenThisFrame ? 0 : c.misses + 1;
+            if (c.misses >= settings_.lostAfter) {
+                c = CardState{};
+                result_.events.push_back({index, false});
+            }
+        } else {
+            if (!c.seenThisFrame && result_.searched) c.agreeing = 0;
+            if (c.agreeing >= settings_.foundAfter) {
+                c.tracked = true;
+                c.agreeing = 0;
+                c.misses = 0;
+                result_.events.push_back({index, true});
+            }
+        }
+        if (c.seenThisFrame) result_.sightings.push_back(c.last);
+    }
+
+    previousGray_ = gray.clone();
+    previousPyramid_ = std::move(currentPyramid_);
+    currentPyramid_.clear();
+    return result_;
+}
+
+}  // namespace ar
