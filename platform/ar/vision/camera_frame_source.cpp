@@ -62,6 +62,7 @@ bool CameraFrameSource::Open(const std::string& spec, const Options& options, st
         } else {
             capture_.open(spec, cv::CAP_ANY);
         }
+        spec_ = spec;
     } catch (const cv::Exception& e) {
         capture_.release();
         SetError(error, "cannot open " + spec + ": " + e.what());
@@ -100,8 +101,10 @@ bool CameraFrameSource::Read(cv::Mat& frame) {
     try {
         bool ok = capture_.read(frame);
         if (!ok && loop_ && !device_ && framesRead_ > 0) {
-            capture_.set(cv::CAP_PROP_POS_FRAMES, 0);
-            ok = capture_.read(frame);
+            // Reopened rather than rewound: not every video backend seeks back.
+            capture_.release();
+            capture_.open(spec_, cv::CAP_ANY);
+            ok = capture_.isOpened() && capture_.read(frame);
         }
         if (!ok || frame.empty()) {
             frame.release();

@@ -69,6 +69,7 @@ public:
 private:
     void SetIntrinsicsFor(int width, int height);
     cv::VideoCapture capture_;
+    std::string spec_;
     bool device_ = false;
     bool loop_ = false;
     double fps_ = 0;
