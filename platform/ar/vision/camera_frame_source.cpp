@@ -2,6 +2,7 @@
 #include "platform/ar/vision/camera_frame_source.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include <opencv2/imgproc.hpp>
 
@@ -50,6 +51,12 @@ bool CameraFrameSource::Open(const std::string& spec, const Options& options, st
     }
     loop_ = options.loop;
     device_ = IsDeviceSpec(spec);
+    std::error_code ec;
+    if (!device_ && spec.find('%') == std::string::npos && !std::filesystem::is_regular_file(spec, ec)) {
+        SetError(error, "no video file " + spec);
+        device_ = false;
+        return false;
+    }
     try {
         if (device_) {
             const std::string digits = AllDigits(spec) ? spec : spec.substr(std::string("/dev/video").size());
@@ -60,7 +67,7 @@ bool CameraFrameSource::Open(const std::string& spec, const Options& options, st
                 capture_.set(cv::CAP_PROP_FPS, options.framesPerSecond);
             }
         } else {
-            capture_.open(spec, cv::CAP_ANY);
+            OpenFile(spec);
         }
         spec_ = spec;
     } catch (const cv::Exception& e) {
@@ -84,6 +91,19 @@ bool CameraFrameSource::Open(const std::string& spec, const Options& options, st
     return true;
 }
 
+void CameraFrameSource::OpenFile(const std::string& path) {
+    // Named backends only: FFmpeg for videos, OpenCV's own MJPG reader when FFmpeg
+    // cannot, the image reader for numbered sequences. Never GStreamer, which would
+    // read a path as a pipeline or a network address (the path is a user's input).
+    if (path.find('%') != std::string::npos) {
+        capture_.open(path, cv::CAP_IMAGES);
+        return;
+    }
+    for (int backend : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
+        if (capture_.open(path, backend)) return;
+    }
+}
+
 void CameraFrameSource::Close() {
     capture_.release();
     framesRead_ = 0;
@@ -103,7 +123,7 @@ bool CameraFrameSource::Read(cv::Mat& frame) {
         if (!ok && loop_ && !device_ && framesRead_ > 0) {
             // Reopened rather than rewound: not every video backend seeks back.
             capture_.release();
-            capture_.open(spec_, cv::CAP_ANY);
+            OpenFile(spec_);
             ok = capture_.isOpened() && capture_.read(frame);
         }
         if (!ok || frame.empty()) {

@@ -44,9 +44,11 @@ public:
     static bool IsDeviceSpec(const std::string& spec);
 
     // Opens spec: a device (see IsDeviceSpec) through V4L2, anything else as a file
-    // path: a video (e.g. MJPG in .avi) or an image-sequence pattern such as
-    // "frames/%04d.png". Closes what was open before. False, with the reason in
-    // *error, when the source or the calibration file cannot be used.
+    // path: an existing video file (e.g. MJPG in .avi, read by FFmpeg or OpenCV's
+    // MJPG reader) or an image-sequence pattern such as "frames/%04d.png". A path is
+    // only ever a local file, never a pipeline description or a network address.
+    // Closes what was open before. False, with the reason in *error, when the source
+    // or the calibration file cannot be used.
     bool Open(const std::string& spec, const Options& options, std::string* error = nullptr);
     bool Open(const std::string& spec, std::string* error = nullptr) { return Open(spec, Options{}, error); }
     void Close();
@@ -68,6 +70,7 @@ public:
 
 private:
     void SetIntrinsicsFor(int width, int height);
+    void OpenFile(const std::string& path);
     cv::VideoCapture capture_;
     std::string spec_;
     bool device_ = false;

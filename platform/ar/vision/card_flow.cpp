@@ -119,6 +119,37 @@ bool CardFlow::Register(CardSighting& s, const TargetFeatures& target, const cv:
     return true;
 }
 
+double CardFlow::Correlation(const CardSighting& s, const TargetFeatures& target, const cv::Mat& gray) {
+    std::vector<cv::Point> quad;
+    for (const auto& c : s.corners) quad.emplace_back(cvRound(c.x), cvRound(c.y));
+    const cv::Rect roi = cv::boundingRect(quad) & cv::Rect(0, 0, gray.cols, gray.rows);
+    if (roi.width < 8 || roi.height < 8) return -1;
+    const cv::Matx33d h = cv::Matx33d(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1) * s.homography;
+    cv::Mat warped;
+    cv::warpPerspective(target.picture, warped, cv::Mat(h), roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    cv::Mat mask(roi.size(), CV_8U, cv::Scalar(0));
+    for (auto& p : quad) p -= roi.tl();
+    cv::fillConvexPoly(mask, quad, cv::Scalar(255));
+    // Both sides blurred a little: the frame's sharpness is unknown, the picture's perfect.
+    cv::Mat a, b;
+    cv::GaussianBlur(warped, a, cv::Size(5, 5), 1.2);
+    cv::GaussianBlur(gray(roi), b, cv::Size(5, 5), 1.2);
+    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 2);
+    const double n = cv::countNonZero(mask);
+    if (n < 64) return -1;
+    cv::Scalar ma, sa, mb, sb;
+    cv::meanStdDev(a, ma, sa, mask);
+    cv::meanStdDev(b, mb, sb, mask);
+    if (sa[0] < 1 || sb[0] < 1) return -1;
+    cv::Mat fa, fb;
+    a.convertTo(fa, CV_32F, 1.0, -ma[0]);
+    b.convertTo(fb, CV_32F, 1.0, -mb[0]);
+    cv::Mat prod;
+    cv::multiply(fa, fb, prod);
+    const double sum = cv::sum(prod.setTo(0, mask == 0))[0];
+    return sum / (n * sa[0] * sb[0]);
+}
+
 std::optional<CardSighting> CardFlow::Track(const CardSighting& previous, const std::vector<cv::Mat>& previousPyramid,
                                             const std::vector<cv::Mat>& currentPyramid, const CardSearch& search,
                                             const RecogniserSettings& settings, const CameraIntrinsics& k) {

@@ -35,6 +35,11 @@ public:
     static bool Register(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
                          const RecogniserSettings& settings, const CameraIntrinsics& k);
 
+    // Normalised cross-correlation in [-1, 1] between the card's picture warped by the
+    // sighting's homography and the frame over the card: whether what the geometry
+    // says is there really looks like the card (lighting gain and offset cancel).
+    static double Correlation(const CardSighting& s, const TargetFeatures& target, const cv::Mat& gray);
+
     // The card in the current frame, from its sighting in the previous one; nullopt
     // when too few points survive or the view stops being plausible. search supplies
     // the card's learnt picture size and the undistortion.

@@ -107,8 +107,36 @@ const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat&
                 if (!c.seenThisFrame || Agree(c.last, s)) Seed(c, s, gray);
                 continue;
             }
-            c.agreeing = c.agreeing > 0 && Agree(c.last, s) ? c.agreeing + 1 : 1;
-            Seed(c, s, gray);
+            // A card not yet found must also look like itself where the search puts
+            // it: the guard against clutter that happens to match geometrically.
+            const TargetFeatures& target = search_.Target(s.target);
+            CardSighting r = s;
+            if (!CardFlow::Register(r, target, gray, settings_, intrinsics_)) CardFlow::Thin(r, settings_.maxTrackedPoints);
+            if (CardFlow::Correlation(r, target, gray) < settings_.minCorrelation) continue;
+            c.agreeing = c.agreeing > 0 && Agree(c.last, r) ? c.agreeing + 1 : 1;
+            c.last = std::move(r);
+            c.seededPoints = static_cast<int>(c.last.framePoints.size());
+            c.seenThisFrame = true;
+        }
+    }
+
+    // A candidate the search missed this frame may still be confirmed where flow
+    // carries it, if the picture registers there and looks like the frame: the
+    // second look is then one of appearance rather than of descriptors, which a
+    // card tilted far or blurred passes more often than a fresh search.
+    for (auto& c : cards_) {
+        if (c.tracked || c.agreeing == 0 || c.seenThisFrame || previousGray_.empty()) continue;
+        if (currentPyramid_.empty()) CardFlow::BuildPyramid(gray, currentPyramid_);
+        if (previousPyramid_.empty()) CardFlow::BuildPyramid(previousGray_, previousPyramid_);
+        std::optional<CardSighting> next =
+            CardFlow::Track(c.last, previousPyramid_, currentPyramid_, search_, settings_, intrinsics_);
+        const TargetFeatures& target = search_.Target(c.last.target);
+        if (next && CardFlow::Register(*next, target, gray, settings_, intrinsics_) && Agree(c.last, *next) &&
+            CardFlow::Correlation(*next, target, gray) >= settings_.minCorrelation) {
+            ++c.agreeing;
+            c.last = std::move(*next);
+            c.seededPoints = static_cast<int>(c.last.framePoints.size());
+            c.seenThisFrame = true;
         }
     }
 

@@ -24,7 +24,7 @@ struct RecogniserSettings {
     double ransacThreshold = 4.0;
     // Homography inliers a search needs before it believes it sees a card: the guard
     // against recognising a card in clutter.
-    int minInliers = 20;
+    int minInliers = 15;
     // Points a tracked card must keep in a frame for optical flow to hold it.
     int minTrackedPoints = 12;
     // Points followed by optical flow per tracked card (the best spread of inliers).
@@ -35,6 +35,9 @@ struct RecogniserSettings {
     // While cards are held by optical flow, a search for other cards (and a fresh
     // look at the held ones) every this many frames; 0: only when nothing is held.
     int searchInterval = 15;
+    // A candidate card confirmed by its looks rather than a second search needs this
+    // correlation between its warped picture and the frame.
+    double minCorrelation = 0.6;
     // Two sightings agree when their corners lie within this fraction of the card's
     // diagonal in the frame of each other.
     double agreement = 0.15;

@@ -140,6 +140,8 @@ TEST_F(CameraFrameSourceTest, UnusableSourcesAreRefusedWithAReason) {
         {"nothing", "", {}},
         {"missing file", (folder / "missing.avi").string(), {}},
         {"not a video", garbage, {}},
+        {"a folder", folder.string(), {}},
+        {"a network address", "http://127.0.0.1:9/clip.avi", {}},
         {"field of view", video, badFov},
         {"missing calibration", video, badCalibration},
     };
