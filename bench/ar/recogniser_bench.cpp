@@ -179,6 +179,12 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);
     Bench b;
     std::printf("recogniser bench: %d cards, 640x480, one core (cv::setNumThreads(1))\n", kCards);
+    // The machine may be shared; the load says how far to trust the milliseconds.
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f)) std::printf("load average at start: %s", line);
+        std::fclose(f);
+    }
 
     int found = 0, wrong = 0;
     Series tilts;

@@ -54,6 +54,15 @@ int RecognitionFeed::LearnTargets(const std::string& cardFolder) {
 }
 
 void RecognitionFeed::ProcessFrame(const cv::Mat& frame) {
+    const CameraIntrinsics& k = recogniser_.Intrinsics();
+    if (!frame.empty() && (frame.cols != k.width || frame.rows != k.height)) {
+        // Once, not every frame: a camera that changed its size mid-run.
+        if (!sizeWarned_)
+            engine::LogError("Camera frame of " + std::to_string(frame.cols) + "x" + std::to_string(frame.rows) +
+                             " does not match the camera intrinsics of " + std::to_string(k.width) + "x" +
+                             std::to_string(k.height) + "; frames are not recognised");
+        sizeWarned_ = true;
+    }
     const ImageRecogniser::FrameResult& r = recogniser_.ProcessFrame(frame);
     last_ = &r;
     TrackingSession& s = world_.GetSystem<TrackingSession>();

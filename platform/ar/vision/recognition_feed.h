@@ -42,6 +42,7 @@ public:
                    engine::Transform* anchor = nullptr);
 
     // Recognises one camera frame and reports what changed to the tracking session.
+    // A frame of another size than the intrinsics' is not recognised (logged once).
     void ProcessFrame(const cv::Mat& frame);
 
     const ImageRecogniser& Recogniser() const { return recogniser_; }
@@ -53,6 +54,7 @@ private:
     std::vector<engine::Ref<engine::Transform>> anchors_;  // per recogniser card
     ImageRecogniser::FrameResult empty_;
     const ImageRecogniser::FrameResult* last_ = &empty_;
+    bool sizeWarned_ = false;
 };
 
 }  // namespace ar

@@ -203,6 +203,16 @@ TEST_F(RecognitionFeedTest, TargetsWithoutAUsablePictureAreLoggedAndLeftOut) {
     }
     EXPECT_TRUE(desert) << "a missing picture is named in the log";
     EXPECT_TRUE(narrow) << "a card without a width is named in the log";
+
+    // Frames of the wrong size: logged once, nothing reported.
+    log->Clear();
+    for (int i = 0; i < 3; ++i) {
+        feed.ProcessFrame(cv::Mat(240, 320, CV_8UC3, cv::Scalar(0, 0, 0)));
+        Step();
+    }
+    EXPECT_EQ(LogTexts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(Logged(engine::LogLevel::Error,
+                       "Camera frame of 320x240 does not match the camera intrinsics of 640x480; frames are not recognised"));
 }
 
 }  // namespace
