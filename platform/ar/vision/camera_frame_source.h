@@ -2,13 +2,18 @@
 // file (or a numbered image sequence), read through OpenCV's video input, together
 // with the camera's intrinsics for the frames' size.
 //
-// Use (from the runner's main loop, on the main thread; nothing here starts threads):
+// Use (from the runner's main loop, on the main thread; nothing here starts threads of
+// its own, and OpenCV's parallel loops follow cv::setNumThreads):
 //   ar::CameraFrameSource camera;
 //   std::string error;
 //   if (!camera.Open(spec, {}, &error)) { log error; stop; }
-//   ar::RecognitionFeed feed(world, camera.Intrinsics());
+//   ar::RecognitionFeed feed(world, camera.Intrinsics());   // after the scene is loaded
+//   feed.LearnTargets(cardFolder);                         // <imageName>.png per target
+//   arCamera.fieldOfView = camera.Intrinsics().VerticalFieldOfView();
 //   cv::Mat frame;
 //   while (camera.Read(frame)) { feed.ProcessFrame(frame); world.Step(dt); show frame; }
+// The frame shown as the AR background is the one just given to ProcessFrame: the
+// session applies its reports at the start of that Step.
 #pragma once
 
 #include <optional>

@@ -49,7 +49,7 @@ void CardFlow::Thin(CardSighting& s, int maxPoints) {
 
 bool CardFlow::Register(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
                         const RecogniserSettings& settings, const CameraIntrinsics& k) {
-    if (k.HasDistortion() || target.flowPoints.empty() || gray.empty()) return false;
+    if (target.flowPoints.empty() || gray.empty()) return false;
     std::vector<cv::Point> quad;
     for (const auto& c : s.corners) quad.emplace_back(cvRound(c.x), cvRound(c.y));
     const cv::Rect roi = (cv::boundingRect(quad) + cv::Size(16, 16) - cv::Point(8, 8)) & cv::Rect(0, 0, gray.cols, gray.rows);
@@ -180,9 +180,8 @@ std::optional<CardSighting> CardFlow::Track(const CardSighting& previous, const 
     }
     if (next.framePoints.size() < static_cast<std::size_t>(settings.minTrackedPoints)) return std::nullopt;
 
-    const std::vector<cv::Point2f> ideal = search.Undistort(next.framePoints);
     std::vector<unsigned char> mask;
-    cv::Mat h = cv::findHomography(next.picturePoints, ideal, cv::RANSAC, settings.ransacThreshold, mask, 500, 0.995);
+    cv::Mat h = cv::findHomography(next.picturePoints, next.framePoints, cv::RANSAC, settings.ransacThreshold, mask, 500, 0.995);
     if (h.empty()) return std::nullopt;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < mask.size(); ++i) {

@@ -30,8 +30,7 @@ public:
     // sighting's homography into the frame, its flow points aligned there by
     // Lucas-Kanade, and the homography and pose fitted again on them. Gives the flow
     // well-spread points with exact picture positions, and a search sighting
-    // sub-pixel accuracy. False (sighting unchanged) when too few points align or the
-    // camera has lens distortion (the warp assumes an ideal camera).
+    // sub-pixel accuracy. False (sighting unchanged) when too few points align.
     static bool Register(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
                          const RecogniserSettings& settings, const CameraIntrinsics& k);
 
@@ -42,7 +41,7 @@ public:
 
     // The card in the current frame, from its sighting in the previous one; nullopt
     // when too few points survive or the view stops being plausible. search supplies
-    // the card's learnt picture size and the undistortion.
+    // the learnt card.
     static std::optional<CardSighting> Track(const CardSighting& previous, const std::vector<cv::Mat>& previousPyramid,
                                              const std::vector<cv::Mat>& currentPyramid, const CardSearch& search,
                                              const RecogniserSettings& settings, const CameraIntrinsics& k);

@@ -35,14 +35,6 @@ engine::Quaternion ToGlm(const cv::Matx33d& r) {
 
 }  // namespace
 
-std::vector<cv::Point2f> IdealPixels(const CameraIntrinsics& k, const std::vector<cv::Point2f>& raw) {
-    if (!k.HasDistortion() || raw.empty()) return raw;
-    std::vector<cv::Point2f> ideal;
-    const cv::Mat m(k.Matrix());
-    cv::undistortPoints(raw, ideal, m, k.DistortionMat(), cv::noArray(), m);
-    return ideal;
-}
-
 std::array<cv::Point2f, 4> ProjectCorners(const cv::Matx33d& h, cv::Size pictureSize) {
     // Corners at the outer pixel edges, so a card's width maps to its printed width.
     const double w = pictureSize.width - 0.5, hh = pictureSize.height - 0.5;
@@ -103,7 +95,7 @@ bool PoseFromHomography(CardSighting& s, const TargetFeatures& target, const Cam
         for (const auto& p : s.picturePoints)
             points.emplace_back(static_cast<float>((p.x + 0.5) * sx) - hw, static_cast<float>((p.y + 0.5) * sy) - hh, 0.0f);
         try {
-            cv::solvePnPRefineLM(points, IdealPixels(k, s.framePoints), cv::Mat(k.Matrix()), cv::noArray(), rvec, tvec);
+            cv::solvePnPRefineLM(points, s.framePoints, cv::Mat(k.Matrix()), cv::noArray(), rvec, tvec);
         } catch (const cv::Exception&) {
             return false;
         }

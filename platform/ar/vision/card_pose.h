@@ -14,9 +14,6 @@
 
 namespace ar {
 
-// Frame pixels without the lens distortion (a copy when the camera has none).
-std::vector<cv::Point2f> IdealPixels(const CameraIntrinsics& k, const std::vector<cv::Point2f>& raw);
-
 // The picture's corners mapped through h: top-left, top-right, bottom-right, bottom-left.
 std::array<cv::Point2f, 4> ProjectCorners(const cv::Matx33d& h, cv::Size pictureSize);
 
@@ -25,7 +22,7 @@ std::array<cv::Point2f, 4> ProjectCorners(const cv::Matx33d& h, cv::Size picture
 // degrees, not absurdly larger than the frame.
 bool PlausibleCorners(const std::array<cv::Point2f, 4>& corners, cv::Size frameSize, double minArea);
 
-// Fills the sighting's corners and pose from its homography (solvePnP on the four
+// Fills the sighting's corners and pose from its homography (k: an ideal camera) (solvePnP on the four
 // corners, refined on the sighting's inlier points); false when the view is
 // implausible or no pose puts the card in front of the camera facing it.
 bool PoseFromHomography(CardSighting& s, const TargetFeatures& target, const CameraIntrinsics& k);

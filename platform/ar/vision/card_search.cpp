@@ -24,10 +24,6 @@ void CardSearch::AddTarget(const TargetFeatures& target) {
     }
 }
 
-std::vector<cv::Point2f> CardSearch::Undistort(const std::vector<cv::Point2f>& raw) const {
-    return IdealPixels(intrinsics_, raw);
-}
-
 std::vector<CardSighting> CardSearch::Search(const cv::Mat& gray) {
     std::vector<CardSighting> out;
     if (targets_.empty() || gray.empty()) return out;
@@ -75,14 +71,13 @@ std::vector<CardSighting> CardSearch::Search(const cv::Mat& gray) {
     for (std::size_t t = 0; t < targets_.size(); ++t) {
         const auto& matches = perTarget[t];
         if (static_cast<int>(matches.size()) < settings_.minInliers) continue;
-        std::vector<cv::Point2f> picture, frameRaw;
+        std::vector<cv::Point2f> picture, frame;
         picture.reserve(matches.size());
-        frameRaw.reserve(matches.size());
+        frame.reserve(matches.size());
         for (const auto& [q, k] : matches) {
             picture.push_back(targets_[t].keypoints[static_cast<std::size_t>(k)].pt);
-            frameRaw.push_back(keypoints[static_cast<std::size_t>(q)].pt);
+            frame.push_back(keypoints[static_cast<std::size_t>(q)].pt);
         }
-        const std::vector<cv::Point2f> frame = Undistort(frameRaw);
         std::vector<unsigned char> mask;
         // OpenCV's USAC: many times faster than plain RANSAC when a card gathered many
         // false matches, and no worse when it is really there.
@@ -93,7 +88,7 @@ std::vector<CardSighting> CardSearch::Search(const cv::Mat& gray) {
         for (std::size_t i = 0; i < mask.size(); ++i) {
             if (!mask[i]) continue;
             s.picturePoints.push_back(picture[i]);
-            s.framePoints.push_back(frameRaw[i]);
+            s.framePoints.push_back(frame[i]);
         }
         s.inliers = static_cast<int>(s.picturePoints.size());
         if (s.inliers < settings_.minInliers) continue;

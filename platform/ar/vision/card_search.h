@@ -16,6 +16,7 @@ namespace ar {
 
 class CardSearch {
 public:
+    // intrinsics: of an ideal camera (the recogniser undistorts frames beforehand).
     CardSearch(const CameraIntrinsics& intrinsics, const RecogniserSettings& settings);
 
     // Adds a learnt card; its index is the number of cards before it.
@@ -27,8 +28,6 @@ public:
     // least minInliers homography inliers and a plausible pose.
     std::vector<CardSighting> Search(const cv::Mat& gray);
 
-    // Frame pixels without lens distortion (a copy when the camera has none).
-    std::vector<cv::Point2f> Undistort(const std::vector<cv::Point2f>& raw) const;
 
 private:
     CameraIntrinsics intrinsics_;

@@ -11,10 +11,11 @@ namespace ar {
 
 struct CardSighting {
     int target = -1;  // index of the card in the recogniser
-    // Card-picture pixels (at the learnt reference size) to ideal (undistorted)
-    // frame pixels.
+    // Card-picture pixels (at the learnt reference size) to frame pixels. Frames of a
+    // camera with lens distortion are undistorted first, so all frame positions here
+    // are of the ideal camera.
     cv::Matx33d homography = cv::Matx33d::eye();
-    // The card's corners in ideal frame pixels: top-left, top-right, bottom-right,
+    // The card's corners in frame pixels: top-left, top-right, bottom-right,
     // bottom-left of the picture.
     std::array<cv::Point2f, 4> corners{};
     // The card in the camera, OpenCV axes (x right, y down, z forward), metres; the
@@ -23,7 +24,7 @@ struct CardSighting {
     cv::Vec3d tvec{0, 0, 0};
     int inliers = 0;
     bool fromFlow = false;  // held by optical flow rather than found by a search
-    // The inliers: positions in the card picture and in the frame (raw pixels).
+    // The inliers: positions in the card picture and in the frame.
     std::vector<cv::Point2f> picturePoints;
     std::vector<cv::Point2f> framePoints;
 };

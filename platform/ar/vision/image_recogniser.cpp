@@ -2,13 +2,34 @@
 // found / lost bookkeeping.
 #include "platform/ar/vision/image_recogniser.h"
 
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "platform/ar/vision/card_flow.h"
 #include "platform/ar/vision/card_pose.h"
 
 namespace ar {
 
+namespace {
+
+// The same camera without its lens distortion: what every frame becomes once it is
+// undistorted, so that search, flow, registration and pose all see an ideal camera.
+CameraIntrinsics Ideal(CameraIntrinsics k) {
+    k.distortion.clear();
+    return k;
+}
+
+}  // namespace
+
 ImageRecogniser::ImageRecogniser(const CameraIntrinsics& intrinsics, const RecogniserSettings& settings)
-    : intrinsics_(intrinsics), settings_(settings), search_(intrinsics, settings) {}
+    : intrinsics_(intrinsics), ideal_(Ideal(intrinsics)), settings_(settings), search_(ideal_, settings) {
+    if (intrinsics_.HasDistortion() && intrinsics_.IsValid()) {
+        const cv::Mat k(intrinsics_.Matrix());
+        cv::initUndistortRectifyMap(k, intrinsics_.DistortionMat(), cv::noArray(), k,
+                                    cv::Size(intrinsics_.width, intrinsics_.height), CV_16SC2, undistortMap_,
+                                    undistortMapFine_);
+    }
+}
 
 int ImageRecogniser::AddTarget(const std::string& name, const cv::Mat& picture, double widthMeters,
                                std::string* error) {
@@ -53,7 +74,7 @@ bool ImageRecogniser::Agree(const CardSighting& a, const CardSighting& b) const 
 
 void ImageRecogniser::Seed(CardState& c, const CardSighting& s, const cv::Mat& gray) {
     c.last = s;
-    if (!CardFlow::Register(c.last, search_.Target(s.target), gray, settings_, intrinsics_))
+    if (!CardFlow::Register(c.last, search_.Target(s.target), gray, settings_, ideal_))
         CardFlow::Thin(c.last, settings_.maxTrackedPoints);
     c.seededPoints = static_cast<int>(c.last.framePoints.size());
     c.seenThisFrame = true;
@@ -63,7 +84,12 @@ const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat&
     result_ = FrameResult{};
     if (frame.empty() || frame.cols != intrinsics_.width || frame.rows != intrinsics_.height) return result_;
     ++frames_;
-    const cv::Mat gray = ToGray(frame);
+    cv::Mat gray = ToGray(frame);
+    if (!undistortMap_.empty()) {
+        cv::Mat ideal;
+        cv::remap(gray, ideal, undistortMap_, undistortMapFine_, cv::INTER_LINEAR);
+        gray = ideal;
+    }
     currentPyramid_.clear();
     for (auto& c : cards_) c.seenThisFrame = false;
 
@@ -82,7 +108,7 @@ const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat&
         if (currentPyramid_.empty()) CardFlow::BuildPyramid(gray, currentPyramid_);
         if (previousPyramid_.empty() && !previousGray_.empty()) CardFlow::BuildPyramid(previousGray_, previousPyramid_);
         std::optional<CardSighting> next =
-            CardFlow::Track(c.last, previousPyramid_, currentPyramid_, search_, settings_, intrinsics_);
+            CardFlow::Track(c.last, previousPyramid_, currentPyramid_, search_, settings_, ideal_);
         if (next) {
             c.last = std::move(*next);
             c.seenThisFrame = true;
@@ -111,7 +137,7 @@ const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat&
             // it: the guard against clutter that happens to match geometrically.
             const TargetFeatures& target = search_.Target(s.target);
             CardSighting r = s;
-            if (!CardFlow::Register(r, target, gray, settings_, intrinsics_)) CardFlow::Thin(r, settings_.maxTrackedPoints);
+            if (!CardFlow::Register(r, target, gray, settings_, ideal_)) CardFlow::Thin(r, settings_.maxTrackedPoints);
             if (CardFlow::Correlation(r, target, gray) < settings_.minCorrelation) continue;
             c.agreeing = c.agreeing > 0 && Agree(c.last, r) ? c.agreeing + 1 : 1;
             c.last = std::move(r);
@@ -129,9 +155,9 @@ const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat&
         if (currentPyramid_.empty()) CardFlow::BuildPyramid(gray, currentPyramid_);
         if (previousPyramid_.empty()) CardFlow::BuildPyramid(previousGray_, previousPyramid_);
         std::optional<CardSighting> next =
-            CardFlow::Track(c.last, previousPyramid_, currentPyramid_, search_, settings_, intrinsics_);
+            CardFlow::Track(c.last, previousPyramid_, currentPyramid_, search_, settings_, ideal_);
         const TargetFeatures& target = search_.Target(c.last.target);
-        if (next && CardFlow::Register(*next, target, gray, settings_, intrinsics_) && Agree(c.last, *next) &&
+        if (next && CardFlow::Register(*next, target, gray, settings_, ideal_) && Agree(c.last, *next) &&
             CardFlow::Correlation(*next, target, gray) >= settings_.minCorrelation) {
             ++c.agreeing;
             c.last = std::move(*next);

@@ -68,6 +68,8 @@ private:
     void Seed(CardState& c, const CardSighting& s, const cv::Mat& gray);
 
     CameraIntrinsics intrinsics_;
+    CameraIntrinsics ideal_;  // intrinsics_ without distortion (frames are undistorted)
+    cv::Mat undistortMap_, undistortMapFine_;  // empty without distortion
     RecogniserSettings settings_;
     CardSearch search_;
     std::vector<CardState> cards_;

@@ -3,6 +3,9 @@
 // nothing found in clutter or on a card it never learnt.
 #include <gtest/gtest.h>
 
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "platform/ar/vision/image_recogniser.h"
 #include "platform/ar/vision/testing/synthetic_images.h"
 #include "platform/ar/vision/testing/synthetic_view.h"
@@ -141,6 +144,41 @@ TEST_F(ImageRecogniserTest, ClutterAndUnknownCardsAreNeverRecognised) {
             EXPECT_TRUE(r.searched);
         }
     }
+}
+
+// A camera with lens distortion: the frame bent as its lens bends it, the intrinsics
+// carrying the distortion, and the pose still right.
+TEST_F(ImageRecogniserTest, LensDistortionIsTakenOutOfThePose) {
+    CameraIntrinsics bent = k;
+    bent.distortion = {-0.25, 0.08, 0, 0, 0};
+    ImageRecogniser r(bent);
+    ASSERT_EQ(r.AddTarget("card11", pictures[0], 0.15), 0);
+    // Off-centre, where the lens bends most.
+    PlacedCard card{pictures[0], 0.15};
+    card.rvec = {0.3, -0.2, 0.4};
+    card.tvec = {0.1, 0.07, 0.45};
+    ASSERT_TRUE(testing::InsideFrame(card, k, 20));
+    // For every pixel of the bent frame, the ideal pixel it shows.
+    std::vector<cv::Point2f> grid;
+    for (int y = 0; y < k.height; ++y)
+        for (int x = 0; x < k.width; ++x) grid.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    std::vector<cv::Point2f> ideal;
+    const cv::Mat m(k.Matrix());
+    cv::undistortPoints(grid, ideal, m, bent.DistortionMat(), cv::noArray(), m);
+    const cv::Mat map = cv::Mat(ideal).reshape(2, k.height);
+    bool found = false;
+    for (std::uint32_t f = 0; f < 3; ++f) {
+        cv::Mat frame;
+        cv::remap(View({card}, f), frame, map, cv::noArray(), cv::INTER_LINEAR);
+        r.ProcessFrame(frame);
+        if (!r.IsTracked(0)) continue;
+        found = true;
+        const auto s = r.LastSighting(0);
+        // Taken for an ideal camera, this view is off by about 4 degrees and 6 %.
+        EXPECT_LT(testing::RotationErrorDegrees(s->rvec, card.rvec), 2.0) << "frame " << f;
+        EXPECT_LT(testing::RelativePositionError(s->rvec, s->tvec, card.rvec, card.tvec), 0.02) << "frame " << f;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(ImageRecogniserTest, UnusableCardsAndFramesAreRefused) {
