@@ -65,3 +65,11 @@ set(ARDENO_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 if(NOT EXISTS ${ARDENO_FONT_FILE})
   message(FATAL_ERROR "font ${ARDENO_FONT_FILE} not found: run `make deps` (fonts-dejavu-core)")
 endif()
+
+# OpenCV for the image recogniser (platform/ar/vision) only: the modules it uses,
+# gathered in one target so nothing else links OpenCV by accident.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d calib3d video videoio flann)
+add_library(deps_opencv INTERFACE)
+target_link_libraries(deps_opencv INTERFACE
+  opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
+add_library(deps::opencv ALIAS deps_opencv)
