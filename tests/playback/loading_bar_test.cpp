@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/register_types.h"
+#include "platform/engine/ui/button.h"
 #include "playback/loading_bar_zyd.h"
 #include "playback/register_types.h"
 #include "tests/playback/player_fixture.h"
@@ -244,6 +246,70 @@ TEST_F(LoadingBarTest, SceneFileSetsThePiecesAndWiresThePress) {
     world->Types().Invoke(*b, "onClick", engine::Json::array(), ctx);
     EXPECT_EQ(fake->Calls(), "GotoFrame(7,15)\n") << "200 wide over 100 frames";
 }
+
+// The scene's wiring: the bar lies on a canvas at the screen's left edge, one bar
+// unit per pixel, with a button whose click calls the bar's onClick; the pieces on
+// it take no presses. A press released on the bar seeks to the frame under it.
+class LoadingBarUiPress : public LoadingBarTest, public ::testing::WithParamInterface<bool> {
+protected:
+    engine::Component* Create(const std::string& type, engine::GameObject* go, const char* fields) {
+        return world->Types().Create(type, *go, engine::Json::parse(fields), engine::FieldContext{*world, go, {}});
+    }
+};
+
+TEST_P(LoadingBarUiPress, ButtonOnTheBarSeeksToTheFrameUnderThePress) {
+    const bool byTouch = GetParam();
+    engine::RegisterTypes(*world);
+    fake->config->nbFrames = 500;
+    player = MakePlayer([](PluginZyd& z) {
+        z._sequenceName = "a.zyd";
+        z._autoPlay = false;
+        z._activeRangeMin = 0;
+        z._activeRangeMax = 499;  // 500 frames on 500 pixels
+    });
+    engine::GameObject* canvas = Make("Canvas");
+    Create("RectTransform", canvas, "{}");
+    Create("Canvas", canvas, "{}");
+    barObject = Make("Bar", canvas);
+    // Its left end at the canvas's lower left corner, 100 pixels up.
+    Create("RectTransform", barObject,
+           R"({"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [500, 40]})");
+    barObject->GetComponent<RectTransform>()->SetAnchoredPosition({0, 100});
+    for (const char* piece : {"Marker", "MeshPiece", "ChunkPiece"})
+        Create("RectTransform", Make(piece, barObject),
+               R"({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5], "sizeDelta": [1, 40],
+                   "raycastTarget": false})");
+    Create("Button", barObject,
+           R"({"onClick": [{"target": "Canvas/Bar", "component": "LoadingBarZyd", "operation": "onClick"}]})");
+    bar = static_cast<LoadingBarZyd*>(Create("LoadingBarZyd", barObject, R"({"_pluginZyd": "Player",
+        "_currentFrame": "Canvas/Bar/Marker", "_meshBuffer": "Canvas/Bar/MeshPiece",
+        "_chunkBuffer": "Canvas/Bar/ChunkPiece"})"));
+    Step();
+    ASSERT_FLOAT_EQ(bar->_unit, 1);
+    ASSERT_EQ(barObject->GetComponent<RectTransform>()->ScreenRect(), (engine::Rect{0, 100, 500, 40}));
+
+    Lay(120, 4, 6);  // the marker and the pieces lie around x 123
+    fake->clearCalls();
+    engine::Input& input = world->GetInput();
+    const engine::Vector2 at{123, 110};
+    if (byTouch) {
+        input.FeedTouch(0, engine::TouchPhase::Began, at);
+        Step();
+        input.FeedTouch(0, engine::TouchPhase::Ended, at);
+        Step();
+    } else {
+        input.SetMousePosition(at);
+        input.PressMouse(0);
+        Step();
+        input.ReleaseMouse(0);
+        Step();
+    }
+    EXPECT_EQ(fake->Calls(), "GotoFrame(7,123)\n");
+    EXPECT_TRUE(LogTexts(engine::LogLevel::Error).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseAndTouch, LoadingBarUiPress, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Touch" : "Mouse"; });
 
 }  // namespace
 }  // namespace ardeno::playback
