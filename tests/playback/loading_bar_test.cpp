@@ -190,6 +190,7 @@ struct PressCase {
     float mouseX;
     int expectFrame;
 };
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.what; }
 
 class LoadingBarPress : public LoadingBarTest, public ::testing::WithParamInterface<PressCase> {};
 

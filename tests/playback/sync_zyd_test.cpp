@@ -93,6 +93,7 @@ struct AudioCase {
     bool expectPlaying;
     int expectSample;
 };
+void PrintTo(const AudioCase& c, std::ostream* os) { *os << c.what; }
 
 class SyncAudioCases : public SyncZydTest, public ::testing::WithParamInterface<AudioCase> {};
 
@@ -251,12 +252,14 @@ TEST_F(SyncZydTest, OneFrameSequenceNormalizesByOneNotZero) {
     engine::Animator* dancer = Dancer("Dancer");
     Sync({}, {{engine::Ref<engine::Animator>(dancer)}});
     Step();
+    dancer->Play("Dance", -1, 0.5f);  // elsewhere, so the new frame must move it
     fake->Queue(0);
     player->GotoFrame(0);
     Step();
     const float t = AnimatorTime(*dancer);
     EXPECT_FALSE(std::isnan(t));
     EXPECT_EQ(t, 0.0f);
+    EXPECT_TRUE(LogTexts(engine::LogLevel::Warning).empty()) << "a time of 0 / 0 would be refused by the animator";
 }
 
 TEST_F(SyncZydTest, DesignerChangeSwitchesOffPlayOnStartAndLoop) {

@@ -116,6 +116,7 @@ struct SpeedCase {
     double duration;
     float expectSpeed;
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.what; }
 
 class TimelineSpeedCases : public TimelineZydTest, public ::testing::WithParamInterface<SpeedCase> {};
 
