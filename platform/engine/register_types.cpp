@@ -20,6 +20,8 @@
 #include "platform/engine/physics/distance_joint_2d.h"
 #include "platform/engine/physics/mesh_collider.h"
 #include "platform/engine/physics/rigidbody_2d.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
 
@@ -91,6 +93,8 @@ void RegisterRendering(TypeRegistry& types) {
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("targetTexture", &Camera::targetTexture)
         .Field("depth", &Camera::depth)
@@ -150,8 +154,16 @@ void RegisterLayout(TypeRegistry& types) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("raycastTarget", &RectTransform::raycastTarget)
         .Operation("SetAnchoredPosition", &RectTransform::SetAnchoredPosition)
         .Operation("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
+    WithEnabled(types.Register<Canvas>("Canvas")).Field("sortingOrder", &Canvas::sortingOrder);
+    // Bound calls name component types by their registered names; they are checked
+    // when a scene reads them, once every folder has registered its types.
+    WithEnabled(types.Register<Button>("Button"))
+        .Field("interactable", &Button::interactable)
+        .Field("onPress", &Button::onPress)
+        .Field("onClick", &Button::onClick);
 }
 
 void RegisterAnimation(TypeRegistry& types) {
