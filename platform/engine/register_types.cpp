@@ -145,7 +145,11 @@ void RegisterLayout(TypeRegistry& types) {
         .Operation("SetLocalEulerAngles", &Transform::SetLocalEulerAngles)
         .Operation("SetLocalScale", &Transform::SetLocalScale)
         .Operation("SetPosition", &Transform::SetPosition)
-        .Operation("SetEulerAngles", &Transform::SetEulerAngles);
+        .Operation("SetEulerAngles", &Transform::SetEulerAngles)
+        .Operation("Translate", &Transform::Translate)
+        .Operation("Rotate", &Transform::Rotate)
+        .Operation("SetPositionIn", &Transform::SetPositionIn)
+        .Operation("SetEulerAnglesIn", &Transform::SetEulerAnglesIn);
     // The anchored position lives in the object's transform, which a component gets
     // only once it joins its object; scenes give it as the transform's localPosition
     // and machines call SetAnchoredPosition.
