@@ -91,6 +91,8 @@ void RegisterRendering(TypeRegistry& types) {
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("targetTexture", &Camera::targetTexture)
         .Setter("aspect", &Camera::SetAspect)

@@ -100,9 +100,17 @@ TEST_F(RegisterTypesTest, EveryTypeIsCreatedWithItsFields) {
     const Row rows[] = {
         {"Camera",
          R"({"fieldOfView": 40, "nearClipPlane": 0.05, "farClipPlane": 50, "backgroundColor": [0, 0, 0, 1],
-             "targetTexture": "Screen", "aspect": 1.5, "enabled": false})",
+             "targetTexture": "Screen", "aspect": 1.5, "enabled": false, "orthographic": true,
+             "orthographicSize": 3})",
          As<Camera>([&](Camera& c) {
              EXPECT_FLOAT_EQ(c.fieldOfView, 40);
+             EXPECT_TRUE(c.orthographic);
+             EXPECT_FLOAT_EQ(c.orthographicSize, 3);
+             // half height 3, aspect 1.5: the top right pixel of the texture at depth 0
+             c.GetTransform()->SetPosition({0, 0, 0});
+             const Vector3 corner = c.ScreenToWorldPoint({64, 32, 0});
+             EXPECT_NEAR(corner.x, 4.5f, 1e-4f);
+             EXPECT_NEAR(corner.y, 3, 1e-4f);
              EXPECT_FLOAT_EQ(c.nearClipPlane, 0.05f);
              EXPECT_FLOAT_EQ(c.farClipPlane, 50);
              EXPECT_EQ(c.backgroundColor, Color(0, 0, 0, 1));
