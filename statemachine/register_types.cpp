@@ -17,10 +17,12 @@
 #include "statemachine/get_string_dictionary.h"
 #include "statemachine/int_remainder.h"
 #include "statemachine/min_max_actions.h"
+#include "statemachine/mouse_drag_target_2d.h"
 #include "statemachine/physics_2d_actions.h"
 #include "statemachine/play_sound_2d.h"
 #include "statemachine/send_joint_2d_break_event.h"
 #include "statemachine/sprite_actions.h"
+#include "statemachine/touch_drag_target_2d.h"
 #include "statemachine/assign_fsm_game_object.h"
 #include "statemachine/fsm_event_countdown_trigger.h"
 #include "statemachine/global_array_actions.h"
@@ -45,6 +47,11 @@ void RegisterGlobalVariables(fsm::ActionRegistry& registry) {
     SetGlobalArrayValue::Register(registry);
     GetGlobalVariable::Register(registry);
     GetGlobalArray::Register(registry);
+}
+
+void RegisterDrags(fsm::ActionRegistry& registry) {
+    MouseDragTarget2D::Register(registry);
+    TouchDragTarget2D::Register(registry);
 }
 
 void RegisterUtilities(fsm::ActionRegistry& registry) {
@@ -91,6 +98,7 @@ void RegisterEventBridges(engine::TypeRegistry& types) {
 void RegisterTypes(engine::World& world) {
     fsm::ActionRegistry& actions = world.GetSystem<fsm::ActionRegistry>();
     RegisterGlobalVariables(actions);
+    RegisterDrags(actions);
     RegisterUtilities(actions);
     RegisterEventBridges(world.Types());
 }
