@@ -16,6 +16,7 @@
 #include "statemachine/get_fps.h"
 #include "statemachine/get_string_dictionary.h"
 #include "statemachine/int_remainder.h"
+#include "statemachine/lazy_color_actions.h"
 #include "statemachine/min_max_actions.h"
 #include "statemachine/mouse_drag_target_2d.h"
 #include "statemachine/physics_2d_actions.h"
@@ -24,6 +25,7 @@
 #include "statemachine/sprite_actions.h"
 #include "statemachine/touch_drag_target_2d.h"
 #include "statemachine/assign_fsm_game_object.h"
+#include "statemachine/follow_target.h"
 #include "statemachine/fsm_event_countdown_trigger.h"
 #include "statemachine/global_array_actions.h"
 #include "statemachine/global_variable_actions.h"
@@ -52,6 +54,12 @@ void RegisterGlobalVariables(fsm::ActionRegistry& registry) {
 void RegisterDrags(fsm::ActionRegistry& registry) {
     MouseDragTarget2D::Register(registry);
     TouchDragTarget2D::Register(registry);
+}
+
+void RegisterFollowColourText(fsm::ActionRegistry& registry) {
+    FollowTarget::Register(registry);
+    LazyMaterialColorTo::Register(registry);
+    LazySpriteColorTo::Register(registry);
 }
 
 void RegisterUtilities(fsm::ActionRegistry& registry) {
@@ -99,6 +107,7 @@ void RegisterTypes(engine::World& world) {
     fsm::ActionRegistry& actions = world.GetSystem<fsm::ActionRegistry>();
     RegisterGlobalVariables(actions);
     RegisterDrags(actions);
+    RegisterFollowColourText(actions);
     RegisterUtilities(actions);
     RegisterEventBridges(world.Types());
 }
