@@ -84,10 +84,9 @@ int Info(const std::string& path) {
     else
         std::printf("geometry: lossless\n");
     std::printf("bytes: %llu\n", (unsigned long long)h.fileSize);
-    std::vector<uint8_t> record(h.maxRecordSize);
+    std::vector<uint8_t> record;
     FrameDecoder decoder(h);
     Model model;
-    model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
     uint32_t bad = 0;
     for (uint32_t f = 0; f < h.frameCount; ++f) {
         size_t n = file->ReadRecord(f, record, &error);
@@ -182,12 +181,11 @@ int Dump(const std::string& path, int frame, const std::string& out) {
     const SequenceHeader& h = file->Header();
     if (frame < 0 || uint32_t(frame) >= h.frameCount)
         return Fail("frame " + std::to_string(frame) + " is not in 0.." + std::to_string(h.frameCount - 1));
-    std::vector<uint8_t> record(h.maxRecordSize);
+    std::vector<uint8_t> record;
     const size_t n = file->ReadRecord(uint32_t(frame), record, &error);
     if (n == 0) return Fail("frame " + std::to_string(frame) + ": " + error);
     FrameDecoder decoder(h);
     Model model;
-    model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
     if (!decoder.Decode({record.data(), n}, &model, nullptr, &error))
         return Fail("frame " + std::to_string(frame) + ": " + error);
     TextureCodec textures;
