@@ -94,7 +94,10 @@ int32_t CreateSequence(int32_t key, const char* dataPath, int32_t rangeBegin, in
         std::string error;
         auto sequence = zyd::PlaybackSequence::Open(dataPath, rangeBegin, rangeEnd, outRangeMode, &error);
         if (!sequence) {
-            WriteError(errorBuffer, error.empty() ? "cannot open " + std::string(dataPath) : error);
+            // Every open error names the address (the player may open several).
+            if (error.empty()) error = "cannot open";
+            if (error.find(dataPath) == std::string::npos) error = std::string(dataPath) + ": " + error;
+            WriteError(errorBuffer, error);
             return 0;
         }
         std::lock_guard lock(registryMutex);

@@ -235,6 +235,11 @@ void PlaybackSequence::DecoderLoop() {
         int readyChunks = 0;
         for (auto& c : chunks)
             if (c.state == State::Ready && c.generation == generation) {
+                if (c.step <= deliveredStep) {  // a later model went out already: too late to show
+                    c.state = State::Free;
+                    chunksFreed = true;
+                    continue;
+                }
                 ++readyChunks;
                 if (!chunk || c.step < chunk->step) chunk = &c;
             }
@@ -299,7 +304,9 @@ void PlaybackSequence::DecoderLoop() {
         slot->step = chunk->step;
         slot->frame = chunk->content.frame;
         slot->generation = gen;
-        slot->state = State::Ready;
+        // Decoded while a later model went out: never shown, so its slot is free at once
+        // (UpdateModel frees only models older than the one it hands out).
+        slot->state = slot->step <= deliveredStep ? State::Free : State::Ready;
     }
 }
 

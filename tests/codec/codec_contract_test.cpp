@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,9 +128,12 @@ TEST_F(CodecContract, OpenFailuresSayWhy) {
     const std::string header = variant("header.zyd", [](auto& b) { b[20] ^= 0x40; });
     const std::string index = variant("index.zyd", [](auto& b) { b[kHeaderSize + 3] ^= 1; });
     const std::string truncated = variant("short.zyd", [](auto& b) { b.resize(b.size() / 2); });
+    const std::string fifo = dir->Path("fifo.zyd");
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string path;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {dir->Path("absent.zyd"), "no such file"},
         {text, "not a zyd file"},
@@ -138,6 +142,10 @@ TEST_F(CodecContract, OpenFailuresSayWhy) {
         {index, "damaged index"},
         {truncated, "damaged header"},
         {"/" + std::string(2000, 'a'), "aaaa"},  // a message longer than the buffer
+        // What would block a reading open: refused before a byte is read.
+        {fifo, "not a regular file: " + fifo + " (a FIFO)"},
+        {"/dev/zero", "not a regular file: /dev/zero (a device)"},
+        {dir->Path(""), "(a folder)"},
     };
     for (const auto& c : cases) {
         char error[600];
