@@ -80,7 +80,8 @@ struct HttpSource::Transfer {
     bool enough = false;     // we stopped the transfer: all we asked for is in
     bool overLimit = false;  // we stopped it: more than `capacity` bytes
     bool changed = false;    // we stopped it: the file is not the one the validator names
-    uint64_t rangeTotal = 0;  // from Content-Range
+    bool wrongRange = false;  // we stopped it: a 206 for bytes other than those asked for
+    uint64_t rangeStart = 0, rangeTotal = 0;  // from Content-Range
     long long contentLength = -1;
     std::string etag, lastModified;
     std::atomic<bool>* cancelled = nullptr;
@@ -94,13 +95,15 @@ static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     auto value = [&](size_t nameLength) { return Trim(line.substr(nameLength)); };
     if (lower.rfind("http/", 0) == 0) {  // a new response (after a redirect): forget the last one's
-        t->rangeTotal = 0;
+        t->rangeStart = t->rangeTotal = 0;
         t->contentLength = -1;
         t->etag.clear();
         t->lastModified.clear();
     } else if (lower.rfind("content-range:", 0) == 0) {
         const auto slash = lower.find('/');
         if (slash != std::string::npos) t->rangeTotal = std::strtoull(lower.c_str() + slash + 1, nullptr, 10);
+        const auto bytes = lower.find("bytes ");
+        if (bytes != std::string::npos) t->rangeStart = std::strtoull(lower.c_str() + bytes + 6, nullptr, 10);
     } else if (lower.rfind("content-length:", 0) == 0) {
         t->contentLength = std::strtoll(lower.c_str() + 15, nullptr, 10);
     } else if (lower.rfind("etag:", 0) == 0) {
@@ -123,6 +126,10 @@ static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
                 return 0;
             }
             t->skip = t->from;
+        }
+        if (t->status == 206 && t->rangeStart != t->from) {
+            t->wrongRange = true;  // bytes from elsewhere in the file would pass for these
+            return 0;
         }
         if (t->grow && t->status == 200 && t->contentLength > 0 && uint64_t(t->contentLength) > t->capacity) {
             t->overLimit = true;  // announced too large: not a byte is held
@@ -230,14 +237,14 @@ int HttpSource::Perform(Transfer* t, uint64_t from, uint64_t to, long* status, s
     const CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
-    const bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t->enough || t->overLimit || t->changed);
+    const bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t->enough || t->overLimit || t->changed || t->wrongRange);
     if (rc != CURLE_OK && !stoppedByUs)
         *error = std::string("connection failed: ") + (errbuf[0] ? errbuf : curl_easy_strerror(rc));
     return stoppedByUs ? int(CURLE_OK) : int(rc);
 }
 
 bool HttpSource::SleepBackoff(int attempt) {
-    auto until = SteadyClock::now() + milliseconds(50 << std::min(attempt, 6));
+    auto until = SteadyClock::now() + options.retryBackoff * (1 << std::min(attempt, 6));
     if (opening) until = std::min(until, openDeadline);
     while (SteadyClock::now() < until) {
         if (cancelled) return false;
@@ -267,6 +274,10 @@ bool HttpSource::Probe(std::string* error) {
         }
         if (status >= 400 && status < 500) {
             *error = "HTTP status " + std::to_string(status);
+            return false;
+        }
+        if (t.wrongRange) {
+            *error = "the server answered the range request with other bytes than asked for";
             return false;
         }
         const std::string found = !t.etag.empty() && t.etag.rfind("W/", 0) != 0 ? t.etag : t.lastModified;
@@ -321,6 +332,10 @@ bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* 
         if (got == size) return true;
         if (t.changed) {
             ChangedOnServer(error);
+            return false;
+        }
+        if (t.wrongRange) {
+            *error = "the server answered the range request with other bytes than asked for";
             return false;
         }
         if (status >= 400 && status < 500) {

@@ -26,6 +26,8 @@ struct HttpOptions {
     // The most a server that ignores Range may send: its whole body is held in memory.
     size_t wholeBodyLimit = size_t(256) << 20;
     int downloadSize = kDefaultDownloadSize;
+    // The first back-off between tries of a request; it doubles with each try.
+    std::chrono::milliseconds retryBackoff{50};
 
     // The defaults, with ZYD_HTTP_OPEN_TIMEOUT_MS and ZYD_HTTP_STALL_TIMEOUT_MS (whole
     // milliseconds, at least 1) in their place when set.

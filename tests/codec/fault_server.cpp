@@ -8,7 +8,7 @@ namespace zyd::test {
 
 FaultServer::FaultServer(std::vector<uint8_t> bytes) {
     SetBody(std::move(bytes));
-    server.Get(R"(/(range|norange|drop|stall|slow|endless|claim)/seq\.zyd)",
+    server.Get(R"(/(range|norange|drop|stall|slow|endless|claim|skewed)/seq\.zyd)",
                [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
@@ -78,6 +78,7 @@ void FaultServer::Serve(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     last = std::min(last, size - 1);
+    if (mode == "skewed") first = 0;  // answers every range from the start of the file
     const size_t length = last - first + 1;
     const bool cut = mode == "drop" && first > 0 && drops.fetch_sub(1) > 0;
     const bool slow = mode == "slow";

@@ -22,6 +22,7 @@ namespace zyd::test {
 //   slow     ranges honoured at 4 KB/s
 //   endless  ignores Range: a 200 whose chunked body never ends
 //   claim    ranges honoured over the file padded with zeros to `claimedSize` bytes
+//   skewed   every range answered from the file's first byte (a 206 for other bytes)
 // Every answer carries the file's ETag (unless `etags` is off), and If-Range with another
 // one gets the whole new file with 200, as a server does after the file changed.
 class FaultServer {

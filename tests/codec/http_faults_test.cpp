@@ -222,6 +222,19 @@ TEST_F(HttpFaults, PlaybackResumesAfterAFlappingNotFound) {
     EXPECT_NE(log.find(server->Url("range") + " can be read again"), std::string::npos) << log;
 }
 
+// A 206 whose Content-Range starts elsewhere than asked: its bytes are not taken for the
+// ones asked for (they could pass a checksum meant for another place).
+TEST_F(HttpFaults, AnAnswerForOtherBytesIsRefused) {
+    std::string error;
+    HttpOptions options;
+    options.downloadSize = HttpSource::kMinDownloadSize;
+    auto source = HttpSource::Open(server->Url("skewed"), &error, options);
+    ASSERT_TRUE(source) << error;  // the first request starts at 0 anyway
+    std::vector<uint8_t> bytes(16);
+    EXPECT_FALSE(source->Read(source->Size() - 16, bytes.data(), bytes.size(), &error));
+    EXPECT_NE(error.find("other bytes than asked for"), std::string::npos) << error;
+}
+
 TEST(HttpRedirects, AnHttpsAddressIsNeverRedirectedToPlainHttp) {
     EXPECT_STREQ(RedirectProtocols("https://example.org/seq.zyd"), "https");
     EXPECT_STREQ(RedirectProtocols("http://example.org/seq.zyd"), "http,https");
