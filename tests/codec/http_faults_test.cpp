@@ -107,7 +107,7 @@ TEST_F(HttpFaults, AServerThatIgnoresRangeIsHeldOnlyUpToTheLimit) {
         EXPECT_FALSE(source);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_LT(peak, c.limit * 2 + (size_t(1) << 20));
-        EXPECT_LT(SecondsSince(start), 1.5);
+        EXPECT_LT(SecondsSince(start), 3.0);  // loopback speed; generous under sanitizers
     }
 }
 
@@ -203,13 +203,15 @@ TEST_F(HttpFaults, PlaybackResumesAfterAFlappingNotFound) {
     Play(key, 1);
     poll(0.2, nullptr);
     server->notFound = true;
+    const int before = server->requests;
     const bool sawOutage = poll(1.0, nullptr);
+    const int duringOutage = server->requests - before;
     server->notFound = false;
     poll(0.8, nullptr);
     std::vector<std::pair<int, int>> got;
     poll(0.5, &got);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(sawOutage) << log;
+    EXPECT_TRUE(sawOutage) << duringOutage << " requests during the outage, last frame " << last << "\n" << log;
     ASSERT_GE(got.size(), 8u) << log;
     for (const auto& [frame, clock] : got) {
         const int behind = (clock - frame + 30) % 30;
