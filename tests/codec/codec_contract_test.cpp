@@ -306,7 +306,9 @@ TEST_F(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
         Staging s(key);
         SetSpeed(key, 4);
         Play(key, 1);
-        const auto got = PollFor(s, 0.6, 1);
+        // 120 frames a second nominally; the margin is for a loaded machine under the
+        // sanitizers, where decoding runs several times slower.
+        const auto got = PollFor(s, 1.2, 1);
         ASSERT_GE(got.size(), 8u);
         bool wrapped = false, turnedDown = false, turnedUp = false;
         for (size_t i = 0; i < got.size(); ++i) {
