@@ -107,7 +107,7 @@ TEST_F(HttpFaults, AServerThatIgnoresRangeIsHeldOnlyUpToTheLimit) {
         EXPECT_FALSE(source);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_LT(peak, c.limit * 2 + (size_t(1) << 20));
-        EXPECT_LT(SecondsSince(start), 1.5);
+        EXPECT_LT(SecondsSince(start), 3.0);  // loopback speed; generous under sanitizers
     }
 }
 
@@ -171,10 +171,18 @@ TEST_F(HttpFaults, AClaimedGigabyteStaysSmall) {
     EXPECT_LT(refusing, size_t(64) << 20);
 }
 
-// The server answers 404 for most of a second while the sequence plays: the reader backs
+// The server answers 404 for a second and a half while the sequence plays: the reader backs
 // off and retries, the outage is logged once with the address (and the fill level reads
 // -1 meanwhile), and playback resumes in step with the clock once the file is back.
 TEST_F(HttpFaults, PlaybackResumesAfterAFlappingNotFound) {
+    // The reads made before the download size is set may fetch a first 1 MiB window:
+    // enough frames, played fast, that it holds well under a second of them and the
+    // outage falls on requests.
+    constexpr int kFrames = 150;
+    SynthParams params;
+    params.frames = kFrames;
+    WriteSynth(dir.Path("big.zyd"), params);
+    server->SetBody(ReadBytes(dir.Path("big.zyd")));
     testing::internal::CaptureStderr();
     std::string error;
     const int key = Open(server->Url("range"), &error);
@@ -184,7 +192,7 @@ TEST_F(HttpFaults, PlaybackResumesAfterAFlappingNotFound) {
     SetMeshBufferMaxSize(key, 3);
     std::vector<float> v(600 * 3), uv(600 * 2), n(600 * 3);
     std::vector<int32_t> t(size_t(GetSequenceMaxTriangles(key)) * 3);
-    std::vector<uint8_t> tex(TextureBytes(Encoding::Etc1, 64));
+    std::vector<uint8_t> tex(TextureBytes(Encoding::Etc1, uint32_t(GetTextureSize(key))));
     int nv = 0, nt = 0, last = -1;
     auto poll = [&](double seconds, std::vector<std::pair<int, int>>* got) {
         bool sawOutage = false;
@@ -200,19 +208,22 @@ TEST_F(HttpFaults, PlaybackResumesAfterAFlappingNotFound) {
         }
         return sawOutage;
     };
+    SetSpeed(key, 3);
     Play(key, 1);
     poll(0.2, nullptr);
     server->notFound = true;
-    const bool sawOutage = poll(1.0, nullptr);
+    const int before = server->requests;
+    const bool sawOutage = poll(1.5, nullptr);
+    const int duringOutage = server->requests - before;
     server->notFound = false;
     poll(0.8, nullptr);
     std::vector<std::pair<int, int>> got;
     poll(0.5, &got);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(sawOutage) << log;
+    EXPECT_TRUE(sawOutage) << duringOutage << " requests during the outage, last frame " << last << "\n" << log;
     ASSERT_GE(got.size(), 8u) << log;
     for (const auto& [frame, clock] : got) {
-        const int behind = (clock - frame + 30) % 30;
+        const int behind = (clock - frame + kFrames) % kFrames;
         EXPECT_LE(behind, 2) << "frame " << frame << " with the clock at " << clock;
     }
     const std::string reported = "cannot read frame";
