@@ -27,12 +27,16 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libfreetype-dev fonts-dejavu-core libsndfile1-dev \
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev \
   libopencv-dev
+# Only for `make bench`: the codec benchmark's realistic sequence is made from a
+# laser-scanned figure in the geometry library's demo data and a photograph from a
+# wallpaper set (JPEG).
+BENCH_DEB_PACKAGES := libcgal-demo lomiri-wallpapers-20.04 libjpeg-dev
 
 .PHONY: deps configure build test demo bench clean
 
 deps:
 	@missing=""; \
-	for p in $(DEB_PACKAGES); do \
+	for p in $(DEB_PACKAGES) $(EXTRA_DEB_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -55,7 +59,8 @@ build: $(BUILD_DIR)/CMakeCache.txt
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	$(MAKE) deps EXTRA_DEB_PACKAGES="$(BENCH_DEB_PACKAGES)"
 	cmake -S . -B build-bench -DARDENO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "codec/format/mesh_order.h"
+
 namespace zyd {
 namespace {
 
@@ -74,8 +76,9 @@ std::vector<uint8_t> VertexCodec(const void* data, size_t count, size_t stride) 
     return buf;
 }
 
-// The index-buffer codec may start a triangle at another corner; it is used only
-// when it gives back exactly these indices, else the exact sequence codec is.
+// The index-buffer codec may start a triangle at another corner (the same triangle,
+// winding kept), which both profiles accept; the sequence codec is the fallback
+// when the index codec gives back anything else.
 std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t vertexCount, StreamMethod* method) {
     *method = StreamMethod::MeshoptIndex;
     if (idx.empty()) return {};
@@ -83,7 +86,7 @@ std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t verte
     buf.resize(meshopt_encodeIndexBuffer(buf.data(), buf.size(), idx.data(), idx.size()));
     std::vector<uint32_t> back(idx.size());
     if (!buf.empty() && meshopt_decodeIndexBuffer(back.data(), back.size(), 4, buf.data(), buf.size()) == 0 &&
-        back == idx) {
+        SameTrianglesUpToRotation(back.data(), idx.data(), idx.size() / 3)) {
         *method = StreamMethod::MeshoptIndex;
         return buf;
     }
@@ -130,43 +133,20 @@ float Quantise(const float* v, size_t count, int dims, int stride, int bits, flo
     return maxError;
 }
 
-}  // namespace
-
-bool EncodeFrame(const Model& m, uint32_t frameNumber, Encoding encoding, uint32_t textureSize,
-                 const EncodeOptions& options, std::vector<uint8_t>* record, EncodeStats* stats, std::string* error) {
+// Codes the four geometry streams of `m` (its first vertexCount / triangleCount
+// entries) in the order they are stored in.
+void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* quant, Coded* coded,
+                    EncodeStats* st) {
     const size_t nv = m.vertexCount, nt = m.triangleCount;
-    if (m.positions.size() < nv * 3 || m.uvs.size() < nv * 2 || m.normals.size() < nv * 3 ||
-        m.indices.size() < nt * 3) {
-        *error = "frame " + std::to_string(frameNumber) + ": arrays shorter than the counts";
-        return false;
-    }
-    for (size_t i = 0; i < nt * 3; ++i)
-        if (m.indices[i] >= nv) {
-            *error = "frame " + std::to_string(frameNumber) + ": triangle index out of range";
-            return false;
-        }
-    const size_t texBytes = TextureBytes(encoding, textureSize);
-    if (m.texture.size() != texBytes) {
-        *error = "frame " + std::to_string(frameNumber) + ": texture is " + std::to_string(m.texture.size()) +
-                 " bytes, expected " + std::to_string(texBytes);
-        return false;
-    }
     const bool quantised = options.profile == GeometryProfile::Quantised;
-    RecordHeader header;
-    header.frameNumber = frameNumber;
-    header.vertexCount = uint32_t(nv);
-    header.triangleCount = uint32_t(nt);
-    Coded coded[kStreamCount];
-    EncodeStats st;
-
     std::vector<uint32_t> indices(m.indices.begin(), m.indices.begin() + long(nt * 3));
     if (quantised) {
         std::vector<uint16_t> q;
-        st.maxPositionError = Quantise(m.positions.data(), nv, 3, 4, options.positionBits, header.quant.positionMin,
-                                       header.quant.positionScale, &q);
+        st->maxPositionError = Quantise(m.positions.data(), nv, 3, 4, options.positionBits, quant->positionMin,
+                                       quant->positionScale, &q);
         coded[0].method = StreamMethod::QuantisedVertex;
         Wrap(VertexCodec(q.data(), nv, 8), true, &coded[0]);
-        st.maxUvError = Quantise(m.uvs.data(), nv, 2, 2, options.uvBits, header.quant.uvMin, header.quant.uvScale, &q);
+        st->maxUvError = Quantise(m.uvs.data(), nv, 2, 2, options.uvBits, quant->uvMin, quant->uvScale, &q);
         coded[1].method = StreamMethod::QuantisedVertex;
         Wrap(VertexCodec(q.data(), nv, 4), true, &coded[1]);
         std::vector<float> n4(nv * 4, 0.0f);
@@ -197,7 +177,7 @@ bool EncodeFrame(const Model& m, uint32_t frameNumber, Encoding encoding, uint32
                 bz /= bl;
             }
             const float dot = std::clamp(bx * n4[i * 4] + by * n4[i * 4 + 1] + bz * n4[i * 4 + 2], -1.0f, 1.0f);
-            st.maxNormalError = std::max(st.maxNormalError, std::acos(dot) * 57.29578f);
+            st->maxNormalError = std::max(st->maxNormalError, std::acos(dot) * 57.29578f);
         }
         coded[2].method = StreamMethod::QuantisedVertex;
         Wrap(VertexCodec(oct.data(), nv, 4), true, &coded[2]);
@@ -224,8 +204,65 @@ bool EncodeFrame(const Model& m, uint32_t frameNumber, Encoding encoding, uint32
     }
     coded[3].method = indexMethod;
     Wrap(std::move(idxBytes), quantised, &coded[3]);
+}
+
+size_t GeometryBytes(const Coded* coded) {
+    return coded[0].bytes.size() + coded[1].bytes.size() + coded[2].bytes.size() + coded[3].bytes.size();
+}
+
+}  // namespace
+
+bool EncodeFrame(const Model& input, uint32_t frameNumber, Encoding encoding, uint32_t textureSize,
+                 const EncodeOptions& options, std::vector<uint8_t>* record, EncodeStats* stats, std::string* error) {
+    const size_t nv = input.vertexCount, nt = input.triangleCount;
+    if (input.positions.size() < nv * 3 || input.uvs.size() < nv * 2 || input.normals.size() < nv * 3 ||
+        input.indices.size() < nt * 3) {
+        *error = "frame " + std::to_string(frameNumber) + ": arrays shorter than the counts";
+        return false;
+    }
+    for (size_t i = 0; i < nt * 3; ++i)
+        if (input.indices[i] >= nv) {
+            *error = "frame " + std::to_string(frameNumber) + ": triangle index out of range";
+            return false;
+        }
+    const size_t texBytes = TextureBytes(encoding, textureSize);
+    if (input.texture.size() != texBytes) {
+        *error = "frame " + std::to_string(frameNumber) + ": texture is " + std::to_string(input.texture.size()) +
+                 " bytes, expected " + std::to_string(texBytes);
+        return false;
+    }
+    // The encoder chooses the order: vertex cache then vertex fetch order, which a
+    // scanned or remeshed surface needs to code well, unless the input's own order
+    // codes smaller (a mesh already stored coherently, as a parametric grid).
+    Model m;
+    m.vertexCount = uint32_t(nv);
+    m.triangleCount = uint32_t(nt);
+    m.positions.assign(input.positions.begin(), input.positions.begin() + long(nv * 3));
+    m.uvs.assign(input.uvs.begin(), input.uvs.begin() + long(nv * 2));
+    m.normals.assign(input.normals.begin(), input.normals.begin() + long(nv * 3));
+    m.indices.assign(input.indices.begin(), input.indices.begin() + long(nt * 3));
+    const bool quantised = options.profile == GeometryProfile::Quantised;
+    RecordHeader header;
+    header.frameNumber = frameNumber;
+    header.vertexCount = uint32_t(nv);
+    header.triangleCount = uint32_t(nt);
+    Coded coded[kStreamCount];
+    EncodeStats st;
+    if (options.chooseOrder) {
+        OrderForCoding(&m);
+        EncodeGeometry(m, options, &header.quant, coded, &st);
+    }
+    Coded given[4];
+    Quantisation givenQuant;
+    EncodeStats givenStats;
+    EncodeGeometry(input, options, &givenQuant, given, &givenStats);
+    if (!options.chooseOrder || GeometryBytes(given) < GeometryBytes(coded)) {
+        for (int s = 0; s < 4; ++s) coded[s] = std::move(given[s]);
+        header.quant = givenQuant;
+        st = givenStats;
+    }
     coded[4].method = StreamMethod::Raw;
-    Wrap(m.texture, quantised, &coded[4]);
+    Wrap(input.texture, quantised, &coded[4]);
 
     size_t total = kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {

@@ -19,6 +19,10 @@ struct EncodeOptions {
     int positionBits = 14;
     int uvBits = 12;
     int normalBits = 8;
+    // The encoder stores the mesh in the order that codes smaller: vertex cache then
+    // vertex fetch order, or the input's own. False keeps the input's order (for a
+    // caller that maps stored vertices back to its own).
+    bool chooseOrder = true;
 };
 
 // What encoding one frame measured; the writer folds these into the header.

@@ -30,8 +30,8 @@ SynthPerformer::SynthPerformer(uint32_t vertices, uint32_t texture, uint32_t max
     std::vector<uint32_t> optimised(tri.size());
     meshopt_optimizeVertexCache(optimised.data(), tri.data(), tri.size(), VertexCount());
     if (maxTriangles > 0 && optimised.size() > size_t(maxTriangles) * 3) optimised.resize(size_t(maxTriangles) * 3);
-    // Keep the corner order the index codec gives back, so a lossless round trip
-    // through the file is bit-exact.
+    // Keep the corner order the index codec gives back, so a frame stored in the
+    // performer's own order reads back index for index.
     std::vector<uint8_t> enc(meshopt_encodeIndexBufferBound(optimised.size(), VertexCount()));
     enc.resize(meshopt_encodeIndexBuffer(enc.data(), enc.size(), optimised.data(), optimised.size()));
     indices.resize(optimised.size());

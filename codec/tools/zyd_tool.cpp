@@ -167,6 +167,58 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
     return {};
 }
 
+const char* MethodName(StreamMethod m) {
+    switch (m) {
+        case StreamMethod::Raw: return "raw";
+        case StreamMethod::MeshoptVertex: return "vertex codec";
+        case StreamMethod::MeshoptIndex: return "index codec";
+        case StreamMethod::MeshoptSequence: return "index sequence";
+        case StreamMethod::QuantisedVertex: return "quantised";
+        case StreamMethod::NarrowIndex: return "narrow indices";
+    }
+    return "?";
+}
+
+// Per stream over the good frames: stored bytes per frame, the share of the frame, the
+// methods and wraps used, and the largest error the encoder measured (the texture is
+// stored as its encoding's blocks were given).
+void PrintStreams(SequenceFile& file) {
+    const SequenceHeader& h = file.Header();
+    std::vector<uint8_t> record;
+    std::string error;
+    uint64_t stored[kStreamCount] = {}, total = 0;
+    uint32_t frames = 0;
+    std::string methods[kStreamCount];
+    for (uint32_t f = 0; f < h.frameCount; ++f) {
+        record.resize(file.Index()[f].size);
+        const size_t n = file.ReadRecord(f, record, &error);
+        RecordHeader rh;
+        if (n == 0 || !ParseRecordHeader({record.data(), n}, h, &rh, &error)) continue;
+        ++frames;
+        total += n;
+        for (int s = 0; s < kStreamCount; ++s) {
+            stored[s] += rh.streams[s].storedSize;
+            static const char* wraps[] = {"", "+lz4", "+zstd"};
+            const std::string m = std::string(MethodName(rh.streams[s].method)) +
+                                  (uint8_t(rh.streams[s].wrap) < 3 ? wraps[uint8_t(rh.streams[s].wrap)] : "+?");
+            if (methods[s].find(m) == std::string::npos) methods[s] += (methods[s].empty() ? "" : ", ") + m;
+        }
+    }
+    if (frames == 0) return;
+    const bool q = h.profile == GeometryProfile::Quantised;
+    char err[kStreamCount][64];
+    std::snprintf(err[0], 64, q ? "position error <= %.6g" : "exact", double(h.maxPositionError));
+    std::snprintf(err[1], 64, q ? "uv error <= %.6g" : "exact", double(h.maxUvError));
+    std::snprintf(err[2], 64, q ? "normal error <= %.4g deg" : "exact", double(h.maxNormalError));
+    std::snprintf(err[3], 64, "exact triangles");
+    std::snprintf(err[4], 64, "blocks as given");
+    static const char* names[] = {"positions", "uvs", "normals", "indices", "texture"};
+    std::printf("streams (per frame, over %u good frames; a frame is %.0f bytes):\n", frames, double(total) / frames);
+    for (int s = 0; s < kStreamCount; ++s)
+        std::printf("  %-9s %10.0f bytes %5.1f %%  %s; %s\n", names[s], double(stored[s]) / frames,
+                    total ? 100.0 * double(stored[s]) / double(total) : 0.0, methods[s].c_str(), err[s]);
+}
+
 int Info(const std::string& path, bool listFrames) {
     std::string error;
     auto file = SequenceFile::Open(path, &error);
@@ -193,6 +245,7 @@ int Info(const std::string& path, bool listFrames) {
         else if (!why.empty())
             std::printf("frame %u: damaged (%s)\n", f, why.c_str());
     });
+    PrintStreams(*file);
     std::printf("checksums: %u of %u frames good\n", r.goodFrames, h.frameCount);
     return r.goodFrames == h.frameCount ? 0 : 1;
 }

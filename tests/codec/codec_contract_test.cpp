@@ -14,6 +14,7 @@
 #include "codec/bridge_codec_zyd.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
+#include "tests/codec/mesh_compare.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
@@ -201,10 +202,15 @@ TEST_F(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
     performer.Frame(uint32_t(s.last), &expected, &rgba);
     ASSERT_EQ(s.vertexCount, int(expected.vertexCount));
     ASSERT_EQ(s.triangleCount, int(expected.triangleCount));
-    EXPECT_EQ(0, std::memcmp(s.vertices.data(), expected.positions.data(), expected.positions.size() * 4));
-    EXPECT_EQ(0, std::memcmp(s.uvs.data(), expected.uvs.data(), expected.uvs.size() * 4));
-    EXPECT_EQ(0, std::memcmp(s.normals.data(), expected.normals.data(), expected.normals.size() * 4));
-    EXPECT_EQ(0, std::memcmp(s.triangles.data(), expected.indices.data(), expected.indices.size() * 4));
+    // The lossless profile hands back the same mesh, in the order the encoder chose.
+    Model shown;
+    shown.vertexCount = uint32_t(s.vertexCount);
+    shown.triangleCount = uint32_t(s.triangleCount);
+    shown.positions.assign(s.vertices.begin(), s.vertices.begin() + s.vertexCount * 3);
+    shown.uvs.assign(s.uvs.begin(), s.uvs.begin() + s.vertexCount * 2);
+    shown.normals.assign(s.normals.begin(), s.normals.begin() + s.vertexCount * 3);
+    shown.indices.assign(s.triangles.begin(), s.triangles.begin() + s.triangleCount * 3);
+    EXPECT_TRUE(SameMesh(shown, expected));
     EXPECT_EQ(s.TextureFrame(), s.last);
 }
 

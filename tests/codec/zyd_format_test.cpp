@@ -9,12 +9,14 @@
 
 #include "codec/format/frame_decoder.h"
 #include "codec/format/frame_encoder.h"
+#include "codec/format/mesh_order.h"
 #include "codec/io/memory_source.h"
 #include "codec/format/sequence_check.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
+#include "tests/codec/mesh_compare.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
@@ -24,7 +26,10 @@ std::string Golden(const std::string& name) { return std::string(ZYD_GOLDEN_DIR)
 
 // Decodes every frame of `path` and compares it with the synthetic performer
 // the file was made from; `exactGeometry` false allows the quantised profile's
-// recorded errors.
+// recorded errors. A lossless frame must be the same mesh in whatever order; a
+// quantised one is compared vertex by vertex in the order the encoder chose (the
+// performer's own or the coding order), its triangles allowed to start at another
+// corner.
 void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t textureSize, bool exactGeometry) {
     std::string error;
     auto file = SequenceFile::Open(path, &error);
@@ -45,13 +50,13 @@ void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t tex
         ASSERT_TRUE(textures.Compress(rgba.data(), textureSize, h.encoding, &texture, &error));
         ASSERT_EQ(got.vertexCount, want.vertexCount);
         ASSERT_EQ(got.triangleCount, want.triangleCount);
-        EXPECT_EQ(0, std::memcmp(got.indices.data(), want.indices.data(), want.indices.size() * 4));
         EXPECT_EQ(0, std::memcmp(got.texture.data(), texture.data(), texture.size()));
         if (exactGeometry) {
-            EXPECT_EQ(0, std::memcmp(got.positions.data(), want.positions.data(), want.positions.size() * 4));
-            EXPECT_EQ(0, std::memcmp(got.uvs.data(), want.uvs.data(), want.uvs.size() * 4));
-            EXPECT_EQ(0, std::memcmp(got.normals.data(), want.normals.data(), want.normals.size() * 4));
+            EXPECT_TRUE(SameMesh(got, want));
         } else {
+            if (!SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount))
+                OrderForCoding(&want);
+            EXPECT_TRUE(SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount));
             float pos = 0, uv = 0, angle = 0;
             for (size_t i = 0; i < want.positions.size(); ++i)
                 pos = std::max(pos, std::fabs(got.positions[i] - want.positions[i]));

@@ -56,6 +56,15 @@ TEST(ZydTool, SynthInfoDumpEncodeRoundTrip) {
     for (const char* line : {"frames: 3", "frame rate: 25", "encoding: dxt1 (1)", "texture size: 64",
                              "max vertices: 500", "geometry: lossless", "checksums: 3 of 3 frames good"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // Per stream: bytes per frame, share of the frame, how it is stored, its error.
+    for (const char* line : {"streams (per frame, over 3 good frames", "  positions", "vertex codec", "exact",
+                             "  indices", "narrow indices", "  texture", "raw", "blocks as given"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    r = Tool("synth -o " + dir.Path("q.zyd") + " --frames 2 --vertices 500 --texture-size 64 --profile quantised");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Tool("info " + dir.Path("q.zyd"));
+    for (const char* line : {"quantised", "position error <= ", "normal error <= ", "index codec"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
     // Dump two frames, encode them back, dump again: the second generation is a
     // fixed point (what the OBJ reader rebuilds, the format keeps exactly).

@@ -1,0 +1,41 @@
+// Vertex cache then vertex fetch order, through meshoptimizer.
+#include "codec/format/mesh_order.h"
+
+#include <meshoptimizer.h>
+
+namespace zyd {
+
+void OrderForCoding(Model* m) {
+    const size_t nv = m->vertexCount, ni = size_t(m->triangleCount) * 3;
+    if (nv == 0 || ni == 0) return;
+    std::vector<uint32_t> indices(ni);
+    meshopt_optimizeVertexCache(indices.data(), m->indices.data(), ni, nv);
+    std::vector<uint32_t> remap(nv);
+    size_t used = meshopt_optimizeVertexFetchRemap(remap.data(), indices.data(), ni, nv);
+    // Unused vertices get no place from meshoptimizer; they keep theirs after the rest.
+    for (auto& r : remap)
+        if (r == ~0u) r = uint32_t(used++);
+    meshopt_remapIndexBuffer(m->indices.data(), indices.data(), ni, remap.data());
+    auto reorder = [&](std::vector<float>& v, size_t dims) {
+        std::vector<float> out(nv * dims);
+        meshopt_remapVertexBuffer(out.data(), v.data(), nv, dims * sizeof(float), remap.data());
+        std::copy(out.begin(), out.end(), v.begin());
+    };
+    reorder(m->positions, 3);
+    reorder(m->uvs, 2);
+    reorder(m->normals, 3);
+}
+
+bool SameTrianglesUpToRotation(const uint32_t* got, const uint32_t* want, size_t triangleCount) {
+    for (size_t t = 0; t < triangleCount; ++t) {
+        const uint32_t* g = got + t * 3;
+        const uint32_t* w = want + t * 3;
+        const bool same = (g[0] == w[0] && g[1] == w[1] && g[2] == w[2]) ||
+                          (g[0] == w[1] && g[1] == w[2] && g[2] == w[0]) ||
+                          (g[0] == w[2] && g[1] == w[0] && g[2] == w[1]);
+        if (!same) return false;
+    }
+    return true;
+}
+
+}  // namespace zyd
