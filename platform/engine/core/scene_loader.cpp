@@ -365,6 +365,7 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
             b.Fail("/assetsFolder", "'" + rel + "' lies outside the scene's folder");
     }
     result.assetsFolder = fs::absolute(assets).lexically_normal();
+    if (options.beforeObjects) options.beforeObjects(result.assetsFolder);
     if (root.contains("assets")) b.ReadAssets(root.at("assets"), "/assets", result.assetsFolder);
 
     // Templates live outside the scene; each one resolves paths inside itself.

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ struct SceneOptions {
     // Builds everything and takes it away again before any hook runs: a check of
     // every type, field, reference and asset without running the scene.
     bool checkOnly = false;
+    // Called with the assets folder once it is known, before any object is made (so
+    // that a runner can make it the streaming-assets folder before creation hooks).
+    std::function<void(const std::filesystem::path&)> beforeObjects;
 };
 
 struct SceneResult {
