@@ -7,7 +7,7 @@
 
 namespace ardeno::app {
 
-RunLog::RunLog(const engine::World& world, const std::string& path, bool echoErrors)
+RunLog::RunLog(const engine::World& world, const std::string& path, std::FILE* echoErrors)
     : world_(world), path_(path), echoErrors_(echoErrors) {
     if (!path.empty()) out_.open(path, std::ios::trunc);
 }
@@ -19,7 +19,7 @@ void RunLog::Write(const engine::LogLine& line) {
     std::snprintf(stamp, sizeof stamp, "[frame %lld t=%.3f] %s: ", s.frame, static_cast<double>(s.time),
                   engine::LogLevelName(line.level));
     if (out_.is_open()) out_ << stamp << line.text << '\n';
-    if (echoErrors_ && line.level == engine::LogLevel::Error) std::fprintf(stderr, "%s%s\n", stamp, line.text.c_str());
+    if (echoErrors_ && line.level == engine::LogLevel::Error) std::fprintf(echoErrors_, "%s%s\n", stamp, line.text.c_str());
     if (lines_.size() < kMaxKept) lines_.push_back(std::move(s));
 }
 

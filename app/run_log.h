@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,9 +25,9 @@ struct StampedLine {
 
 class RunLog : public engine::LogSink {
 public:
-    // path empty: lines are kept but written nowhere. echoErrors: error lines also go
-    // to stderr as they happen.
-    RunLog(const engine::World& world, const std::string& path, bool echoErrors);
+    // path empty: lines are kept but written nowhere. echoErrors (may be null): where
+    // error lines also go as they happen.
+    RunLog(const engine::World& world, const std::string& path, std::FILE* echoErrors);
     void Write(const engine::LogLine& line) override;
 
     bool Opened() const { return !path_.empty() && out_.is_open(); }
@@ -42,7 +43,7 @@ private:
     const engine::World& world_;
     std::string path_;
     std::ofstream out_;
-    bool echoErrors_;
+    std::FILE* echoErrors_;
     std::array<int, 3> counts_{0, 0, 0};
     std::vector<StampedLine> lines_;
 };

@@ -126,7 +126,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
 
     engine::World world;
     world.GetLog().ClearSinks();
-    auto log = std::make_shared<RunLog>(world, (outDir / "log.txt").string(), true);
+    auto log = std::make_shared<RunLog>(world, (outDir / "log.txt").string(), err);
     world.GetLog().AddSink(log);
     RegisterAll(world);
     engine::Settings& settings = world.GetSettings();
