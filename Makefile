@@ -23,7 +23,8 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libglm-dev nlohmann-json3-dev libzstd-dev liblz4-dev libmeshoptimizer-dev \
   libcurl4-openssl-dev libpng-dev libzip-dev libsquish-dev android-libetc1-dev \
   libastcenc-dev libtinyobjloader-dev libcpp-httplib-dev libdraco-dev \
-  libcli11-dev libfluidsynth-dev fluid-soundfont-gm
+  libopencv-dev \
+  libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
 
 .PHONY: deps configure build test demo bench clean
 

@@ -48,3 +48,11 @@ endif()
 # cpp-httplib serves loopback test servers for the codec's HTTP reader.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(deps::httplib ALIAS PkgConfig::HTTPLIB)
+
+# OpenCV for the image recogniser (platform/ar/vision) only: the modules it uses,
+# gathered in one target so nothing else links OpenCV by accident.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d calib3d video videoio flann)
+add_library(deps_opencv INTERFACE)
+target_link_libraries(deps_opencv INTERFACE
+  opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
+add_library(deps::opencv ALIAS deps_opencv)

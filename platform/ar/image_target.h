@@ -12,6 +12,9 @@ class ImageTarget : public engine::Component {
 public:
     // The name of the printed image this target stands for ("lake", "forest"...).
     std::string imageName;
+    // The printed card's width in metres (its height follows from the picture): the
+    // scale of the camera pose a recogniser reports. A postcard by default.
+    float widthMeters = 0.15f;
     // Whether the session tracks the image now (set by the session).
     bool IsTracked() const { return tracked_; }
 

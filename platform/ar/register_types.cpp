@@ -13,6 +13,7 @@ void RegisterTypes(engine::World& world) {
     // tracked, so that is no designer value.
     types.Register<ImageTarget>("ImageTarget")
         .Field("imageName", &ImageTarget::imageName)
+        .Field("widthMeters", &ImageTarget::widthMeters)
         .Setter("enabled", &engine::Component::SetEnabled);
 }
 

@@ -17,9 +17,10 @@ TEST_F(ArRegisterTypesTest, AnImageTargetFromItsFieldsIsSwitchedByTheSession) {
     engine::GameObject* go = Make("Lake card");
     const engine::FieldContext ctx{*world, go, {}};
     auto* target = dynamic_cast<ImageTarget*>(
-        world->Types().Create("ImageTarget", *go, engine::Json::parse(R"({"imageName": "lake"})"), ctx));
+        world->Types().Create("ImageTarget", *go, engine::Json::parse(R"({"imageName": "lake", "widthMeters": 0.21})"), ctx));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->imageName, "lake");
+    EXPECT_FLOAT_EQ(target->widthMeters, 0.21f) << "the printed width scales the camera pose";
     EXPECT_EQ(world->Types().FindFor(*target)->name, "ImageTarget");
     EXPECT_THROW(world->Types().Create("ImageTarget", *go, engine::Json::parse(R"({"imageName": 3})"), ctx),
                  engine::FieldError);
