@@ -5,9 +5,12 @@
 #include "platform/engine/core/saved_fields.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/engine/core/world.h"
+#include "playback/loading_bar_zyd.h"
 #include "playback/out_range_mode.h"
 #include "playback/plugin_zyd.h"
 #include "playback/source_type.h"
+#include "playback/sync_zyd.h"
+#include "playback/timeline/timeline_player.h"
 
 namespace ardeno::playback {
 
@@ -32,6 +35,11 @@ void RegisterTypes(engine::World& world) {
         .Operation("SetLoop", &PluginZyd::SetLoop)
         .Operation("SetFirstActiveFrame", &PluginZyd::SetFirstActiveFrame)
         .Operation("SetLastActiveFrame", &PluginZyd::SetLastActiveFrame);
+    engine::RegisterSavedFields(types.Register<SyncZyd>("SyncZyd"), SyncZyd::SavedFields());
+    engine::RegisterSavedFields(types.Register<LoadingBarZyd>("LoadingBarZyd"), LoadingBarZyd::SavedFields())
+        .Operation("onClick", &LoadingBarZyd::onClick);
+    engine::RegisterSavedFields(types.Register<TimelinePlayer>("TimelinePlayer"), TimelinePlayer::SavedFields())
+        .Operation("StartTimeline", &TimelinePlayer::StartTimeline);
 }
 
 }  // namespace ardeno::playback
