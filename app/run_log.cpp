@@ -19,7 +19,11 @@ void RunLog::Write(const engine::LogLine& line) {
     std::snprintf(stamp, sizeof stamp, "[frame %lld t=%.3f] %s: ", s.frame, static_cast<double>(s.time),
                   engine::LogLevelName(line.level));
     if (out_.is_open()) out_ << stamp << line.text << '\n';
-    if (echoErrors_ && line.level == engine::LogLevel::Error) std::fprintf(echoErrors_, "%s%s\n", stamp, line.text.c_str());
+    if (echoErrors_ && line.level == engine::LogLevel::Error) {
+        // The first errors as they happen; the rest only in the file.
+        if (counts_[2] <= kMaxEchoed) std::fprintf(echoErrors_, "%s%s\n", stamp, line.text.c_str());
+        if (counts_[2] == kMaxEchoed) std::fprintf(echoErrors_, "(further error lines only in the log file)\n");
+    }
     if (lines_.size() < kMaxKept) lines_.push_back(std::move(s));
 }
 

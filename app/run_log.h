@@ -38,6 +38,8 @@ public:
 
     // Lines kept in memory at most; the file gets every line.
     static constexpr size_t kMaxKept = 200000;
+    // Error lines echoed at most.
+    static constexpr int kMaxEchoed = 20;
 
 private:
     const engine::World& world_;

@@ -20,6 +20,7 @@
 #include "platform/engine/core/world.h"
 #include "platform/engine/services/application.h"
 #include "platform/fsm/event_trace.h"
+#include "playback/plugin_zyd.h"
 
 namespace ardeno::app {
 
@@ -55,6 +56,12 @@ json EventsByMachine(const engine::World& world) {
         }
     }
     return out;
+}
+
+bool SequencePlaying(const engine::World& world) {
+    for (auto* p : world.FindObjectsOfType<ardeno::playback::PluginZyd>())
+        if (p->IsPlaying()) return true;
+    return false;
 }
 
 bool WriteText(const fs::path& path, const std::string& text) {
@@ -163,6 +170,8 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     Progress progress(o.progress ? err : nullptr, o.progress && ::isatty(::fileno(err)), total);
     const auto start = std::chrono::steady_clock::now();
     long long frame = 0;
+    auto frameStart = std::chrono::steady_clock::now();
+    const auto step = std::chrono::duration<double>(static_cast<double>(dt));
     while (frame < total && !(player && player->Ended())) {
         if (player) {
             player->BeforeFrame(dt);
@@ -171,7 +180,15 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         world.Step(dt);
         ++frame;
         progress.Frame(frame, world.GetTime().time);
-        if (o.realTime) std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(dt)));
+        if (o.realTime) {
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(dt)));
+        } else if (SequencePlaying(world)) {
+            // The codec delivers frames on the wall clock: while a sequence plays, a
+            // frame may not pass faster than its game time, or the picture and its
+            // sound track would fall behind the game.
+            std::this_thread::sleep_until(frameStart + step);
+        }
+        frameStart = std::chrono::steady_clock::now();
     }
     progress.Done(frame, world.GetTime().time);
 

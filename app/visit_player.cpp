@@ -12,6 +12,7 @@
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/services/screen.h"
+#include "platform/engine/ui/rect_transform.h"
 #include "platform/fsm/event_trace.h"
 
 namespace ardeno::app {
@@ -114,6 +115,13 @@ bool VisitPlayer::ScreenPoint(const VisitStep& s, engine::Vector2& out) {
         Fail(s, "no object at path '" + s.objectPath + "'");
         return false;
     }
+    // A UI element is where its rectangle lies on the screen; anything else is where
+    // the main camera sees it.
+    if (auto* rect = go->GetComponent<engine::RectTransform>())
+        if (auto onScreen = rect->ScreenRect()) {
+            out = {onScreen->x + onScreen->width / 2, onScreen->y + onScreen->height / 2};
+            return true;
+        }
     engine::Camera* camera = engine::Camera::Main(world_);
     if (!camera) {
         Fail(s, "no main camera to find '" + s.objectPath + "' on the screen");

@@ -2,7 +2,9 @@
 // sound font, one WAV file per note: render_notes SOUNDFONT OUT_FOLDER.
 // Each of the nine instruments plays through its own General MIDI program (the
 // cymbals through the percussion kit, where General MIDI keeps them); three notes
-// per instrument, 1.5 s each, mono 16-bit at 22050 Hz.
+// per instrument, 1.5 s each, mono 16-bit at 22050 Hz. Beside them the performer's
+// sound track, track.wav: five seconds of a strings melody, as long as the
+// performer's recording.
 #include <fluidsynth.h>
 
 #include <cstdint>
@@ -108,6 +110,24 @@ int main(int argc, char** argv) {
                 return 1;
             }
             ++written;
+        }
+    }
+    {
+        // The sound track: a melody on the string ensemble (program 48), 10 notes of 0.5 s.
+        fluid_synth_system_reset(synth);
+        fluid_synth_program_select(synth, 0, font, 0, 48);
+        const int melody[] = {60, 64, 67, 72, 71, 67, 65, 64, 62, 60};
+        const int step = kRate / 2;
+        std::vector<std::int16_t> left(step * 10), right(step * 10), mono(step * 10);
+        for (int i = 0; i < 10; ++i) {
+            fluid_synth_noteon(synth, 0, melody[i], 100);
+            fluid_synth_write_s16(synth, step, left.data() + i * step, 0, 1, right.data() + i * step, 0, 1);
+            fluid_synth_noteoff(synth, 0, melody[i]);
+        }
+        for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<std::int16_t>((left[i] + right[i]) / 2);
+        if (!WriteWav(out / "track.wav", mono)) {
+            std::fprintf(stderr, "render_notes: cannot write the sound track\n");
+            return 1;
         }
     }
     delete_fluid_synth(synth);
