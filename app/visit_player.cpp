@@ -55,8 +55,8 @@ std::vector<std::string> VisitPlayer::CheckAgainstScene() const {
     for (const auto& s : script_.steps) {
         if (!s.image.empty() && !TargetFor(s.image))
             out.push_back(where(s) + "no image target stands for the image '" + s.image + "'");
-        if (!s.objectPath.empty() && !world_.Find(s.objectPath, true))
-            out.push_back(where(s) + "no object at path '" + s.objectPath + "'");
+        // Object paths are looked up when the step comes: content loaded at run time
+        // (copies placed at anchors) is not there yet.
         if (s.action == VisitAction::Key && engine::KeyFromName(s.key) == engine::KeyCode::None)
             out.push_back(where(s) + "unknown key '" + s.key + "'");
     }

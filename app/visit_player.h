@@ -25,7 +25,8 @@ public:
     VisitPlayer(engine::World& world, VisitScript script, const RunLog& log, std::filesystem::path screenshots);
 
     // What the script asks of the scene that the scene lacks (an image no target
-    // stands for, an object path that leads nowhere), as "<file>: <path>: <what>".
+    // stands for, an unknown key, a tracked camera that is not there), as
+    // "<file>: <path>: <what>".
     std::vector<std::string> CheckAgainstScene() const;
 
     // Applies every step due before the next frame of dt seconds.

@@ -115,11 +115,18 @@ TEST_F(VisitPlayerTest, AFailedExpectationIsAnErrorAndEndsTheRun) {
     EXPECT_TRUE(runLog->Contains("visit: visit.json: /steps/0: expected a line with 'never said'", "error"));
 }
 
+TEST_F(VisitPlayerTest, AnObjectThatIsNotThereWhenItsStepComesIsAnError) {
+    VisitPlayer p = Player(R"([{"at": {"frame": 2}, "tap": "Nowhere"}])");
+    EXPECT_TRUE(p.CheckAgainstScene().empty());
+    Play(p, 3);
+    EXPECT_EQ(p.Failures(), 1);
+    EXPECT_TRUE(runLog->Contains("visit: visit.json: /steps/0: no object at path 'Nowhere'", "error"));
+}
+
 TEST_F(VisitPlayerTest, StepsTheSceneCannotServeAreNamedBeforeTheRun) {
     VisitPlayer p = Player(R"([{"at": 1, "track": "desert"}, {"at": 1, "tap": "Nowhere"}, {"at": 1, "key": "F13"}])");
     EXPECT_EQ(p.CheckAgainstScene(),
               (std::vector<std::string>{"visit.json: /steps/0: no image target stands for the image 'desert'",
-                                        "visit.json: /steps/1: no object at path 'Nowhere'",
                                         "visit.json: /steps/2: unknown key 'F13'"}));
 }
 
