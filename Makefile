@@ -85,11 +85,14 @@ FUZZ_SECONDS ?= 60
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DARDENO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz
-	mkdir -p build-fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz scene_loader_fuzz
+	mkdir -p build-fuzz/corpus build-fuzz/scene_corpus
 	cp fuzz/corpus/* tests/codec/golden/*.zyd build-fuzz/corpus/
+	cp fuzz/scene_corpus/* build-fuzz/scene_corpus/
 	cd build-fuzz && ./bin/zyd_parser_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
 	  -rss_limit_mb=2048 -timeout=10 -artifact_prefix=./ corpus
+	cd build-fuzz && ./bin/scene_loader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	  -rss_limit_mb=2048 -timeout=10 -artifact_prefix=./scene- scene_corpus
 
 tsan-codec: deps
 	cmake -S . -B build-tsan -DARDENO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
