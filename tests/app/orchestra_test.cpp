@@ -93,8 +93,9 @@ TEST(SceneFuzzCorpusTest, EverySeedLoadsWithoutACrash) {
         options.assetsFolder = ::testing::TempDir();
         const auto r = engine::SceneLoader(world).Load(f.path(), options);
         const std::string name = f.path().filename().string();
-        if (name == "empty.json" || name == "camera.json" || name == "machine.json")
+        if (name == "empty.json" || name == "camera.json" || name == "machine.json") {
             EXPECT_TRUE(r.Ok()) << name << ": " << (r.problems.empty() ? "" : r.problems[0].Text());
+        }
         ++seeds;
     }
     EXPECT_GE(seeds, 4);
