@@ -23,6 +23,9 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libglm-dev nlohmann-json3-dev libzstd-dev liblz4-dev libmeshoptimizer-dev \
   libcurl4-openssl-dev libpng-dev libzip-dev libsquish-dev android-libetc1-dev \
   libastcenc-dev libtinyobjloader-dev libcpp-httplib-dev libdraco-dev \
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
+  libfreetype-dev fonts-dejavu-core libsndfile1-dev \
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev \
   libopencv-dev \
   libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
 
