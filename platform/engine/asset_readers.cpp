@@ -58,8 +58,8 @@ std::shared_ptr<Object> ReadSprite(const AssetRequest& r) {
 }
 
 std::shared_ptr<Object> ReadAudio(const AssetRequest& r) {
-    auto clip = AudioClip::LoadWav(r.file.string());
-    if (!clip) throw FieldError("not a readable WAV file");
+    auto clip = AudioClip::Load(r.file.string());
+    if (!clip) throw FieldError("not a readable sound file");
     return clip;
 }
 
@@ -115,7 +115,7 @@ void RegisterAssetReaders(World& world) {
     AssetKinds& kinds = world.GetSystem<AssetKinds>();
     kinds.Add({"texture", {".png"}, {}, ReadTexture});
     kinds.Add({"sprite", {}, {"rect", "pivot", "pixelsPerUnit"}, ReadSprite});
-    kinds.Add({"audio", {".wav"}, {}, ReadAudio});
+    kinds.Add({"audio", {".wav", ".flac", ".ogg"}, {}, ReadAudio});
     kinds.Add({"material", {}, {"shader", "properties"}, ReadMaterial, false});
 }
 
