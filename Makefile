@@ -69,7 +69,7 @@ DEMO_RUN := $(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BU
 demo: build
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@echo "== first visit: lake, forest, desert, concert"
-	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit
+	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit --video --sound
 	@echo "== second visit, same data folder: the concert with the answers kept"
 	$(DEMO_RUN) --visit scenes/orchestra/visit_again.json --out $(DEMO_DIR)/again
 	@echo "== outputs: $(DEMO_DIR)/visit and $(DEMO_DIR)/again (log.txt, summary.json, screenshots/);" \
