@@ -25,6 +25,7 @@
 #include "platform/engine/core/world.h"
 #include "platform/engine/services/application.h"
 #include "platform/fsm/event_trace.h"
+#include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::app {
@@ -133,6 +134,8 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     const fs::path cache = CacheFolderFor(data);
     fs::create_directories(cache, ec);
     ::setenv("ZYD_CACHE_DIR", cache.c_str(), 1);
+
+    if (!o.codecFolder.empty()) ardeno::playback::BridgeZyd::SetLibraryFolder(o.codecFolder.string());
 
     engine::World world;
     world.GetLog().ClearSinks();

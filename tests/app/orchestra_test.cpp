@@ -62,9 +62,16 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     o.screenWidth = 270;
     o.screenHeight = 585;
     o.progress = false;
+    o.codecFolder = CODEC_DIR;
     std::FILE* sink = std::tmpfile();
-    EXPECT_EQ(ardeno::app::Run(o, sink, sink), kClean);
+    const int status = ardeno::app::Run(o, sink, sink);
     std::fclose(sink);
+    if (status != kClean) {
+        std::ifstream log(dir / "out" / "log.txt");
+        std::stringstream text;
+        text << log.rdbuf();
+        ADD_FAILURE() << "exit status " << status << "; the log:\n" << text.str();
+    }
     std::ifstream in(dir / "out" / "summary.json");
     const auto summary = nlohmann::json::parse(in);
     EXPECT_EQ(summary["expectations"]["failed"], 0);
