@@ -26,7 +26,8 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
   libfreetype-dev fonts-dejavu-core libsndfile1-dev \
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev \
-  libopencv-dev
+  libopencv-dev \
+  libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
 # Only for `make bench`: the codec benchmark's realistic sequence is made from a
 # laser-scanned figure in the geometry library's demo data and a photograph from a
 # wallpaper set (JPEG).
@@ -64,9 +65,20 @@ bench:
 	cmake -S . -B build-bench -DARDENO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 
-demo:
-	@echo "make demo: the app runner (app/) is not built yet; nothing to run." >&2
-	@exit 1
+# The orchestra programme through its visit script, then a second visit with the same
+# data folder (the answers kept). Outputs under build/demo/.
+DEMO_DIR := $(BUILD_DIR)/demo
+DEMO_RUN := $(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BUILD_DIR)/assets/orchestra \
+  --data $(DEMO_DIR)/data --screen 540x1170
+
+demo: build
+	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	@echo "== first visit: lake, forest, desert, concert"
+	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit --video --sound
+	@echo "== second visit, same data folder: the concert with the answers kept"
+	$(DEMO_RUN) --visit scenes/orchestra/visit_again.json --out $(DEMO_DIR)/again
+	@echo "== outputs: $(DEMO_DIR)/visit and $(DEMO_DIR)/again (log.txt, summary.json, screenshots/);" \
+	  "answer file: $(DEMO_DIR)/data/settings/instruments-setting.txt"
 
 clean:
 	rm -rf build build-sanitize build-tsan build-bench
@@ -75,7 +87,8 @@ clean:
 # `make fuzz` builds the codec's libFuzzer targets with clang in build-fuzz and runs each
 # for FUZZ_SECONDS over its corpus (fuzz/corpus*, the parser's and the player's seeded with
 # the golden files): the zyd reader, the texture decoders, a sequence played through the
-# entry points, and the HTTP source's handling of answers. Findings land in build-fuzz/
+# entry points, and the HTTP source's handling of answers; then the scene loader over
+# fuzz/scene_corpus with every type of the app registered. Findings land in build-fuzz/
 # as crash-* files. `make tsan-codec` runs the codec tests under TSan.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parser:corpus:16384 texture:corpus_texture:65536 playback:corpus_playback:16384 \
@@ -85,7 +98,8 @@ FUZZ_TARGETS := parser:corpus:16384 texture:corpus_texture:65536 playback:corpus
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DARDENO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz zyd_texture_fuzz zyd_playback_fuzz zyd_http_fuzz
+	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz zyd_texture_fuzz zyd_playback_fuzz zyd_http_fuzz \
+	  scene_loader_fuzz
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  name=$${t%%:*}; rest=$${t#*:}; corpus=$${rest%%:*}; maxlen=$${rest#*:}; \
 	  mkdir -p build-fuzz/$$corpus; cp fuzz/$$corpus/* build-fuzz/$$corpus/; \
@@ -94,6 +108,10 @@ fuzz: deps
 	  (cd build-fuzz && ./bin/zyd_$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen \
 	    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./ $$corpus 2>&1 | tail -12); \
 	done
+	mkdir -p build-fuzz/scene_corpus && cp fuzz/scene_corpus/* build-fuzz/scene_corpus/
+	@echo "== scene_loader_fuzz for $(FUZZ_SECONDS) s"
+	cd build-fuzz && ./bin/scene_loader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	  -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./scene- scene_corpus
 
 tsan-codec: deps
 	cmake -S . -B build-tsan -DARDENO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug

@@ -3,6 +3,7 @@
 #include "platform/engine/register_types.h"
 
 #include "platform/engine/anim/animator.h"
+#include "platform/engine/asset_readers.h"
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/transform.h"
@@ -248,6 +249,9 @@ void RegisterPhysics(TypeRegistry& types) {
 
 void RegisterTypes(World& world) {
     TypeRegistry& types = world.Types();
+    types.Enum<RigidbodyType2D>({"Dynamic", "Kinematic", "Static"});
+    types.Enum<DirectorWrapMode>({"Hold", "Loop", "None"});
+    RegisterAssetReaders(world);
     RegisterRendering(types);
     RegisterLayout(types);
     RegisterAnimation(types);
