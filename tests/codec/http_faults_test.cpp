@@ -106,7 +106,10 @@ TEST_F(HttpFaults, AServerThatIgnoresRangeIsHeldOnlyUpToTheLimit) {
         const size_t peak = PeakBytesDuring([&] { source = HttpSource::Open(server->Url(c.mode), &error, options); });
         EXPECT_FALSE(source);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
-        EXPECT_LT(peak, c.limit * 2 + (size_t(1) << 20));
+        // The meter counts every thread's allocations, the loopback server's too, and a
+        // body buffer may double once past the limit: a few MiB of slack, far from the
+        // gigabyte an unbounded reader would hold.
+        EXPECT_LT(peak, c.limit * 2 + (size_t(4) << 20));
         EXPECT_LT(SecondsSince(start), 3.0);  // loopback speed; generous under sanitizers
     }
 }
