@@ -123,7 +123,9 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     }
 
     std::error_code ec;
-    const fs::path outDir = o.out;
+    // Absolute from here on: the engine writes screenshots relative to its working
+    // folder, which is this folder itself.
+    const fs::path outDir = fs::absolute(o.out).lexically_normal();
     const fs::path shots = outDir / "screenshots";
     fs::create_directories(shots, ec);
     if (ec) return bad("cannot make the output folder " + outDir.string() + ": " + ec.message());

@@ -68,6 +68,19 @@ protected:
     std::string outText, errText;
 };
 
+TEST_F(RunnerTest, ARelativeOutputFolderHoldsTheScreenshots) {
+    Write("visit.json", R"({"steps": [{"at": 0.1, "screenshot": "first"}]})");
+    options.visit = dir / "visit.json";
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    options.out = "relative-out";
+    const int status = Run();
+    fs::current_path(before);
+    ASSERT_EQ(status, kClean) << errText;
+    EXPECT_TRUE(fs::exists(dir / "relative-out" / "screenshots" / "first.png"));
+    EXPECT_FALSE(fs::exists(dir / "relative-out" / "relative-out")) << "the folder is not taken twice";
+}
+
 TEST_F(RunnerTest, ACleanRunWritesItsLogAndSummary) {
     Write("visit.json", R"({"steps": [{"at": 0.1, "track": "lake", "camera": {"position": [0, 0, -1]}},
                                       {"at": 0.5, "screenshot": "found"},
