@@ -23,7 +23,10 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libglm-dev nlohmann-json3-dev libzstd-dev liblz4-dev libmeshoptimizer-dev \
   libcurl4-openssl-dev libpng-dev libzip-dev libsquish-dev android-libetc1-dev \
   libastcenc-dev libtinyobjloader-dev libcpp-httplib-dev libdraco-dev \
-  libopencv-dev
+  libopencv-dev \
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
+  libfreetype-dev fonts-dejavu-core libsndfile1-dev \
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
 
 .PHONY: deps configure build test demo bench clean
 

@@ -56,3 +56,20 @@ add_library(deps_opencv INTERFACE)
 target_link_libraries(deps_opencv INTERFACE
   opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
 add_library(deps::opencv ALIAS deps_opencv)
+
+# The renderer: GL ES 3 entry points through libepoxy (which opens EGL and GLES at
+# run time), FreeType for text; sound files through libsndfile; video of a run
+# through the FFmpeg libraries.
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+add_library(deps::epoxy ALIAS PkgConfig::EPOXY)
+add_library(deps::freetype ALIAS PkgConfig::FREETYPE)
+add_library(deps::sndfile ALIAS PkgConfig::SNDFILE)
+add_library(deps::ffmpeg ALIAS PkgConfig::FFMPEG)
+# The packaged font the renderer draws text with.
+set(ARDENO_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+if(NOT EXISTS ${ARDENO_FONT_FILE})
+  message(FATAL_ERROR "font ${ARDENO_FONT_FILE} not found: run `make deps` (fonts-dejavu-core)")
+endif()

@@ -1,4 +1,4 @@
-// Audio clips: sample data with a frequency and a channel count, read from WAV
+// Audio clips: sample data with a frequency and a channel count, read from sound
 // files or made from samples in code.
 #pragma once
 
@@ -18,14 +18,18 @@ public:
     // line, when a count is not positive or the data would not fit in memory.
     static std::shared_ptr<AudioClip> Create(const std::string& name, int samples, int channels, int frequency);
 
-    // Reads a RIFF WAVE file: PCM of 8 (unsigned), 16, 24 or 32 bits, or IEEE float
-    // of 32 or 64 bits, plain or in the extensible format, any channel count.
-    // The input is untrusted: every size in it is checked against the file before
-    // anything is allocated. A malformed or truncated file gives null and one
-    // error line naming the file and the fault. The clip is named after the file.
-    static std::shared_ptr<AudioClip> LoadWav(const std::string& path);
+    // Reads a sound file through libsndfile: WAV (PCM of 8 to 32 bits, float),
+    // FLAC, Ogg Vorbis and the library's other formats, any channel count, as
+    // floats in [-1, 1]. The input is untrusted: its announced channel count (1 to
+    // 256), rate and length are checked before anything is allocated (at most 2^30
+    // samples over all channels, files up to 4 GiB). A malformed or unreadable file
+    // gives null and one error line naming the file and the fault; a damaged one
+    // that the library reads around (cut short, a partial last frame) gives the
+    // whole sample frames it holds. The clip is named after the file, without its
+    // extension.
+    static std::shared_ptr<AudioClip> Load(const std::string& path);
     // The same from bytes in memory; name is used in the clip and in error lines.
-    static std::shared_ptr<AudioClip> FromWavBytes(std::span<const std::uint8_t> bytes, const std::string& name);
+    static std::shared_ptr<AudioClip> FromBytes(std::span<const std::uint8_t> bytes, const std::string& name);
 
     int Frequency() const { return frequency_; }  // sample frames per second
     int Channels() const { return channels_; }

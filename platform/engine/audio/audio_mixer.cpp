@@ -30,6 +30,12 @@ void AudioMixer::RemoveListener(const std::shared_ptr<AudioMixListener>& listene
     });
 }
 
+void AudioMixer::AddSink(std::shared_ptr<AudioSink> sink) {
+    if (sink) sinks_.push_back(std::move(sink));
+}
+
+void AudioMixer::RemoveSink(const std::shared_ptr<AudioSink>& sink) { std::erase(sinks_, sink); }
+
 void AudioMixer::Register(AudioSource& source) {
     for (const auto& r : sources_)
         if (r.Get() == &source) return;
@@ -45,6 +51,14 @@ void AudioMixer::OnFrameBegin(World& world) {
     const size_t n = sources_.size();
     for (size_t i = 0; i < n; ++i)
         if (AudioSource* s = sources_[i].Get()) Advance(*s, frame.deltaTime, frame);
+    if (sinks_.empty()) {
+        mixdown_.Skip(frame.deltaTime);
+    } else {
+        const GameObject* ears = world.FindWithTag("MainCamera");
+        const Vector3 at = ears ? ears->GetTransform().Position() : Vector3(0);
+        mixdown_.Mix(frame, ears ? &at : nullptr, mix_);
+        for (const auto& sink : std::vector<std::shared_ptr<AudioSink>>(sinks_)) sink->OnAudio(mix_);
+    }
     std::erase_if(listeners_, [](const std::weak_ptr<AudioMixListener>& w) { return w.expired(); });
     for (auto& weak : std::vector<std::weak_ptr<AudioMixListener>>(listeners_))
         if (auto l = weak.lock()) l->OnAudioMix(frame);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/engine/audio/audio_clip.h"
+#include "platform/engine/audio/audio_mixdown.h"
+#include "platform/engine/audio/audio_sink.h"
 #include "platform/engine/core/engine_system.h"
 #include "platform/engine/core/object.h"
 
@@ -56,6 +58,12 @@ public:
     void AddListener(const std::shared_ptr<AudioMixListener>& listener);
     void RemoveListener(const std::shared_ptr<AudioMixListener>& listener);
 
+    // Sinks receive the frame's sound mix (see audio_mixdown.h), listened from the
+    // object tagged "MainCamera"; without sinks nothing is mixed. Held strongly, in
+    // the order added.
+    void AddSink(std::shared_ptr<AudioSink> sink);
+    void RemoveSink(const std::shared_ptr<AudioSink>& sink);
+
     void OnFrameBegin(World& world) override;
 
     // Called by AudioSource when it wakes.
@@ -65,6 +73,9 @@ private:
     void Advance(AudioSource& source, float dt, AudioMixFrame& frame);
     std::vector<Ref<AudioSource>> sources_;
     std::vector<std::weak_ptr<AudioMixListener>> listeners_;
+    std::vector<std::shared_ptr<AudioSink>> sinks_;
+    AudioMixdown mixdown_;
+    std::vector<float> mix_;
 };
 
 }  // namespace engine

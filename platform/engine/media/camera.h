@@ -3,6 +3,7 @@
 // of its transform. Pixel size is the target texture's when set, else the screen's.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/engine/core/component.h"
@@ -19,6 +20,10 @@ struct Ray {
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+// What a camera clears before it draws (no sky is drawn: Skybox clears like
+// SolidColor). Depth keeps what earlier cameras drew and clears only the depth.
+enum class CameraClearFlags : std::int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
@@ -26,6 +31,11 @@ public:
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
     std::shared_ptr<Texture> targetTexture;
+    // Cameras draw in increasing depth, later ones over earlier ones.
+    float depth = 0;
+    // The layers this camera draws: bit n set draws objects on layer n.
+    int cullingMask = -1;
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
 
     // Width over height: the pixel aspect unless set explicitly (until ResetAspect).
     float Aspect() const;

@@ -26,7 +26,7 @@ void Mesh::SetIndexFormat(IndexFormat format) {
         LogError(MeshLabel(*this) + ": cannot switch to 16-bit indices while an index above 65535 is held");
         return;
     }
-    if (format != indexFormat_) dirty_ = true;
+    if (format != indexFormat_) Changed();
     indexFormat_ = format;
 }
 
@@ -68,7 +68,7 @@ void Mesh::SetVertices(std::span<const Vector3> vertices, std::size_t count) {
     // Attributes of another vertex count no longer describe these vertices.
     if (uvs_.size() != count) uvs_.clear();
     if (normals_.size() != count) normals_.clear();
-    dirty_ = true;
+    Changed();
 }
 
 void Mesh::SetVertices(std::span<const float> xyz, std::size_t count) {
@@ -87,7 +87,7 @@ void Mesh::SetVertices(std::span<const float> xyz, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) vertices_[i] = Vector3(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
     if (uvs_.size() != count) uvs_.clear();
     if (normals_.size() != count) normals_.clear();
-    dirty_ = true;
+    Changed();
 }
 
 // ---- UVs ----
@@ -97,7 +97,7 @@ void Mesh::SetUVs(std::span<const Vector2> uvs) { SetUVs(uvs, uvs.size()); }
 void Mesh::SetUVs(std::span<const Vector2> uvs, std::size_t count) {
     if (!CheckWritable("UVs") || !CheckCount(uvs, count, "UV") || !CheckAttributeCount(count, "UVs")) return;
     uvs_.assign(uvs.begin(), uvs.begin() + static_cast<std::ptrdiff_t>(count));
-    dirty_ = true;
+    Changed();
 }
 
 void Mesh::SetUVs(std::span<const float> uv, std::size_t count) {
@@ -109,7 +109,7 @@ void Mesh::SetUVs(std::span<const float> uv, std::size_t count) {
     if (!CheckWritable("UVs") || !CheckAttributeCount(count, "UVs")) return;
     uvs_.resize(count);
     for (std::size_t i = 0; i < count; ++i) uvs_[i] = Vector2(uv[2 * i], uv[2 * i + 1]);
-    dirty_ = true;
+    Changed();
 }
 
 // ---- normals ----
@@ -121,7 +121,7 @@ void Mesh::SetNormals(std::span<const Vector3> normals, std::size_t count) {
         !CheckAttributeCount(count, "normals"))
         return;
     normals_.assign(normals.begin(), normals.begin() + static_cast<std::ptrdiff_t>(count));
-    dirty_ = true;
+    Changed();
 }
 
 void Mesh::SetNormals(std::span<const float> xyz, std::size_t count) {
@@ -133,7 +133,7 @@ void Mesh::SetNormals(std::span<const float> xyz, std::size_t count) {
     if (!CheckWritable("normals") || !CheckAttributeCount(count, "normals")) return;
     normals_.resize(count);
     for (std::size_t i = 0; i < count; ++i) normals_[i] = Vector3(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
-    dirty_ = true;
+    Changed();
 }
 
 // ---- triangles ----
@@ -197,7 +197,7 @@ void Mesh::AssignTriangles(std::span<const I> indices, std::size_t count) {
     }
     maxIndex_ = static_cast<std::uint32_t>(hi);
     triangles_.swap(spare_);
-    dirty_ = true;
+    Changed();
 }
 
 void Mesh::SetTriangles(std::span<const std::int32_t> indices) { AssignTriangles(indices, indices.size()); }
@@ -250,18 +250,31 @@ void Mesh::Clear() {
     maxIndex_ = 0;
     blendShapes_.clear();
     bounds_ = Bounds();
-    dirty_ = true;
+    Changed();
 }
 
 // ---- blend shapes ----
 
-int Mesh::AddBlendShape(std::string name) {
+int Mesh::AddBlendShape(std::string name) { return AddBlendShape(std::move(name), {}); }
+
+int Mesh::AddBlendShape(std::string name, std::span<const Vector3> deltaVertices) {
     if (name.empty() || GetBlendShapeIndex(name) >= 0) {
         LogError(MeshLabel(*this) + ": blend shape name '" + name + "' is empty or already used");
         return -1;
     }
-    blendShapes_.push_back(std::move(name));
+    if (!deltaVertices.empty() && deltaVertices.size() != vertices_.size()) {
+        LogError(MeshLabel(*this) + ": blend shape '" + name + "' has " + std::to_string(deltaVertices.size()) +
+                 " deltas for " + std::to_string(vertices_.size()) + " vertices; the counts must match");
+        return -1;
+    }
+    blendShapes_.push_back({std::move(name), std::vector<Vector3>(deltaVertices.begin(), deltaVertices.end())});
+    Changed();
     return BlendShapeCount() - 1;
+}
+
+std::span<const Vector3> Mesh::GetBlendShapeDeltas(int index) const {
+    if (index < 0 || index >= BlendShapeCount()) return {};
+    return blendShapes_[static_cast<std::size_t>(index)].deltas;
 }
 
 std::string Mesh::GetBlendShapeName(int index) const {
@@ -270,12 +283,12 @@ std::string Mesh::GetBlendShapeName(int index) const {
                  std::to_string(BlendShapeCount()) + " blend shapes");
         return {};
     }
-    return blendShapes_[static_cast<std::size_t>(index)];
+    return blendShapes_[static_cast<std::size_t>(index)].name;
 }
 
 int Mesh::GetBlendShapeIndex(const std::string& name) const {
     for (std::size_t i = 0; i < blendShapes_.size(); ++i)
-        if (blendShapes_[i] == name) return static_cast<int>(i);
+        if (blendShapes_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -286,7 +299,7 @@ void Mesh::OnDestroyed() {
     std::vector<Vector3>().swap(normals_);
     std::vector<std::uint32_t>().swap(triangles_);
     std::vector<std::uint32_t>().swap(spare_);
-    std::vector<std::string>().swap(blendShapes_);
+    std::vector<BlendShape>().swap(blendShapes_);
 }
 
 }  // namespace engine

@@ -104,16 +104,29 @@ public:
     bool IsReadable() const { return readable_; }
     int UploadCount() const { return uploadCount_; }
     bool HasPendingChanges() const { return dirty_; }
+    // Counts every change of the data (vertices, UVs, normals, triangles, index
+    // format, blend shapes), so a renderer updates its copy only when it moved.
+    std::uint64_t Version() const { return version_; }
 
     // Blend shapes by name, in the order added (their index). AddBlendShape gives
-    // the new index, or -1 with an error for an empty or already used name.
+    // the new index, or -1 with an error for an empty or already used name. A
+    // shape's deltas move each vertex at full weight (weight 100 on a renderer);
+    // they are refused with an error (and -1) unless there is one per vertex. A
+    // shape added without deltas moves nothing, and so does one whose deltas no
+    // longer match the vertex count.
     int AddBlendShape(std::string name);
+    int AddBlendShape(std::string name, std::span<const Vector3> deltaVertices);
+    // The deltas of a shape; empty for an index out of range or a shape without any.
+    std::span<const Vector3> GetBlendShapeDeltas(int index) const;
     int BlendShapeCount() const { return static_cast<int>(blendShapes_.size()); }
     // The name at index; an index out of range logs an error and gives "".
     std::string GetBlendShapeName(int index) const;
     // The index of a name, or -1.
     int GetBlendShapeIndex(const std::string& name) const;
-    void ClearBlendShapes() { blendShapes_.clear(); }
+    void ClearBlendShapes() {
+        blendShapes_.clear();
+        Changed();
+    }
 
     // Empties vertices, UVs, normals, triangles and blend shapes and resets the
     // bounds; the index format and the dynamic flag stay.
@@ -128,12 +141,17 @@ private:
     bool CheckAttributeCount(std::size_t count, const char* what) const;
     template <class I> void AssignTriangles(std::span<const I> indices, std::size_t count);
     std::uint64_t MaxIndexPlusOne() const;
+    void Changed() {
+        dirty_ = true;
+        ++version_;
+    }
 
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     bool dynamic_ = false;
     bool readable_ = true;
     bool dirty_ = false;
     int uploadCount_ = 0;
+    std::uint64_t version_ = 0;
     std::vector<Vector3> vertices_;
     std::vector<Vector2> uvs_;
     std::vector<Vector3> normals_;
@@ -141,7 +159,11 @@ private:
     std::vector<std::uint32_t> spare_;  // the next index list is checked here, then swapped in
     std::uint32_t maxIndex_ = 0;  // largest index in triangles_, when not empty
     Bounds bounds_;
-    std::vector<std::string> blendShapes_;
+    struct BlendShape {
+        std::string name;
+        std::vector<Vector3> deltas;
+    };
+    std::vector<BlendShape> blendShapes_;
 };
 
 }  // namespace engine

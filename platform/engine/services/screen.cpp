@@ -40,11 +40,7 @@ std::array<std::uint8_t, 4> Screen::Pixel(int x, int row) const {
 }
 
 void Screen::Fill(World& world) {
-    const Settings& s = world.GetSettings();
-    image_.width = std::max(0, s.screenWidth);
-    image_.height = std::max(0, s.screenHeight);
     const std::size_t count = static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(image_.height);
-    image_.pixels.resize(count * 4);
 
     Color clear = Color::Black();
     const Camera* main = Camera::Main(world);
@@ -82,7 +78,12 @@ void Screen::Fill(World& world) {
 }
 
 void Screen::OnFrameEnd(World& world) {
-    Fill(world);
+    const Settings& s = world.GetSettings();
+    image_.width = std::max(0, s.screenWidth);
+    image_.height = std::max(0, s.screenHeight);
+    image_.pixels.resize(static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(image_.height) * 4);
+    const std::shared_ptr<ScreenPainter> painter = painter_.lock();
+    if (!painter || !painter->PaintScreen(world, image_)) Fill(world);
     std::vector<std::string> paths;
     paths.swap(pending_);
     for (const std::string& path : paths) Write(world, path);

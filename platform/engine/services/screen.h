@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,24 @@ namespace engine {
 
 class World;
 
+// Draws the screen image of a frame: the renderer, which the screen cannot name.
+class ScreenPainter {
+public:
+    virtual ~ScreenPainter() = default;
+    // Fills image (already sized to the screen, rows top first) with what the user
+    // sees this frame; false when it cannot draw, and the screen then uses its own
+    // fill below.
+    virtual bool PaintScreen(World& world, RgbaImage& image) = 0;
+};
+
 // At each frame's end (after the GUI pass) the image takes the screen size of the
-// settings and is filled: first with the main camera's background colour (black
-// when there is no main camera or it renders into a target texture), then with the
-// backgrounds of the frame's GUI boxes and buttons in draw order, blended by their
-// alpha. The screen is opaque: every pixel's alpha is 255. Texts are not drawn yet;
-// nor is the scene (that is the renderer's work). Rows are stored top first, as GUI
-// coordinates and PNG files have them.
+// settings and is drawn by the painter when one is set (the renderer sets itself).
+// Without one, or when it fails, the image is filled: first with the main camera's
+// background colour (black when there is no main camera or it renders into a target
+// texture), then with the backgrounds of the frame's GUI boxes and buttons in draw
+// order, blended by their alpha; texts and the scene are missing from that fill.
+// The screen is opaque: every pixel's alpha is 255. Rows are stored top first, as
+// GUI coordinates and PNG files have them.
 //
 // CaptureScreenshot writes the image of the frame's end as a PNG: asked during a
 // frame it is written at that frame's end, asked between frames at the next one.
@@ -39,6 +51,8 @@ public:
     std::array<std::uint8_t, 4> Pixel(int x, int row) const;
 
     void CaptureScreenshot(const std::string& path);
+    // The painter is held weakly: once it is gone the screen fills the image itself.
+    void SetPainter(std::weak_ptr<ScreenPainter> painter) { painter_ = std::move(painter); }
     // Captures asked and not yet written.
     const std::vector<std::string>& PendingCaptures() const { return pending_; }
 
@@ -49,6 +63,7 @@ private:
     World& world_;
     RgbaImage image_;
     std::vector<std::string> pending_;
+    std::weak_ptr<ScreenPainter> painter_;
 };
 
 }  // namespace engine

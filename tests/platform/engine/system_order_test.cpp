@@ -8,6 +8,7 @@
 #include "platform/engine/core/resources.h"
 #include "platform/engine/physics/physics_2d.h"
 #include "platform/engine/physics/pointer_input.h"
+#include "platform/engine/render/render_system.h"
 #include "platform/engine/services/application.h"
 #include "platform/engine/services/screen.h"
 #include "platform/engine/testing/world_fixture.h"
@@ -28,6 +29,7 @@ protected:
 TEST_F(SystemOrderTest, EngineSystemsRunInTheirWrittenOrder) {
     // Asked for last-first, as a scene whose first object holds a GUI might.
     world->GetSystem<Screen>();
+    world->GetSystem<RenderSystem>();
     world->GetSystem<Gui>();
     world->GetSystem<Physics2D>();
     world->GetSystem<AudioMixer>();
@@ -35,7 +37,7 @@ TEST_F(SystemOrderTest, EngineSystemsRunInTheirWrittenOrder) {
     world->GetSystem<Application>();
     const std::vector<size_t> places{Place<Resources>(), Place<Application>(), Place<PointerInput>(),
                                      Place<AudioMixer>(), Place<Physics2D>(),  Place<Gui>(),
-                                     Place<Screen>()};
+                                     Place<RenderSystem>(), Place<Screen>()};
     EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << ::testing::PrintToString(places);
     EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end()) << "each one found";
     const auto& order = world->SystemsInOrder();

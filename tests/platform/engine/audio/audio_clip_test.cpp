@@ -1,5 +1,5 @@
 // Audio clips: WAV reading for every supported sample format, one rejection per
-// malformed or truncated case, and clips made from samples in code.
+// malformed case, damaged files read as far as they go, clips made in code.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,7 +106,7 @@ TEST_F(AudioClipTest, ReadsEverySampleFormatToFloats) {
         {"chunk before the data", {1, 1, 8000, 16, {0x00, 0x40}, false, true}, {0.5f}},
     };
     for (const Case& c : cases) {
-        auto clip = AudioClip::FromWavBytes(MakeWav(c.layout), c.what);
+        auto clip = AudioClip::FromBytes(MakeWav(c.layout), c.what);
         ASSERT_TRUE(clip) << c.what << ": " << ::testing::PrintToString(LogTexts());
         ASSERT_EQ(clip->Data().size(), c.expected.size()) << c.what;
         for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(clip->Data()[i], c.expected[i]) << c.what;
@@ -127,7 +127,7 @@ TEST_F(AudioClipTest, StereoFileFromDiskHasFrequencyChannelsSamplesAndLength) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
     }
-    auto clip = AudioClip::LoadWav(path);
+    auto clip = AudioClip::Load(path);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->Name(), "tone_test");
     EXPECT_EQ(clip->Frequency(), 44100);
@@ -136,11 +136,11 @@ TEST_F(AudioClipTest, StereoFileFromDiskHasFrequencyChannelsSamplesAndLength) {
     EXPECT_FLOAT_EQ(clip->Length(), 0.1f);
     EXPECT_FLOAT_EQ(clip->Data()[1], 0.5f) << "samples are interleaved";
 
-    EXPECT_FALSE(AudioClip::LoadWav(::testing::TempDir() + "/no_such.wav"));
+    EXPECT_FALSE(AudioClip::Load(::testing::TempDir() + "/no_such.wav"));
     EXPECT_EQ(LogTexts(LogLevel::Error).size(), 1u);
 }
 
-TEST_F(AudioClipTest, RejectsMalformedAndTruncatedFilesWithOneErrorLine) {
+TEST_F(AudioClipTest, RejectsMalformedFilesWithOneErrorLineAndReadsDamagedOnesAsFarAsTheyGo) {
     const Bytes good = MakeWav({1, 1, 8000, 16, {0x00, 0x40, 0x00, 0x40}});
     auto patched = [&](size_t at, std::uint32_t v) {
         Bytes b = good;
@@ -162,29 +162,44 @@ TEST_F(AudioClipTest, RejectsMalformedAndTruncatedFilesWithOneErrorLine) {
     };
     Bytes noData(good.begin(), good.begin() + 36);
     noData[4] = 28;
-    Bytes oddData = MakeWav({1, 1, 8000, 16, {0x00, 0x40, 0x00}});
-    const Case cases[] = {
-        {"empty", {}, "too short"},
-        {"too short", Bytes(good.begin(), good.begin() + 11), "too short"},
-        {"not RIFF", patched(0, 0x46464952u + 1), "not a RIFF WAVE"},
-        {"cut short", Bytes(good.begin(), good.end() - 1), "truncated"},
-        {"data larger than the file", patched(40, 0xFFFFFFF0u), "truncated"},
-        {"no data chunk", noData, "no data chunk"},
-        {"ADPCM", patched16(20, 2), "unsupported format"},
-        {"12-bit", patched16(34, 12), "unsupported PCM sample size"},
-        {"no channels", patched16(22, 0), "channel count 0"},
-        {"rate 0", patched(24, 0), "sample rate"},
-        {"block size mismatch", patched16(32, 4), "block size"},
-        {"partial frame", oddData, "inside a sample frame"},
+    const Case rejected[] = {
+        {"empty", {}, "empty"},
+        {"too short", Bytes(good.begin(), good.begin() + 11), "not recognised"},
+        {"not RIFF", patched(0, 0x46464952u + 1), "not recognised"},
+        {"no data chunk", noData, "No 'data' chunk"},
+        {"ADPCM", patched16(20, 2), "ADPCM"},
+        {"no channels", patched16(22, 0), "Channel count is zero"},
+        {"rate 0", patched(24, 0), "SF_INFO"},
         {"no samples", MakeWav({1, 1, 8000, 16, {}}), "no samples"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : rejected) {
         log->Clear();
-        EXPECT_FALSE(AudioClip::FromWavBytes(c.bytes, c.what)) << c.what;
+        EXPECT_FALSE(AudioClip::FromBytes(c.bytes, c.what)) << c.what;
         const auto errors = LogTexts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u) << c.what;
         EXPECT_NE(errors[0].find(c.what), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << c.what << ": " << errors[0];
+    }
+
+    // Damage the reader sees around: the whole sample frames present are read,
+    // never more than the file holds.
+    struct Tolerated {
+        const char* what;
+        Bytes bytes;
+        int samples;
+    };
+    const Tolerated tolerated[] = {
+        {"cut short", Bytes(good.begin(), good.end() - 1), 1},
+        {"data larger than the file", patched(40, 0xFFFFFFF0u), 2},
+        {"partial frame", MakeWav({1, 1, 8000, 16, {0x00, 0x40, 0x00}}), 1},
+        {"12 bits in 16-bit containers", patched16(34, 12), 2},
+    };
+    for (const Tolerated& c : tolerated) {
+        log->Clear();
+        auto clip = AudioClip::FromBytes(c.bytes, c.what);
+        ASSERT_TRUE(clip) << c.what << ": " << ::testing::PrintToString(LogTexts());
+        EXPECT_EQ(clip->Samples(), c.samples) << c.what;
+        EXPECT_FLOAT_EQ(clip->Data()[0], 0.5f) << c.what;
     }
 }
 

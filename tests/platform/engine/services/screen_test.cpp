@@ -1,4 +1,5 @@
-// The screen: the frame's image (clear colour, GUI boxes) and PNG screenshots.
+// The screen: the frame's image as the renderer drew it (clear colour, scene, GUI
+// boxes and text), its own fill without a renderer, and PNG screenshots.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,9 +7,15 @@
 #include <fstream>
 #include <functional>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/engine/media/camera.h"
+#include "platform/engine/media/material.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/renderer.h"
 #include "platform/engine/ui/gui.h"
 #include "platform/engine/media/png_file.h"
+#include "platform/engine/render/render_system.h"
 #include "platform/engine/services/screen.h"
 #include "platform/engine/testing/world_fixture.h"
 
@@ -44,6 +51,9 @@ protected:
         camera = camObject->AddComponent<Camera>();
         camera->backgroundColor = Color(0, 0, 1, 0);
         script = Make("Script")->AddComponent<Scripted>();
+        // The screen shows what the renderer drew; without a GL it keeps its own
+        // fill of clear colour and GUI boxes, which these tests also describe.
+        world->GetSystem<RenderSystem>();
     }
     void TearDown() override { fs::remove_all(dir); }
     Screen& screen() { return world->GetSystem<Screen>(); }
@@ -123,6 +133,45 @@ TEST_F(ScreenTest, ScreenshotIsAPngOfTheScreenSizeInAFolderItMakesAndIsReplaced)
     EXPECT_EQ(PixelOf(second, 5, 5), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "ScreenShots"), fs::directory_iterator()), 1);
     EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
+}
+
+TEST_F(ScreenTest, ScreenshotShowsTheDrawnSceneAndTheGuiText) {
+    if (!world->GetSystem<RenderSystem>().Ready()) GTEST_SKIP() << world->GetSystem<RenderSystem>().Failure();
+    // A white quad over the left half of the view, 5 units in front of the camera.
+    camera->SetProjectionMatrix(glm::orthoLH_NO(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 10.0f));
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(std::vector<Vector3>{{-1, -1, 5}, {0, -1, 5}, {0, 1, 5}, {-1, 1, 5}});
+    mesh->SetTriangles(std::vector<std::int32_t>{0, 1, 2, 0, 2, 3});
+    GameObject* quad = Make("Quad");
+    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(
+        std::make_shared<Shader>("Unlit/Color", std::vector<ShaderProperty>{{"_Color", ShaderPropertyType::Color}})));
+    GuiStyle style;
+    style.fontSize = 10;
+    style.textColor = Color(1, 1, 0, 1);
+    script->gui = [&] { world->GetSystem<Gui>().Label({22, 2, 18, 16}, "W", style); };
+    screen().CaptureScreenshot("drawn.png");
+    Step();
+    const RgbaImage shot = Read(dir / "drawn.png");
+    EXPECT_EQ(PixelOf(shot, 5, 10), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelOf(shot, 35, 18), (Rgba{0, 0, 255, 255}));
+    int ink = 0;
+    for (int row = 2; row < 14; ++row)
+        for (int x = 22; x < 34; ++x) ink += PixelOf(shot, x, row)[0] > 128 && PixelOf(shot, x, row)[2] < 128;
+    EXPECT_GT(ink, 5) << "the label's yellow glyph";
+    EXPECT_EQ(shot.pixels, screen().Image().pixels);
+}
+
+TEST(ScreenWithoutRenderer, FillsTheClearColourAndGuiBoxesItself) {
+    World world;
+    world.GetSettings().screenWidth = 8;
+    world.GetSettings().screenHeight = 4;
+    GameObject* cam = world.CreateGameObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->backgroundColor = Color(0, 1, 0, 0);
+    Screen& screen = world.GetSystem<Screen>();
+    world.Step(0.02f);
+    EXPECT_EQ(screen.Pixel(3, 2), (Rgba{0, 255, 0, 255}));
 }
 
 TEST_F(ScreenTest, UnwritableCaptureIsAnErrorLine) {

@@ -1,0 +1,42 @@
+// Writing the mix through libsndfile.
+#include "platform/engine/audio/wav_file_sink.h"
+
+#include <sndfile.h>
+
+#include "platform/engine/core/log.h"
+
+namespace engine {
+
+WavFileSink::WavFileSink(const std::string& path) : path_(path) {
+    SF_INFO info{};
+    info.samplerate = kMixSampleRate;
+    info.channels = kMixChannels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) {
+        LogError("WAV file '" + path + "' cannot be written: " + sf_strerror(nullptr));
+        return;
+    }
+    file_ = f;
+}
+
+WavFileSink::~WavFileSink() { Close(); }
+
+void WavFileSink::OnAudio(std::span<const float> interleavedStereo) {
+    if (!file_ || interleavedStereo.empty()) return;
+    const auto frames = static_cast<sf_count_t>(interleavedStereo.size() / kMixChannels);
+    const sf_count_t written = sf_writef_float(static_cast<SNDFILE*>(file_), interleavedStereo.data(), frames);
+    frames_ += written;
+    if (written != frames) {
+        LogError("WAV file '" + path_ + "': writing failed: " + sf_strerror(static_cast<SNDFILE*>(file_)));
+        Close();
+    }
+}
+
+void WavFileSink::Close() {
+    if (!file_) return;
+    sf_close(static_cast<SNDFILE*>(file_));
+    file_ = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// The GL copies of meshes: one vertex buffer (positions, then UVs, then normals) and
+// one index buffer per mesh, updated in place when the mesh's data changed.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+
+#include "platform/engine/core/math.h"
+
+namespace engine {
+
+class Mesh;
+
+struct GpuMeshStats {
+    std::uint64_t uploads = 0;         // meshes whose data was handed to the GL
+    std::uint64_t bytesUploaded = 0;
+    std::uint64_t objectsCreated = 0;  // vertex arrays and buffers made
+};
+
+// A drawable: bind vao, draw count 32-bit indices.
+struct GpuMeshDraw {
+    GLuint vao = 0;
+    GLsizei count = 0;
+};
+
+// Buffers grow (in the same GL objects) when a mesh outgrows them and are otherwise
+// written with sub-data calls, so a mesh reloaded every frame makes no new GL
+// object. A mesh's entry is keyed by the mesh; a skinned renderer's blended copy is
+// keyed by its renderer (see Blended). The GL context must be current.
+class GpuMeshes {
+public:
+    GpuMeshes() = default;
+    ~GpuMeshes();
+    GpuMeshes(const GpuMeshes&) = delete;
+    GpuMeshes& operator=(const GpuMeshes&) = delete;
+
+    // The drawable of a mesh, uploaded when its Version moved since the last draw.
+    GpuMeshDraw Draw(const std::shared_ptr<Mesh>& mesh);
+    // The drawable of mesh with positions replaced by `positions` (a blended copy
+    // owned by `owner`); re-uploaded when changed is true or the mesh moved.
+    GpuMeshDraw Blended(const void* owner, const std::shared_ptr<Mesh>& mesh, std::span<const Vector3> positions,
+                        bool changed);
+    // Drops entries whose mesh is gone, and the blended copies not drawn since the
+    // last Sweep.
+    void Sweep();
+    const GpuMeshStats& Stats() const { return stats_; }
+
+private:
+    struct Entry {
+        std::weak_ptr<Mesh> mesh;
+        GLuint vao = 0, vertices = 0, indices = 0;
+        std::size_t vertexCapacity = 0, indexCapacity = 0;  // in vertices and indices
+        std::uint64_t version = 0;
+        bool uploaded = false;
+        bool usedSinceSweep = true;
+        GLsizei count = 0;
+    };
+    void Upload(Entry& e, const Mesh& mesh, std::span<const Vector3> positions);
+    void Release(Entry& e);
+    Entry& Prepare(Entry& e, const std::shared_ptr<Mesh>& mesh);
+
+    std::unordered_map<const void*, Entry> meshes_;
+    std::unordered_map<const void*, Entry> blended_;
+    GpuMeshStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+// Texture uploads and render targets.
+#include "platform/engine/render/gpu_textures.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/core/log.h"
+#include "platform/engine/media/render_texture.h"
+#include "platform/engine/media/texture_2d.h"
+#include "platform/texture/texture_decoder.h"
+
+namespace engine {
+
+namespace {
+
+// The GL's name for a block format it takes as it is; 0 when it must be decoded.
+GLenum CompressedFormat(TextureFormat f, const GlFormatSupport& s) {
+    switch (f) {
+        case TextureFormat::DXT1: return s.dxt1 ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT : 0;
+        case TextureFormat::ETC_RGB4: return s.etc1 ? GL_ETC1_RGB8_OES : 0;
+        case TextureFormat::ASTC_RGBA_8x8: return s.astc ? GL_COMPRESSED_RGBA_ASTC_8x8_KHR : 0;
+        default: return 0;
+    }
+}
+
+GLint WrapOf(TextureWrapMode m) {
+    switch (m) {
+        case TextureWrapMode::Clamp: return GL_CLAMP_TO_EDGE;
+        case TextureWrapMode::Mirror: return GL_MIRRORED_REPEAT;
+        default: return GL_REPEAT;
+    }
+}
+
+}  // namespace
+
+GpuTextures::~GpuTextures() {
+    for (auto& [key, e] : entries_) Release(e);
+}
+
+void GpuTextures::Release(Entry& e) {
+    if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
+    if (e.depth) glDeleteRenderbuffers(1, &e.depth);
+    if (e.texture) glDeleteTextures(1, &e.texture);
+    e.framebuffer = e.depth = e.texture = 0;
+}
+
+GpuTextures::Entry& GpuTextures::EntryFor(const std::shared_ptr<engine::Texture>& t) {
+    Entry& e = entries_[t.get()];
+    // Another texture at the address of a freed one starts afresh.
+    if (e.owner.lock() != t) {
+        Release(e);
+        e = Entry{};
+        e.owner = t;
+    }
+    if (!e.texture) {
+        glGenTextures(1, &e.texture);
+        ++stats_.objectsCreated;
+    }
+    return e;
+}
+
+void GpuTextures::SetSampling(const engine::Texture& t, bool nearest) {
+    const GLint filter = nearest || t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(t.wrapMode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(t.wrapMode));
+}
+
+void GpuTextures::Upload(Entry& e, const Texture2D& t) {
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    SetSampling(t);
+    const GLenum compressed = CompressedFormat(t.Format(), formats_);
+    const auto bytes = t.GetRawTextureData();
+    const bool etcBlocks = t.Format() == TextureFormat::ETC_RGB4 && formats_.etc1Blocks;
+    if (etcBlocks) {
+        // One RG32UI texel per 8-byte block, the bytes as they are; the shaders decode.
+        SetSampling(t, true);
+        const int bw = (t.Width() + 3) / 4, bh = (t.Height() + 3) / 4;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (e.uploaded && e.etcBlocks && e.width == t.Width() && e.height == t.Height())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bw, bh, GL_RG_INTEGER, GL_UNSIGNED_INT, bytes.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32UI, bw, bh, 0, GL_RG_INTEGER, GL_UNSIGNED_INT, bytes.data());
+        ++stats_.compressedUploads;
+    } else if (compressed) {
+        // The same texture object takes the new image: no GL object per frame.
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, compressed, t.Width(), t.Height(), 0,
+                               static_cast<GLsizei>(bytes.size()), bytes.data());
+        ++stats_.compressedUploads;
+    } else {
+        const void* pixels = bytes.data();
+        if (t.Format() != TextureFormat::RGBA32) {
+            // Formats the GL lacks (PVRTC here) go up as RGBA from the shared decoders.
+            scratch_.resize(static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4);
+            if (const texture::Result r = texture::Decode(t.Format(), t.Width(), t.Height(), bytes, scratch_); !r) {
+                LogError("Renderer: the " + std::string(TextureFormatName(t.Format())) + " texture '" + t.Name() +
+                         "' cannot be decoded: " + r.message);
+                std::fill(scratch_.begin(), scratch_.end(), std::uint8_t{0});
+            } else if (!TextureFormatHasAlpha(t.Format())) {
+                for (std::size_t i = 3; i < scratch_.size(); i += 4) scratch_[i] = 255;
+            }
+            pixels = scratch_.data();
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (e.uploaded && e.width == t.Width() && e.height == t.Height())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    ++stats_.uploads;
+    e.etcBlocks = etcBlocks;
+    e.width = t.Width();
+    e.height = t.Height();
+    e.version = t.AppliedVersion();
+    e.uploaded = true;
+}
+
+GpuTextureView GpuTextures::ViewOf(const Entry& e, const engine::Texture& t) {
+    return {e.texture, e.etcBlocks, e.width, e.height, t.wrapMode == TextureWrapMode::Clamp,
+            t.filterMode == FilterMode::Point};
+}
+
+GpuTextureView GpuTextures::View(const std::shared_ptr<engine::Texture>& t) {
+    if (!IsAlive(t) || t->Width() <= 0 || t->Height() <= 0) return {};
+    if (auto rt = std::dynamic_pointer_cast<RenderTexture>(t)) {
+        Target(rt);
+        return ViewOf(entries_[t.get()], *t);
+    }
+    auto t2d = std::dynamic_pointer_cast<Texture2D>(t);
+    if (!t2d) return {};  // a texture kind without pixels
+    Entry& e = EntryFor(t);
+    if (!e.uploaded || e.version != t2d->AppliedVersion()) {
+        Upload(e, *t2d);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        SetSampling(*t2d, e.etcBlocks);
+    }
+    return ViewOf(e, *t);
+}
+
+GpuRenderTarget GpuTextures::Target(const std::shared_ptr<RenderTexture>& rt) {
+    Entry& e = EntryFor(rt);
+    const int depthBits = rt->Depth();
+    if (!e.framebuffer || e.width != rt->Width() || e.height != rt->Height() || e.depthBits != depthBits) {
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt->Width(), rt->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!e.framebuffer) {
+            glGenFramebuffers(1, &e.framebuffer);
+            ++stats_.objectsCreated;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.texture, 0);
+        if (depthBits > 0) {
+            if (!e.depth) {
+                glGenRenderbuffers(1, &e.depth);
+                ++stats_.objectsCreated;
+            }
+            glBindRenderbuffer(GL_RENDERBUFFER, e.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                                  rt->Width(), rt->Height());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, e.depth);
+        } else {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            LogError("Renderer: the render texture '" + rt->Name() + "' cannot be drawn into");
+        e.width = rt->Width();
+        e.height = rt->Height();
+        e.depthBits = depthBits;
+        e.uploaded = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    SetSampling(*rt);
+    return {e.framebuffer, e.width, e.height};
+}
+
+void GpuTextures::Sweep() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        auto owner = it->second.owner.lock();
+        if (!owner || !owner->IsAlive()) {
+            Release(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

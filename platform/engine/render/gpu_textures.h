@@ -1,0 +1,78 @@
+// The GL copies of the engine's textures: 2D textures uploaded in their block form
+// where the GL takes it (else decoded to RGBA by the engine's decoders), and render
+// textures as colour texture + depth buffer + framebuffer.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/render/gl_context.h"
+#include "platform/engine/render/gl_program.h"
+
+namespace engine {
+
+class RenderTexture;
+class Texture;
+class Texture2D;
+
+struct GpuRenderTarget {
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Counts of what the cache did, for tests and the benchmark.
+struct GpuTextureStats {
+    std::uint64_t uploads = 0;          // images handed to the GL
+    std::uint64_t compressedUploads = 0;  // of which in their block form
+    std::uint64_t objectsCreated = 0;   // GL textures, framebuffers and renderbuffers made
+};
+
+// A 2D texture is uploaded when first drawn and again only when its AppliedVersion
+// moved, into the same GL texture. Entries of textures that were freed go at the next
+// Sweep. The GL context must be current for every call.
+class GpuTextures {
+public:
+    explicit GpuTextures(const GlFormatSupport& formats) : formats_(formats) {}
+    ~GpuTextures();
+    GpuTextures(const GpuTextures&) = delete;
+    GpuTextures& operator=(const GpuTextures&) = delete;
+
+    // How to sample t (id 0 for none or an empty texture).
+    GpuTextureView View(const std::shared_ptr<engine::Texture>& t);
+    // The framebuffer a camera draws into for a render texture (sized to it).
+    GpuRenderTarget Target(const std::shared_ptr<RenderTexture>& rt);
+    // Drops the GL objects of textures that no longer exist.
+    void Sweep();
+    const GpuTextureStats& Stats() const { return stats_; }
+
+private:
+    struct Entry {
+        std::weak_ptr<engine::Texture> owner;
+        GLuint texture = 0;
+        GLuint depth = 0;
+        GLuint framebuffer = 0;
+        int width = 0;
+        int height = 0;
+        int depthBits = -1;
+        bool etcBlocks = false;
+        std::uint64_t version = 0;
+        bool uploaded = false;
+    };
+    Entry& EntryFor(const std::shared_ptr<engine::Texture>& t);
+    void Upload(Entry& e, const Texture2D& t);
+    void Release(Entry& e);
+    void SetSampling(const engine::Texture& t, bool nearest = false);
+    static GpuTextureView ViewOf(const Entry& e, const engine::Texture& t);
+
+    GlFormatSupport formats_;
+    std::unordered_map<const engine::Texture*, Entry> entries_;
+    std::vector<std::uint8_t> scratch_;  // decoded RGBA of a format the GL lacks
+    GpuTextureStats stats_;
+};
+
+}  // namespace engine

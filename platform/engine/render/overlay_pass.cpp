@@ -1,0 +1,111 @@
+// UI rectangles and the immediate-mode GUI, drawn in screen pixels.
+#include "platform/engine/render/overlay_pass.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/core/world.h"
+#include "platform/engine/media/sprite_renderer.h"
+#include "platform/engine/ui/gui.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/text_mesh.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kUiTextPixels = 14;
+
+// A text's glyphs, placed from (x, y) in pixels growing downwards, into the batch.
+void AddText(QuadBatch& batch, const TextLayout& layout, float x, float y, const Color& color, bool yUp) {
+    for (const PlacedGlyph& g : layout.glyphs) {
+        Rect r{x + g.box.x, y + g.box.y, g.box.width, g.box.height};
+        float v0 = g.v0, v1 = g.v1;
+        if (yUp) {
+            // y counts up from the bottom: the glyph's top edge is at y - box.y.
+            r.y = y - g.box.y - g.box.height;
+            std::swap(v0, v1);
+        }
+        batch.AddRect(r, 0, g.u0, v0, g.u1, v1, color);
+    }
+}
+
+}  // namespace
+
+void OverlayPass::Draw(World& world, const DrawTarget& screen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
+    glViewport(0, 0, screen.width, screen.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawUi(world, screen);
+    DrawGui(world, screen);
+    glDisable(GL_BLEND);
+}
+
+void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    // Pixels from the bottom left onto the target.
+    const glm::mat4 pixels = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
+    QuadBatch& batch = device_.Batch();
+    world.ForEachObject([&](GameObject& go) {
+        if (!go.ActiveInHierarchy()) return;
+        auto* rt = go.GetComponent<RectTransform>();
+        if (!rt || !rt->Enabled()) return;
+        const Transform& t = go.GetTransform();
+        const Rect r = rt->GetRect();
+        if (auto* sr = go.GetComponent<SpriteRenderer>(); sr && sr->Enabled() && sr->sprite && IsAlive(sr->sprite->texture)) {
+            const Sprite& s = *sr->sprite;
+            const float tw = static_cast<float>(std::max(1, s.texture->Width()));
+            const float th = static_cast<float>(std::max(1, s.texture->Height()));
+            const float u0 = s.rect.x / tw, v0 = s.rect.y / th;
+            const float u1 = (s.rect.x + s.rect.width) / tw, v1 = (s.rect.y + s.rect.height) / th;
+            const QuadCorner c[4] = {{t.TransformPoint({r.x, r.y, 0}), {u0, v0}},
+                                     {t.TransformPoint({r.x + r.width, r.y, 0}), {u1, v0}},
+                                     {t.TransformPoint({r.x + r.width, r.y + r.height, 0}), {u1, v1}},
+                                     {t.TransformPoint({r.x, r.y + r.height, 0}), {u0, v1}}};
+            batch.Add(c, sr->color);
+            glActiveTexture(GL_TEXTURE0);
+            batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::Texture, device_.Textures().View(s.texture));
+            ++drawCalls_;
+        }
+        if (auto* tm = go.GetComponent<TextMesh>(); tm && tm->Enabled() && !tm->text.empty()) {
+            const int size = tm->fontSize > 0 ? tm->fontSize : kUiTextPixels;
+            const TextLayout layout = device_.Atlas().Layout(tm->text, size, false);
+            const Vector3 topLeft = t.TransformPoint({r.x, r.y + r.height, 0});
+            AddText(batch, layout, topLeft.x, topLeft.y, tm->color, true);
+            batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
+            ++drawCalls_;
+        }
+    });
+}
+
+void OverlayPass::DrawGui(World& world, const DrawTarget& screen) {
+    const Gui* gui = world.FindSystem<Gui>();
+    if (!gui || gui->DrawList().empty()) return;
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    // GUI pixels from the top left onto the target.
+    const glm::mat4 pixels = glm::ortho(0.0f, w, h, 0.0f, -1.0f, 1.0f);
+    QuadBatch& batch = device_.Batch();
+    GlyphAtlas& atlas = device_.Atlas();
+    const Vector2 white = atlas.WhiteUv();
+    // Boxes sample the atlas's white block, so one draw keeps the call order.
+    for (const GuiDrawItem& item : gui->DrawList()) {
+        if (item.element != GuiElement::Label && item.style.backgroundColor.a > 0)
+            batch.AddRect(item.rect, 0, white.x, white.y, white.x, white.y, item.style.backgroundColor);
+        if (item.text.empty()) continue;
+        const TextLayout layout = atlas.Layout(item.text, item.style.fontSize, item.style.bold);
+        float x = item.rect.x, y = item.rect.y;
+        if (item.element == GuiElement::Button) {
+            x += (item.rect.width - layout.width) * 0.5f;
+            y += (item.rect.height - layout.height) * 0.5f;
+        } else if (item.element == GuiElement::Box) {
+            x += (item.rect.width - layout.width) * 0.5f;
+        }
+        AddText(batch, layout, x, y, item.style.textColor, false);
+    }
+    batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, {atlas.Texture()});
+    ++drawCalls_;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// The renderer: draws every frame through OpenGL ES 3 (headless on an EGL
+// surfaceless display) after the GUI pass: cameras in depth order into the screen
+// or their render textures, then the UI and the GUI on top; the screen image is
+// read back for the Screen, its captures and the frame sinks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/core/engine_system.h"
+#include "platform/engine/render/frame_sink.h"
+#include "platform/engine/render/particle_billboards.h"
+#include "platform/engine/services/screen.h"
+
+namespace engine {
+
+class Camera;
+class Texture;
+class OverlayPass;
+class RenderDevice;
+class ScenePass;
+class World;
+
+struct RenderStats {
+    std::int64_t framesDrawn = 0;
+    std::uint64_t drawCalls = 0;
+    std::uint64_t glObjectsCreated = 0;  // textures, buffers, framebuffers: flat in steady frames
+    std::uint64_t textureUploads = 0;
+    std::uint64_t compressedTextureUploads = 0;
+    std::uint64_t meshUploads = 0;
+    std::uint64_t meshBytesUploaded = 0;
+};
+
+// An engine system: world.GetSystem<RenderSystem>() switches rendering on for that
+// world and makes the world's Screen draw through it. The GL starts on the first
+// frame drawn; where it cannot (no EGL display, no GL ES 3), one error line says
+// why, nothing is drawn and the Screen keeps its own fill. Each frame is drawn once,
+// in the render phase after the GUI pass; the Screen reads it back at the frame's
+// end. A render texture holds what its camera drew this frame for the cameras after
+// it in depth order, and last frame's image for those before it.
+class RenderSystem : public EngineSystem {
+public:
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
+
+    SystemOrder Order() const override { return SystemOrder::Renderer; }
+    void OnRender(World& world) override;
+
+    // True once the GL runs; tries to start it on the first call.
+    bool Ready();
+    // Why the GL did not start; empty while it runs or has not been tried.
+    const std::string& Failure() const { return failure_; }
+
+    // Sinks receive the screen image of every drawn frame, in the order added.
+    void AddFrameSink(std::shared_ptr<FrameSink> sink);
+    void RemoveFrameSink(const std::shared_ptr<FrameSink>& sink);
+
+    RenderStats Stats() const;
+    ParticleBillboards& Particles() { return particles_; }
+
+private:
+    class Painter;
+    // Draws this frame unless already drawn; false when the GL is not there.
+    bool DrawFrame(World& world);
+    bool Paint(World& world, RgbaImage& image);
+    void ReadBack(const std::shared_ptr<Texture>& target);
+
+    World& world_;
+    std::shared_ptr<Painter> painter_;
+    std::unique_ptr<RenderDevice> device_;
+    std::unique_ptr<ScenePass> scene_;
+    std::unique_ptr<OverlayPass> overlay_;
+    ParticleBillboards particles_;
+    std::vector<std::shared_ptr<FrameSink>> sinks_;
+    std::string failure_;
+    bool tried_ = false;
+    std::int64_t drawnFrame_ = -1;
+    std::int64_t framesDrawn_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
+};
+
+}  // namespace engine

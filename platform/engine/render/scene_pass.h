@@ -1,0 +1,77 @@
+// One camera's view of the scene: meshes, skinned meshes, sprites, 3D text and
+// particles, opaque first, then projectors over the opaque meshes, then the
+// transparent ones back to front.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/core/math.h"
+#include "platform/engine/render/render_device.h"
+
+namespace engine {
+
+class Camera;
+class Component;
+class Material;
+class Mesh;
+class ParticleBillboards;
+class SkinnedMeshRenderer;
+class World;
+
+// How a material draws, read from its properties: the main texture ("_MainTex",
+// else "_BaseMap", "_BaseColorMap" or "_UnlitColorMap"), the colour ("_Color", else
+// "_BaseColor", else white), the screen image ("_ScreenTex": the texture sampled at
+// each pixel's screen position), unlit when the shader's name says "Unlit" or the
+// mesh has no normals, transparent when the colour's alpha is below 1 or the
+// shader's name says "Transparent", "Fade" or "Sprite"; faces culled by "_Cull"
+// (0 none, 1 front, 2 back; front faces turn clockwise on screen), none without it.
+struct MaterialLook {
+    std::shared_ptr<Texture> texture;
+    Color color = Color::White();
+    MeshShading shading = MeshShading::Lit;
+    bool transparent = false;
+    int cull = 0;
+};
+MaterialLook LookOf(const Material* material, bool meshHasNormals);
+
+class ScenePass {
+public:
+    ScenePass(RenderDevice& device, const ParticleBillboards& particles) : device_(device), particles_(particles) {}
+    // Draws camera into target: clears it, then the scene objects on the layers of
+    // its culling mask. Objects with a RectTransform are UI and drawn by the overlay.
+    void Draw(World& world, const Camera& camera, const DrawTarget& target);
+    // Forgets the blended copies of skinned renderers that are gone.
+    void Sweep();
+    std::uint64_t DrawCalls() const { return drawCalls_; }
+
+private:
+    enum class Kind { Mesh, Sprite, Text, Particles };
+    struct Item {
+        Kind kind;
+        const Component* component;
+        GpuMeshDraw mesh;
+        glm::mat4 model;
+        MaterialLook look;
+        float depth;  // along the camera's view axis, for back-to-front order
+    };
+    struct BlendState {
+        std::vector<float> weights;
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<Vector3> positions;
+        bool seen = true;
+    };
+    void Collect(World& world, const Camera& camera, const glm::mat4& view);
+    GpuMeshDraw Blend(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
+    void DrawMesh(const Item& item, const glm::mat4& viewProj, const DrawTarget& target);
+    void DrawProjectors(World& world, const glm::mat4& viewProj, const DrawTarget& target);
+    void DrawQuads(const Item& item, const glm::mat4& viewProj, const glm::mat4& view, const DrawTarget& target);
+
+    RenderDevice& device_;
+    const ParticleBillboards& particles_;
+    std::vector<Item> opaque_, transparent_;
+    std::unordered_map<const SkinnedMeshRenderer*, BlendState> blends_;
+    std::uint64_t drawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// The renderer's scene drawing read back from the screen: placement, culling masks,
+// depth order, render textures, projectors, alpha order, blend shapes.
+#include <gtest/gtest.h>
+
+#include "platform/engine/media/projector.h"
+#include "platform/engine/media/render_texture.h"
+#include "platform/engine/media/skinned_mesh_renderer.h"
+#include "platform/engine/media/texture_2d.h"
+#include "tests/platform/engine/render/render_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::Near;
+using testing::Rgba;
+
+class RenderSceneTest : public testing::RenderFixture {};
+
+TEST_F(RenderSceneTest, QuadCoversItsPlaceInItsColourOverTheClearColour) {
+    camera->backgroundColor = Color(0, 0, 1, 1);
+    MakeQuad("quad", QuadMesh(-1, -1, 0, 0), Unlit(Color(1, 0, 0, 1)));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, -0.5f), {255, 0, 0, 255}));  // lower left quarter
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0.5f), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0.5f), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(31, 63), {255, 0, 0, 255}));  // the bottom row, last column of the quad
+    EXPECT_TRUE(Near(At(32, 63), {0, 0, 255, 255}));
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(RenderSceneTest, CamerasDrawInDepthOrderAndOnlyTheLayersOfTheirMask) {
+    // The main camera sees every layer but 8: a red quad over the whole view. A
+    // second camera sees only layer 8 and keeps what was drawn before it (clears
+    // only depth): a green quad over the right half.
+    camera->cullingMask = ~(1 << 8);
+    MakeQuad("red", QuadMesh(-1, -1, 1, 1, 5), Unlit(Color(1, 0, 0, 1)));
+    GameObject* green = MakeQuad("green", QuadMesh(0, -1, 1, 1, 5), Unlit(Color(0, 1, 0, 1)));
+    green->layer = 8;
+    Camera* overlay = MakeCamera("Overlay", 1);
+    overlay->cullingMask = 1 << 8;
+    overlay->clearFlags = CameraClearFlags::Depth;
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0), {0, 255, 0, 255}));
+
+    // Drawn first, the layer-8 camera is wiped by the main camera's clear.
+    overlay->depth = -1;
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0), {255, 0, 0, 255}));
+    // Without its layer in the mask the main camera shows only the clear colour.
+    camera->cullingMask = 1 << 3;
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {0, 0, 0, 255}));
+    // A disabled camera draws nothing.
+    camera->SetEnabled(false);
+    overlay->clearFlags = CameraClearFlags::SolidColor;
+    overlay->backgroundColor = Color(1, 1, 0, 1);
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {255, 255, 0, 255}));
+}
+
+TEST_F(RenderSceneTest, RenderTextureDrawnByOneCameraIsSampledByAnother) {
+    // The grabbing camera sees layer 9 only: a yellow quad over the left half of its
+    // magenta view, into a 16 x 16 render texture.
+    auto target = std::make_shared<RenderTexture>(16, 16, 16);
+    ASSERT_TRUE(target->Create());
+    Camera* grab = MakeCamera("Grabber", -1);
+    grab->cullingMask = 1 << 9;
+    grab->backgroundColor = Color(1, 0, 1, 1);
+    grab->targetTexture = target;
+    MakeQuad("yellow", QuadMesh(-1, -1, 0, 1, 5), Unlit(Color(1, 1, 0, 1)))->layer = 9;
+    // The main camera does not see layer 9 and shows the texture on a quad.
+    camera->cullingMask = ~(1 << 9);
+    MakeQuad("screen", QuadMesh(-1, -1, 1, 1, 5), Unlit(Color::White(), target));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0.5f), {255, 255, 0, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.5f, -0.5f), {255, 0, 255, 255}));
+    // A created render texture keeps a copy of its pixels, row 0 at the bottom.
+    EXPECT_EQ(target->Pixels()[0], (Color32{255, 255, 0, 255}));
+    EXPECT_EQ(target->Pixels()[15], (Color32{255, 0, 255, 255}));
+    // A material with "_ScreenTex" maps the grabbed image by screen position, so a
+    // quad over the right half shows the right half of the image.
+    auto screenImage = std::make_shared<Material>(std::make_shared<Shader>("Custom/WorldImage", std::vector<ShaderProperty>{}));
+    screenImage->SetTexture("_ScreenTex", target);
+    MakeQuad("mask", QuadMesh(-1, -1, 1, 1, 4), screenImage);
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0.5f), {255, 255, 0, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0.5f), {255, 0, 255, 255}));
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(RenderSceneTest, ProjectorThrowsItsTextureOverTheMeshesItsFrustumCovers) {
+    MakeQuad("wall", QuadMesh(-1, -1, 1, 1, 5), Unlit(Color(0.5f, 0.5f, 0.5f, 1)));
+    auto red = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);
+    std::vector<Color32> px(4, Color32{255, 0, 0, 255});
+    red->SetPixels32(px);
+    red->Apply();
+    auto material = std::make_shared<Material>(std::make_shared<Shader>("Projector/Multiply", std::vector<ShaderProperty>{}));
+    material->SetTexture("_ShadowTex", red);
+    GameObject* go = Make("Projector");
+    go->GetTransform().SetPosition({0, 0, 0});
+    auto* projector = go->AddComponent<Projector>();
+    projector->material = material;
+    // At depth 5 a 22.6-degree frustum covers about [-1, 1] x [-1, 1] / 2: the middle.
+    projector->fieldOfView = 2 * glm::degrees(std::atan(0.5f / 5.0f));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0, 0), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(AtPoint(-0.8f, -0.8f), {128, 128, 128, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.8f, 0.2f), {128, 128, 128, 255}));
+    // A disabled projector throws nothing.
+    projector->SetEnabled(false);
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0, 0), {128, 128, 128, 255}));
+}
+
+TEST_F(RenderSceneTest, TransparentMeshesBlendBackToFrontWhateverTheirSceneOrder) {
+    // The near red quad is made first; drawn in scene order it would end under blue.
+    MakeQuad("near red", QuadMesh(-1, -1, 1, 1, 1), Unlit(Color(1, 0, 0, 0.5f)));
+    MakeQuad("far blue", QuadMesh(-1, -1, 1, 1, 2), Unlit(Color(0, 0, 1, 0.5f)));
+    Step();
+    // Blue over black, then red over that.
+    EXPECT_TRUE(Near(AtPoint(0, 0), {128, 0, 64, 255}));
+    // An opaque quad behind both shows through them; one in front hides them.
+    MakeQuad("green wall", QuadMesh(-1, -1, 1, 1, 3), Unlit(Color(0, 1, 0, 1)));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0, 0), {128, 64, 64, 255}));
+    MakeQuad("white front", QuadMesh(-1, -1, 0, 1, 0.5f), Unlit(Color(1, 1, 1, 1)));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {255, 255, 255, 255}));
+}
+
+TEST_F(RenderSceneTest, BlendShapeWeightsMoveTheSkinnedMeshsVertices) {
+    auto mesh = QuadMesh(-1, -1, 0, 1, 5);
+    const std::vector<Vector3> right(4, Vector3(1, 0, 0));  // full weight moves it one unit right
+    ASSERT_EQ(mesh->AddBlendShape("slide", right), 0);
+    GameObject* go = Make("skinned");
+    auto* skinned = go->AddComponent<SkinnedMeshRenderer>();
+    skinned->SetSharedMesh(mesh);
+    skinned->SetSharedMaterial(Unlit(Color(1, 1, 1, 1)));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0), {0, 0, 0, 255}));
+    skinned->SetBlendShapeWeight(0, 100);
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0), {255, 255, 255, 255}));
+    skinned->SetBlendShapeWeight(0, 50);
+    Step();
+    EXPECT_TRUE(Near(AtPoint(-0.7f, 0), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.2f, 0), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(AtPoint(0.7f, 0), {0, 0, 0, 255}));
+    // The shared mesh itself never moves.
+    EXPECT_EQ(mesh->Vertices()[0], Vector3(-1, -1, 5));
+    // Deltas of another count than the vertices are refused.
+    EXPECT_EQ(mesh->AddBlendShape("bad", std::vector<Vector3>(3)), -1);
+}
+
+TEST_F(RenderSceneTest, CullPropertyHidesBackOrFrontFacesOnTheScreenAndInRenderTextures) {
+    // QuadMesh turns counter-clockwise on screen: a back face.
+    auto target = std::make_shared<RenderTexture>(8, 8, 16);
+    ASSERT_TRUE(target->Create());
+    Camera* grab = MakeCamera("Grabber", -1);
+    grab->targetTexture = target;
+    auto material = Unlit(Color(1, 1, 1, 1));
+    MakeQuad("face", QuadMesh(-1, -1, 1, 1, 5), material);
+    struct Case {
+        float cull;
+        bool shown;
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}, Case{1, true}}) {
+        material->SetFloat("_Cull", c.cull);
+        Step();
+        const std::uint8_t expected = c.shown ? 255 : 0;
+        EXPECT_TRUE(Near(AtPoint(0, 0), {expected, expected, expected, 255})) << "_Cull " << c.cull;
+        EXPECT_EQ(target->Pixels()[27].r, expected) << "_Cull " << c.cull << " in a render texture";
+    }
+}
+
+TEST_F(RenderSceneTest, ChangingMeshAndTextureEveryFrameMakesNoGlObjectsAndUploadsOnlyChanges) {
+    auto mesh = QuadMesh(-1, -1, 1, 1, 5);
+    mesh->MarkDynamic();
+    auto texture = std::make_shared<Texture2D>(8, 8, TextureFormat::ETC_RGB4);
+    texture->Apply();
+    MakeQuad("player", mesh, Unlit(Color::White(), texture));
+    Step(2);
+    const RenderStats warm = renderer->Stats();
+    std::vector<std::uint8_t> bytes(texture->GetRawTextureData().size());
+    for (int i = 0; i < 5; ++i) {
+        bytes[0] = static_cast<std::uint8_t>(i);
+        texture->LoadRawTextureData(bytes);
+        texture->Apply();
+        const float x = 0.1f * static_cast<float>(i);
+        const std::vector<Vector3> v = {{-1 + x, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1 + x, 1, 5}};
+        mesh->SetVertices(v);
+        Step();
+    }
+    RenderStats after = renderer->Stats();
+    EXPECT_EQ(after.glObjectsCreated, warm.glObjectsCreated);
+    EXPECT_EQ(after.textureUploads - warm.textureUploads, 5u);
+    EXPECT_EQ(after.meshUploads - warm.meshUploads, 5u);
+    // Unchanged, nothing is uploaded again.
+    Step(3);
+    EXPECT_EQ(renderer->Stats().textureUploads, after.textureUploads);
+    EXPECT_EQ(renderer->Stats().meshUploads, after.meshUploads);
+    EXPECT_EQ(renderer->Stats().framesDrawn, after.framesDrawn + 3);
+}
+
+}  // namespace
+}  // namespace engine
