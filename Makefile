@@ -26,7 +26,8 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libopencv-dev \
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
   libfreetype-dev fonts-dejavu-core libsndfile1-dev \
-  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg \
+  libsdl2-dev libsdl2-ttf-dev xvfb xauth libx11-dev libxtst-dev
 
 .PHONY: deps configure build test demo bench clean
 
