@@ -27,7 +27,8 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
   libfreetype-dev fonts-dejavu-core libsndfile1-dev \
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg \
-  libsdl2-dev libsdl2-ttf-dev xvfb xauth libx11-dev libxtst-dev
+  libsdl2-dev libsdl2-ttf-dev xvfb xauth libx11-dev libxtst-dev \
+  libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
 
 .PHONY: deps configure build test demo bench clean
 
@@ -60,9 +61,20 @@ bench: deps
 	cmake -S . -B build-bench -DARDENO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 
-demo:
-	@echo "make demo: the app runner (app/) is not built yet; nothing to run." >&2
-	@exit 1
+# The orchestra programme through its visit script, then a second visit with the same
+# data folder (the answers kept). Outputs under build/demo/.
+DEMO_DIR := $(BUILD_DIR)/demo
+DEMO_RUN := $(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BUILD_DIR)/assets/orchestra \
+  --data $(DEMO_DIR)/data --screen 540x1170
+
+demo: build
+	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	@echo "== first visit: lake, forest, desert, concert"
+	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit
+	@echo "== second visit, same data folder: the concert with the answers kept"
+	$(DEMO_RUN) --visit scenes/orchestra/visit_again.json --out $(DEMO_DIR)/again
+	@echo "== outputs: $(DEMO_DIR)/visit and $(DEMO_DIR)/again (log.txt, summary.json, screenshots/);" \
+	  "answer file: $(DEMO_DIR)/data/settings/instruments-setting.txt"
 
 clean:
 	rm -rf build build-sanitize build-tsan build-bench

@@ -14,6 +14,7 @@
 #include "tracking/follow_target.h"
 #include "tracking/image_tracker_behavior.h"
 #include "tracking/projector_copy_camera_data.h"
+#include "tracking/render_texture_size_setting.h"
 #include "tracking/render_texture_to_projector.h"
 #include "tracking/world_image_grabber.h"
 
@@ -21,6 +22,7 @@ namespace ardeno::tracking {
 
 void RegisterTypes(engine::World& world) {
     engine::TypeRegistry& types = world.Types();
+    types.Enum<RenderTextureSizeSetting>({"Full", "Half", "Quater"});
     types.Register<ImageTrackerBehavior>("ImageTrackerBehavior")
         .Field("targetTracker", &ImageTrackerBehavior::targetTracker)
         .Operation("OnTrackingFound", &ImageTrackerBehavior::OnTrackingFound)

@@ -3,6 +3,7 @@
 #include "platform/engine/register_types.h"
 
 #include "platform/engine/anim/animator.h"
+#include "platform/engine/asset_readers.h"
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/transform.h"
@@ -20,6 +21,8 @@
 #include "platform/engine/physics/distance_joint_2d.h"
 #include "platform/engine/physics/mesh_collider.h"
 #include "platform/engine/physics/rigidbody_2d.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
 
@@ -91,6 +94,8 @@ void RegisterRendering(TypeRegistry& types) {
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("targetTexture", &Camera::targetTexture)
         .Field("depth", &Camera::depth)
@@ -141,7 +146,11 @@ void RegisterLayout(TypeRegistry& types) {
         .Operation("SetLocalEulerAngles", &Transform::SetLocalEulerAngles)
         .Operation("SetLocalScale", &Transform::SetLocalScale)
         .Operation("SetPosition", &Transform::SetPosition)
-        .Operation("SetEulerAngles", &Transform::SetEulerAngles);
+        .Operation("SetEulerAngles", &Transform::SetEulerAngles)
+        .Operation("Translate", &Transform::Translate)
+        .Operation("Rotate", &Transform::Rotate)
+        .Operation("SetPositionIn", &Transform::SetPositionIn)
+        .Operation("SetEulerAnglesIn", &Transform::SetEulerAnglesIn);
     // The anchored position lives in the object's transform, which a component gets
     // only once it joins its object; scenes give it as the transform's localPosition
     // and machines call SetAnchoredPosition.
@@ -150,8 +159,16 @@ void RegisterLayout(TypeRegistry& types) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("raycastTarget", &RectTransform::raycastTarget)
         .Operation("SetAnchoredPosition", &RectTransform::SetAnchoredPosition)
         .Operation("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
+    WithEnabled(types.Register<Canvas>("Canvas")).Field("sortingOrder", &Canvas::sortingOrder);
+    // Bound calls name component types by their registered names; they are checked
+    // when a scene reads them, once every folder has registered its types.
+    WithEnabled(types.Register<Button>("Button"))
+        .Field("interactable", &Button::interactable)
+        .Field("onPress", &Button::onPress)
+        .Field("onClick", &Button::onClick);
 }
 
 void RegisterAnimation(TypeRegistry& types) {
@@ -232,6 +249,9 @@ void RegisterPhysics(TypeRegistry& types) {
 
 void RegisterTypes(World& world) {
     TypeRegistry& types = world.Types();
+    types.Enum<RigidbodyType2D>({"Dynamic", "Kinematic", "Static"});
+    types.Enum<DirectorWrapMode>({"Hold", "Loop", "None"});
+    RegisterAssetReaders(world);
     RegisterRendering(types);
     RegisterLayout(types);
     RegisterAnimation(types);

@@ -44,7 +44,9 @@ void RegisterStateMachineType(engine::TypeRegistry& types) {
         .Field("description", std::function<void(StateMachine&, const engine::Json&, const engine::FieldContext&)>(
                                   [](StateMachine& m, const engine::Json& v, const engine::FieldContext& ctx) {
                                       m.Load(v, ctx);
-                                  }));
+                                  }))
+        // Buttons and other bound calls send events the way actions do.
+        .Operation("SendEvent", &StateMachine::SendEvent);
 }
 
 }  // namespace fsm

@@ -9,6 +9,7 @@
 #include "platform/engine/core/world.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/description_reader.h"
+#include "platform/fsm/event_trace.h"
 
 namespace fsm {
 
@@ -160,6 +161,8 @@ void StateMachine::OnJointBreak2D(engine::Joint2D& joint) {
 // ---------------------------------------------------------------- events
 
 void StateMachine::SendEvent(const std::string& eventName) {
+    if (engine::World* world = GetWorld())
+        if (auto* trace = world->FindSystem<EventTrace>()) trace->Sent(*this, eventName);
     queue_.push_back({eventName, nullptr, 0});
     ProcessQueue();
 }

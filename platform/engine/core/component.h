@@ -3,9 +3,9 @@
 // Hook order of one component: Awake (at creation, or when its object first becomes
 // active), OnEnable (whenever it becomes enabled on an active object), Start (before
 // its first frame), then each frame Update, LateUpdate and OnGUI; OnPointerDown/Up on
-// presses on its object's collider; OnDisable; OnDestroy (only after Awake).
-// OnValidate runs when a designer value is set on a live component; OnJointBreak
-// and OnJointBreak2D when a joint on the object breaks.
+// presses on its object's collider or UI rectangle (pointer_router.h); OnDisable;
+// OnDestroy (only after Awake). OnValidate runs when a designer value is set on a
+// live component; OnJointBreak and OnJointBreak2D when a joint on the object breaks.
 #pragma once
 
 #include <memory>

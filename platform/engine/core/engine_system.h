@@ -19,7 +19,7 @@ class World;
 enum class SystemOrder : int {
     Resources = 100,    // finished asynchronous loads are handed over first
     Application = 200,  // finished open-URL and permission requests
-    PointerInput = 300, // presses and releases on colliders
+    PointerInput = 300, // presses and releases on UI elements and colliders
     AudioClock = 400,   // the play clocks of audio sources
     Tracking = 500,     // the image-tracking session shows and hides targets
     Physics = 600,

@@ -44,6 +44,26 @@ void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? Vector3(parent_->WorldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
 }
 
+void Transform::SetPositionIn(const Vector3& p, Space space) {
+    if (space == Space::Self) SetLocalPosition(p);
+    else SetPosition(p);
+}
+
+void Transform::SetRotationIn(const Quaternion& q, Space space) {
+    if (space == Space::Self) SetLocalRotation(q);
+    else SetRotation(q);
+}
+
+void Transform::Translate(const Vector3& v, Space space) {
+    SetPosition(Position() + (space == Space::Self ? Rotation() * v : v));
+}
+
+void Transform::Rotate(const Vector3& e, Space space) {
+    const Quaternion turn = math::Euler(e);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * turn);
+    else SetRotation(turn * Rotation());
+}
+
 Vector3 Transform::TransformPoint(const Vector3& p) const {
     return Vector3(LocalToWorldMatrix() * glm::vec4(p, 1.0f));
 }

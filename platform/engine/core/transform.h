@@ -7,6 +7,7 @@
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/math.h"
+#include "platform/engine/core/space.h"
 
 namespace engine {
 
@@ -31,6 +32,24 @@ public:
     void SetRotation(const Quaternion& q);
     Vector3 EulerAngles() const { return math::EulerAngles(Rotation()); }
     void SetEulerAngles(const Vector3& e) { SetRotation(math::Euler(e)); }
+
+    // The same values chosen by space: World as Position() and Rotation(), Self as
+    // the local values (relative to the parent). Named apart from the plain forms so
+    // that those keep one address each.
+    Vector3 PositionIn(Space space) const { return space == Space::Self ? LocalPosition() : Position(); }
+    void SetPositionIn(const Vector3& p, Space space);
+    Quaternion RotationIn(Space space) const { return space == Space::Self ? LocalRotation() : Rotation(); }
+    void SetRotationIn(const Quaternion& q, Space space);
+    Vector3 EulerAnglesIn(Space space) const { return math::EulerAngles(RotationIn(space)); }
+    void SetEulerAnglesIn(const Vector3& e, Space space) { SetRotationIn(math::Euler(e), space); }
+
+    // Moves by v: along the object's own axes (Self: v is turned by the world
+    // rotation, unscaled) or the world's axes (World).
+    void Translate(const Vector3& v, Space space = Space::Self);
+    // Turns by the Euler angles e (degrees): about the object's own axes (Self, the
+    // turn applied after its rotation) or the world's axes (World, before it).
+    void Rotate(const Vector3& e, Space space = Space::Self);
+
     // The product of the scales up the chain (exact when no rotation skews it).
     Vector3 LossyScale() const;
 

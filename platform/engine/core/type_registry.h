@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -92,12 +93,25 @@ public:
     // an unknown type or operation, a wrong argument count or an unreadable argument.
     Json Invoke(Component& c, const std::string& operation, const Json& args, const FieldContext& ctx);
 
+    // The names of an enumeration's values in order from 0 (Enum<SOURCE_TYPE>({"Local",
+    // "Network"})), so scene files may give a value by name as well as by number.
+    template <class T>
+    void Enum(std::vector<std::string> names) {
+        static_assert(std::is_enum_v<T>);
+        enumNames_[std::type_index(typeid(T))] = std::move(names);
+    }
+    const std::vector<std::string>* EnumNames(std::type_index type) const {
+        auto it = enumNames_.find(type);
+        return it == enumNames_.end() ? nullptr : &it->second;
+    }
+
     // Raw access for non-component types (state actions) sharing this mechanism.
     // A name registered again is replaced (see NamedIndex).
     TypeInfo& Add(TypeInfo info) { return index_.Add(std::move(info)); }
 
 private:
     NamedIndex<TypeInfo> index_{"component type"};
+    std::map<std::type_index, std::vector<std::string>> enumNames_;
 };
 
 namespace detail {
@@ -211,14 +225,45 @@ TypeBuilder<T> TypeRegistry::Register(const std::string& name) {
 
 // ---------------------------------------------------------------- readers
 
+// Plain values are read strictly: a value of another JSON kind is refused with
+// "expected <kind>, got <kind>" (a number given for a text, a text for a number)
+// rather than converted, and a whole number must fit its type.
+// The kind of a JSON value as messages name it: "text", "number", "true or false"...
+const char* JsonKindName(const Json& v);
+[[noreturn]] void ThrowExpected(const char* expected, const Json& got);
+double ReadNumber(const Json& v);
+long long ReadWholeNumber(const Json& v, long double lowest, long double highest);
+
 template <class T>
 struct FieldReader<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>>> {
-    static T Read(const Json& v, const FieldContext&) { return v.get<T>(); }
+    static T Read(const Json& v, const FieldContext&) {
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (!v.is_string()) ThrowExpected("text", v);
+            return v.get<std::string>();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (!v.is_boolean()) ThrowExpected("true or false", v);
+            return v.get<bool>();
+        } else if constexpr (std::is_integral_v<T>) {
+            if constexpr (std::is_same_v<T, unsigned long long> || std::is_same_v<T, unsigned long>) {
+                if (v.is_number_unsigned()) return static_cast<T>(v.get<std::uint64_t>());
+            }
+            return static_cast<T>(ReadWholeNumber(v, static_cast<long double>(std::numeric_limits<T>::lowest()),
+                                                  static_cast<long double>(std::numeric_limits<T>::max())));
+        } else {
+            return static_cast<T>(ReadNumber(v));
+        }
+    }
 };
+
+// Enumerations by name or by number. The names come from the registration
+// (TypeRegistry::Enum<T>); an enumeration registered without names takes numbers
+// only.
+const std::vector<std::string>* FindEnumNames(const FieldContext& ctx, std::type_index type);
+long long ReadEnumValue(const Json& v, const FieldContext& ctx, std::type_index type, const std::string& typeName);
 template <class T>
 struct FieldReader<T, std::enable_if_t<std::is_enum_v<T>>> {
-    static T Read(const Json& v, const FieldContext&) {
-        return static_cast<T>(v.get<std::underlying_type_t<T>>());
+    static T Read(const Json& v, const FieldContext& ctx) {
+        return static_cast<T>(ReadEnumValue(v, ctx, std::type_index(typeid(T)), ShortTypeName(typeid(T))));
     }
 };
 template <> struct FieldReader<Json> {

@@ -27,6 +27,10 @@ float Camera::Aspect() const {
 
 glm::mat4 Camera::ProjectionMatrix() const {
     if (projectionSet_) return projection_;
+    if (orthographic) {
+        const float halfHeight = orthographicSize, halfWidth = orthographicSize * Aspect();
+        return glm::orthoLH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClipPlane, farClipPlane);
+    }
     // Left-handed view space (z forward) into clip space with z in [-1, 1].
     return glm::perspectiveLH_NO(glm::radians(fieldOfView), Aspect(), nearClipPlane, farClipPlane);
 }

@@ -1,6 +1,7 @@
-// Cameras: perspective projection and the mappings between screen and world.
-// Screen points are pixels with (0, 0) at the bottom left; a camera looks along +z
-// of its transform. Pixel size is the target texture's when set, else the screen's.
+// Cameras: perspective or orthographic projection and the mappings between screen
+// and world. Screen points are pixels with (0, 0) at the bottom left; a camera looks
+// along +z of its transform. Pixel size is the target texture's when set, else the
+// screen's.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
+    // Orthographic: parallel projection, orthographicSize being half the view's
+    // height in world units (the width follows from the aspect). A screen point
+    // then maps to the same x and y at every depth, depth 0 included.
+    bool orthographic = false;
+    float orthographicSize = 5;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
     std::shared_ptr<Texture> targetTexture;
     // Cameras draw in increasing depth, later ones over earlier ones.
@@ -45,7 +51,8 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
 
-    // Projection from fieldOfView, aspect and the clip planes, unless one was set.
+    // Projection from fieldOfView (or orthographicSize), aspect and the clip planes,
+    // unless one was set.
     glm::mat4 ProjectionMatrix() const;
     void SetProjectionMatrix(const glm::mat4& m) { projection_ = m; projectionSet_ = true; }
     void ResetProjectionMatrix() { projectionSet_ = false; }
@@ -57,7 +64,8 @@ public:
     // World point to (x pixels, y pixels, depth along the view axis).
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
-    // A ray from the near plane through the screen point.
+    // A ray from the near plane through the screen point; orthographic rays all run
+    // along the view axis.
     Ray ScreenPointToRay(const Vector2& screen) const;
 
     // The first enabled camera tagged "MainCamera" on an active object, or null.

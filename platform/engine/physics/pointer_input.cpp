@@ -1,17 +1,21 @@
-// Pointer picking.
+// Pointer picking in the scene.
 #include "platform/engine/physics/pointer_input.h"
 
+#include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/physics/physics.h"
 #include "platform/engine/physics/physics_2d.h"
-#include "platform/engine/core/world.h"
 
 namespace engine {
 
-PointerInput::PointerInput(World& world) : world_(world) {}
+PointerInput::PointerInput(World& world) : world_(world), router_(world.GetSystem<PointerRouter>()) {
+    router_.AddPicker(*this, PickLayer::Scene);
+}
 
-GameObject* PointerInput::Pick(const Vector2& screenPoint) const {
+GameObject* PointerInput::PressedObject() const { return router_.PressedObject(); }
+
+GameObject* PointerInput::PickAt(const Vector2& screenPoint) const {
     Camera* camera = Camera::Main(world_);
     if (!camera) return nullptr;
     const Ray ray = camera->ScreenPointToRay(screenPoint);
@@ -25,29 +29,6 @@ GameObject* PointerInput::Pick(const Vector2& screenPoint) const {
     if (has3 && (!hit2 || hit3.distance <= hit2.distance)) return hit3.collider->GetGameObject();
     if (hit2) return hit2.collider->GetGameObject();
     return nullptr;
-}
-
-void PointerInput::Send(GameObject& target, bool down) {
-    auto keep = target.SharedFromThis();
-    const auto components = target.Components();  // hooks may add or remove components
-    for (const auto& c : components) {
-        if (!c->IsAlive() || !c->HasEnabledFlag() || !c->Enabled()) continue;
-        CallHook(world_, *c, down ? Hook::OnPointerDown : Hook::OnPointerUp);
-    }
-}
-
-void PointerInput::OnFrameBegin(World& world) {
-    Input& input = world.GetInput();
-    if (input.GetMouseButtonDown(0)) {
-        GameObject* target = Pick(input.MousePosition());
-        pressed_ = target;
-        if (target) Send(*target, true);
-    }
-    if (input.GetMouseButtonUp(0)) {
-        GameObject* target = pressed_.Get();
-        pressed_.Reset();
-        if (target) Send(*target, false);
-    }
 }
 
 }  // namespace engine

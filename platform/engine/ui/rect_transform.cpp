@@ -1,9 +1,47 @@
 // UI rectangles: anchored position and size from the parent's rectangle.
 #include "platform/engine/ui/rect_transform.h"
 
-#include "platform/engine/core/game_object.h"
+#include <algorithm>
+
+#include "platform/engine/core/world.h"
+#include "platform/engine/ui/canvas.h"
 
 namespace engine {
+
+namespace {
+
+// Where a transform's origin lies on the screen, and how many pixels one of its
+// local units makes there.
+struct ScreenFrame {
+    Vector2 origin;
+    Vector2 scale;
+};
+
+Vector2 ScreenSize(const GameObject& go) {
+    const World* w = go.GetWorld();
+    return w ? Vector2(w->GetSettings().screenWidth, w->GetSettings().screenHeight) : Vector2(0, 0);
+}
+
+bool HoldsRootCanvas(const GameObject& go) {
+    const Canvas* c = go.GetComponent<Canvas>();
+    return c && c->IsRootCanvas();
+}
+
+std::optional<ScreenFrame> FrameOf(const Transform& t) {
+    const GameObject& go = *t.GetGameObject();
+    if (HoldsRootCanvas(go)) {
+        const RectTransform* rt = go.GetComponent<RectTransform>();
+        return ScreenFrame{(rt ? rt->pivot : Vector2(0, 0)) * ScreenSize(go), {1, 1}};
+    }
+    const Transform* parent = t.Parent();
+    if (!parent) return std::nullopt;
+    const std::optional<ScreenFrame> up = FrameOf(*parent);
+    if (!up) return std::nullopt;
+    const Vector3 p = t.LocalPosition(), s = t.LocalScale();
+    return ScreenFrame{up->origin + up->scale * Vector2(p.x, p.y), up->scale * Vector2(s.x, s.y)};
+}
+
+}  // namespace
 
 Rect RectTransform::ParentRect() const {
     const Transform* t = GetTransform();
@@ -19,6 +57,11 @@ Vector2 RectTransform::AnchorPoint() const {
 }
 
 Rect RectTransform::GetRect() const {
+    const GameObject* go = GetGameObject();
+    if (go && HoldsRootCanvas(*go)) {
+        const Vector2 screen = ScreenSize(*go);
+        return {-pivot.x * screen.x, -pivot.y * screen.y, screen.x, screen.y};
+    }
     const Rect parent = ParentRect();
     const Vector2 size = sizeDelta + (anchorMax - anchorMin) * Vector2(parent.width, parent.height);
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -43,6 +86,18 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = axis == Axis::Horizontal ? 0 : 1;
     const float parentSize = i == 0 ? parent.width : parent.height;
     sizeDelta[i] = size - (anchorMax[i] - anchorMin[i]) * parentSize;
+}
+
+std::optional<Rect> RectTransform::ScreenRect() const {
+    const Transform* t = GetTransform();
+    if (!t) return std::nullopt;
+    const std::optional<ScreenFrame> f = FrameOf(*t);
+    if (!f) return std::nullopt;
+    const Rect r = GetRect();
+    const Vector2 a = f->origin + f->scale * Vector2(r.x, r.y);
+    const Vector2 b = f->origin + f->scale * Vector2(r.x + r.width, r.y + r.height);
+    const Vector2 lo = glm::min(a, b), hi = glm::max(a, b);  // a negative scale mirrors
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 }  // namespace engine

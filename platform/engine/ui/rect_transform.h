@@ -1,5 +1,8 @@
-// UI rectangles: a rectangle anchored in its parent's rectangle.
+// UI rectangles: a rectangle anchored in its parent's rectangle, and its place on
+// the screen.
 #pragma once
+
+#include <optional>
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/math.h"
@@ -17,6 +20,11 @@ namespace engine {
 // object's Transform: setting it moves the local position's x and y, z stays. The
 // size is sizeDelta plus the anchors' share of the parent size, so with both
 // anchors on one point the size is sizeDelta.
+//
+// On the screen: an element under a root canvas (canvas.h) has a place in screen
+// pixels, found from the canvas down: each transform's local position (x, y) moves
+// its origin from its parent's origin, and local scales (x, y) multiply on the way
+// down. Rotations of UI elements are not followed: UI rectangles stay upright.
 class RectTransform : public Component {
 public:
     enum class Axis { Horizontal, Vertical };
@@ -25,6 +33,9 @@ public:
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
     Vector2 sizeDelta{100, 100};
+    // Whether a press on the rectangle reaches this element (ui_raycaster.h). Clear
+    // it on decorative pieces that lie over an element that takes the press.
+    bool raycastTarget = true;
 
     Vector2 AnchoredPosition() const;
     void SetAnchoredPosition(const Vector2& position);
@@ -36,6 +47,10 @@ public:
     // Gives the rectangle that size along the axis, keeping the anchors (and the
     // pivot's position): only sizeDelta changes.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
+
+    // The rectangle in screen pixels (bottom left origin), or none when the element
+    // lies under no root canvas.
+    std::optional<Rect> ScreenRect() const;
 
 private:
     // The parent's rectangle relative to the parent's pivot; empty without one.

@@ -1,8 +1,14 @@
 // The 3D text component.
 #include "platform/engine/ui/text_mesh.h"
 
+#include "platform/engine/core/utf16_text.h"
+
 namespace engine {
 
 void TextMesh::SetText(std::string value) { text = std::move(value); }
+
+int TextMesh::TextLength() const { return Utf16Length(text); }
+
+void TextMesh::SetTextPrefix(std::string_view full, int units) { text = Utf16Prefix(full, units); }
 
 }  // namespace engine

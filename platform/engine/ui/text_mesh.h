@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/math.h"
@@ -11,8 +12,9 @@ namespace engine {
 
 class TextMesh : public Component {
 public:
-    // What the component shows. Stored as given (markup included); nothing is drawn
-    // until a renderer reads it.
+    // What the component shows, in UTF-8. Stored as given (markup included); nothing
+    // is drawn until a renderer reads it. Effects that count characters count UTF-16
+    // units (TextLength, SetTextPrefix; core/utf16_text.h).
     std::string text;
     Color color = Color::White();
     float characterSize = 1;
@@ -20,6 +22,13 @@ public:
 
     const std::string& Text() const { return text; }
     void SetText(std::string value);
+
+    // The text's length in UTF-16 code units.
+    int TextLength() const;
+    // Shows the first `units` UTF-16 code units of full, never half a character
+    // (Utf16Prefix: units clamped to the text; a cut inside a pair leaves the
+    // character out).
+    void SetTextPrefix(std::string_view full, int units);
 };
 
 }  // namespace engine

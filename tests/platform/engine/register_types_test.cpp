@@ -27,6 +27,8 @@
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/testing/world_fixture.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/text_mesh.h"
 
 namespace engine {
@@ -100,9 +102,17 @@ TEST_F(RegisterTypesTest, EveryTypeIsCreatedWithItsFields) {
     const Row rows[] = {
         {"Camera",
          R"({"fieldOfView": 40, "nearClipPlane": 0.05, "farClipPlane": 50, "backgroundColor": [0, 0, 0, 1],
-             "targetTexture": "Screen", "aspect": 1.5, "enabled": false})",
+             "targetTexture": "Screen", "aspect": 1.5, "enabled": false, "orthographic": true,
+             "orthographicSize": 3})",
          As<Camera>([&](Camera& c) {
              EXPECT_FLOAT_EQ(c.fieldOfView, 40);
+             EXPECT_TRUE(c.orthographic);
+             EXPECT_FLOAT_EQ(c.orthographicSize, 3);
+             // half height 3, aspect 1.5: the top right pixel of the texture at depth 0
+             c.GetTransform()->SetPosition({0, 0, 0});
+             const Vector3 corner = c.ScreenToWorldPoint({64, 32, 0});
+             EXPECT_NEAR(corner.x, 4.5f, 1e-4f);
+             EXPECT_NEAR(corner.y, 3, 1e-4f);
              EXPECT_FLOAT_EQ(c.nearClipPlane, 0.05f);
              EXPECT_FLOAT_EQ(c.farClipPlane, 50);
              EXPECT_EQ(c.backgroundColor, Color(0, 0, 0, 1));
@@ -162,12 +172,31 @@ TEST_F(RegisterTypesTest, EveryTypeIsCreatedWithItsFields) {
              EXPECT_NEAR(t.LocalEulerAngles().y, 90, 1e-3);
              EXPECT_EQ(t.LocalScale(), Vector3(2, 2, 2));
          })},
-        {"RectTransform", R"({"anchorMin": [0, 0], "anchorMax": [1, 0.5], "pivot": [0, 1], "sizeDelta": [-10, 40]})",
+        {"RectTransform",
+         R"({"anchorMin": [0, 0], "anchorMax": [1, 0.5], "pivot": [0, 1], "sizeDelta": [-10, 40],
+             "raycastTarget": false})",
          As<RectTransform>([](RectTransform& r) {
+             EXPECT_FALSE(r.raycastTarget);
              EXPECT_EQ(r.anchorMin, Vector2(0, 0));
              EXPECT_EQ(r.anchorMax, Vector2(1, 0.5f));
              EXPECT_EQ(r.pivot, Vector2(0, 1));
              EXPECT_EQ(r.sizeDelta, Vector2(-10, 40));
+         })},
+        {"Canvas", R"({"sortingOrder": 3, "enabled": false})", As<Canvas>([](Canvas& c) {
+             EXPECT_EQ(c.sortingOrder, 3);
+             EXPECT_FALSE(c.Enabled());
+         })},
+        {"Button",
+         R"({"interactable": false, "onPress": [],
+             "onClick": [{"target": "Plain", "component": "Camera", "operation": "SetAspect", "args": [2]}]})",
+         As<Button>([&](Button& b) {
+             EXPECT_FALSE(b.interactable);
+             EXPECT_TRUE(b.onPress.calls.empty());
+             ASSERT_EQ(b.onClick.calls.size(), 1u);
+             EXPECT_EQ(b.onClick.calls[0].target.Get(), world->Find("Plain"));
+             EXPECT_EQ(b.onClick.calls[0].component, "Camera");
+             EXPECT_EQ(b.onClick.calls[0].operation, "SetAspect");
+             EXPECT_EQ(b.onClick.calls[0].args, Json::array({2}));
          })},
         {"Animator",
          R"({"speed": 2, "layers": [{"name": "Base", "defaultState": "idle", "states": [

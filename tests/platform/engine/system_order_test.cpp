@@ -7,6 +7,7 @@
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/physics/physics_2d.h"
+#include "platform/engine/core/pointer_router.h"
 #include "platform/engine/physics/pointer_input.h"
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/services/application.h"
@@ -35,7 +36,7 @@ TEST_F(SystemOrderTest, EngineSystemsRunInTheirWrittenOrder) {
     world->GetSystem<AudioMixer>();
     world->GetSystem<PointerInput>();
     world->GetSystem<Application>();
-    const std::vector<size_t> places{Place<Resources>(), Place<Application>(), Place<PointerInput>(),
+    const std::vector<size_t> places{Place<Resources>(), Place<Application>(), Place<PointerRouter>(),
                                      Place<AudioMixer>(), Place<Physics2D>(),  Place<Gui>(),
                                      Place<RenderSystem>(), Place<Screen>()};
     EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << ::testing::PrintToString(places);

@@ -33,7 +33,7 @@ struct Init {
 }  // namespace
 
 FAKE_EXPORT void FakeCodec_Reset() {
-    config = FakeCodecConfig{7, "", 64, 2, 8, 4, 30.0f, 100};
+    config = FakeCodecConfig{7, "", 64, 2, 8, 4, 30.0f, 100, 2, 3};
     queue.clear();
     calls.clear();
     lastPath.clear();
@@ -79,8 +79,8 @@ FAKE_EXPORT float GetSequenceFramerate(int32_t) { return config.frameRate; }
 FAKE_EXPORT int32_t GetSequenceNbFrames(int32_t) { return config.nbFrames; }
 FAKE_EXPORT void GotoFrame(int32_t key, int32_t frame) { Log("GotoFrame(" + I(key) + "," + I(frame) + ")"); }
 FAKE_EXPORT void SetSpeed(int32_t key, float s) { Log("SetSpeed(" + I(key) + "," + std::to_string(s) + ")"); }
-FAKE_EXPORT int32_t GetChunkBufferSize(int32_t) { return 3; }
-FAKE_EXPORT int32_t GetMeshBufferSize(int32_t) { return 2; }
+FAKE_EXPORT int32_t GetChunkBufferSize(int32_t) { return config.chunkBufferSize; }
+FAKE_EXPORT int32_t GetMeshBufferSize(int32_t) { return config.meshBufferSize; }
 FAKE_EXPORT void SetChunkBufferMaxSize(int32_t key, int32_t s) { Log("SetChunkBufferMaxSize(" + I(key) + "," + I(s) + ")"); }
 FAKE_EXPORT void SetMeshBufferMaxSize(int32_t key, int32_t s) { Log("SetMeshBufferMaxSize(" + I(key) + "," + I(s) + ")"); }
 FAKE_EXPORT void SetHTTPDownloadSize(int32_t key, int32_t s) { Log("SetHTTPDownloadSize(" + I(key) + "," + I(s) + ")"); }

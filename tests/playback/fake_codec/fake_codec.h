@@ -15,9 +15,12 @@ struct FakeCodecConfig {
     int32_t maxTriangles;
     float frameRate;
     int32_t nbFrames;
+    int32_t meshBufferSize;   // what GetMeshBufferSize reports
+    int32_t chunkBufferSize;  // what GetChunkBufferSize reports
 };
 
-// Resets to a working sequence (key 7, 64 px ETC1, 8 vertices, 4 triangles, 30 fps, 100 frames).
+// Resets to a working sequence (key 7, 64 px ETC1, 8 vertices, 4 triangles, 30 fps, 100 frames,
+// 2 models and 3 chunks buffered).
 void FakeCodec_Reset();
 FakeCodecConfig* FakeCodec_Config();
 // Queues one model that UpdateModel hands out on a later call: its frame number,

@@ -101,6 +101,41 @@ TEST_F(CameraTest, RaysStartOnTheNearPlaneAndPassThroughThePoint) {
     ExpectNear(corner.direction, toTarget);
 }
 
+TEST_F(CameraTest, OrthographicMapsThePointerToTheSameXYAtEveryDepth) {
+    world->GetSettings().screenWidth = 1000;
+    world->GetSettings().screenHeight = 2000;
+    cam->orthographic = true;
+    cam->orthographicSize = 5;  // 10 units high, 5 wide at aspect 0.5
+    struct Case {
+        Vector3 screen;
+        Vector3 world;
+    } cases[] = {
+        {{500, 1000, 0}, {1, 2, 3}},   // depth 0: the camera's own plane
+        {{500, 2000, 0}, {1, 7, 3}},   // top edge
+        {{1000, 0, 0}, {3.5f, -3, 3}}, // bottom right
+        {{0, 1000, 20}, {-1.5f, 2, 23}},
+        {{250, 1500, -2}, {-0.25f, 4.5f, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<float>{c.screen.x, c.screen.y, c.screen.z}));
+        ExpectNear(cam->ScreenToWorldPoint(c.screen), c.world);
+        ExpectNear(cam->WorldToScreenPoint(c.world), c.screen, 1e-2f);
+    }
+    // Rays are parallel to the view axis and start on the near plane under the pixel.
+    const Ray r = cam->ScreenPointToRay({1000, 0});
+    ExpectNear(r.origin, {3.5f, -3, 3 + cam->nearClipPlane});
+    ExpectNear(r.direction, {0, 0, 1});
+
+    // Turned to look down: screen up is world +z, and depth runs along -y.
+    cam->GetTransform()->SetRotation(math::Euler(90, 0, 0));
+    ExpectNear(cam->ScreenToWorldPoint({500, 2000, 0}), {1, 2, 8});
+    ExpectNear(cam->ScreenPointToRay({500, 1000}).direction, {0, -1, 0});
+
+    // Back to perspective: depth 0 collapses every pixel onto the camera position.
+    cam->orthographic = false;
+    ExpectNear(cam->ScreenToWorldPoint({0, 0, 0}), {1, 2, 3});
+}
+
 TEST_F(CameraTest, MainCameraByTagAndTargetTextureSize) {
     EXPECT_EQ(Camera::Main(*world), cam);
     cam->GetGameObject()->tag = "Untagged";

@@ -1,0 +1,71 @@
+// ardeno: runs the orchestra app's scenes on a desktop, headless, from data.
+//   ardeno run SCENE [--visit FILE] [--seconds S | --frames N] [--fps F] ...
+//   ardeno check SCENE...
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include "app/runner.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"ardeno: the orchestra programme's AR app, run from scene files"};
+    cli.require_subcommand(1);
+
+    ardeno::app::RunOptions run;
+    std::string screen = "1080x2340";
+    std::string scene;
+    double seconds = 0;
+    long long frames = 0;
+    bool quiet = false;
+    auto* runCmd = cli.add_subcommand("run", "Run a scene on a fixed frame step and write its outputs");
+    runCmd->add_option("scene", scene, "The scene file")->required()->check(CLI::ExistingFile);
+    runCmd->add_option("--visit", run.visit, "A visit script: tracking, touches, keys, screenshots, expectations")
+        ->check(CLI::ExistingFile);
+    auto* secondsOpt = runCmd->add_option("--seconds", seconds, "Game seconds to run");
+    auto* framesOpt = runCmd->add_option("--frames", frames, "Frames to run");
+    secondsOpt->excludes(framesOpt);
+    runCmd->add_option("--fps", run.fps, "Frames per second of game time")->capture_default_str();
+    runCmd->add_option("--screen", screen, "Screen size WxH in pixels")->capture_default_str();
+    runCmd->add_option("--data", run.data, "The persistent data folder (default $XDG_DATA_HOME/ardeno)");
+    runCmd->add_option("--out", run.out, "The output folder")->capture_default_str();
+    runCmd->add_option("--assets", run.assets, "The assets folder (default: the scene's own)");
+    runCmd->add_flag("--frames-png", run.framesPng, "Write every rendered frame as a PNG");
+    runCmd->add_flag("--video", run.video, "Write an MP4 with the sound track");
+    runCmd->add_flag("--sound", run.sound, "Write the sound mix as WAV");
+    runCmd->add_flag("--real-time", run.realTime, "Run at the frame rate instead of as fast as possible");
+    runCmd->add_flag("--quiet", quiet, "No progress line");
+
+    std::vector<std::string> checkScenes;
+    std::string checkAssets;
+    auto* checkCmd = cli.add_subcommand("check", "Load and validate scenes without running them");
+    checkCmd->add_option("scenes", checkScenes, "Scene files")->required()->check(CLI::ExistingFile);
+    checkCmd->add_option("--assets", checkAssets, "The assets folder (default: each scene's own)");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : ardeno::app::kBadRun;
+    }
+
+    if (*checkCmd) {
+        std::vector<std::filesystem::path> paths(checkScenes.begin(), checkScenes.end());
+        return ardeno::app::Check(paths, checkAssets, stdout);
+    }
+    run.scene = scene;
+    if (*secondsOpt) run.seconds = seconds;
+    if (*framesOpt) run.frames = frames;
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(screen.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X')) {
+        std::fprintf(stderr, "ardeno run: --screen must be WxH, such as 1080x2340\n");
+        return ardeno::app::kBadRun;
+    }
+    run.screenWidth = w;
+    run.screenHeight = h;
+    run.progress = !quiet;
+    // A person at a terminal watching in real time may follow links into a browser;
+    // batch runs, tests and the demo never start one.
+    run.interactive = run.realTime && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !std::getenv("CI");
+    return ardeno::app::Run(run, stdout, stderr);
+}

@@ -1,0 +1,227 @@
+// The frame loop, its outputs, and the check of scene files.
+#include "app/runner.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/answer_file.h"
+#include "app/progress.h"
+#include "app/register_all.h"
+#include "app/run_log.h"
+#include "app/visit_player.h"
+#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/core/world.h"
+#include "platform/engine/services/application.h"
+#include "platform/fsm/event_trace.h"
+#include "playback/plugin_zyd.h"
+
+namespace ardeno::app {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path DefaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "ardeno";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "ardeno";
+    return fs::path("ardeno-data");
+}
+
+fs::path CacheFolderFor(const fs::path& data) {
+    const fs::path normal = fs::absolute(data).lexically_normal();
+    const fs::path base = normal.has_filename() ? normal : normal.parent_path();
+    return base.parent_path() / (base.filename().string() + "-zyd-cache");
+}
+
+namespace {
+
+void PrintProblems(const std::vector<engine::FileProblem>& problems, std::FILE* out) {
+    for (const auto& p : problems) std::fprintf(out, "%s\n", p.Text().c_str());
+}
+
+json EventsByMachine(const engine::World& world) {
+    json out = json::object();
+    if (const auto* trace = world.FindSystem<fsm::EventTrace>()) {
+        for (const auto& e : trace->Events()) {
+            json& m = out[e.objectPath];
+            m["machine"] = e.machine;
+            json& counts = m["events"];
+            counts[e.event] = counts.contains(e.event) ? counts[e.event].get<int>() + 1 : 1;
+        }
+    }
+    return out;
+}
+
+bool SequencePlaying(const engine::World& world) {
+    for (auto* p : world.FindObjectsOfType<ardeno::playback::PluginZyd>())
+        if (p->IsPlaying()) return true;
+    return false;
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream f(path, std::ios::trunc);
+    f << text;
+    return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int Check(const std::vector<fs::path>& scenes, const fs::path& assets, std::FILE* out) {
+    int status = kClean;
+    for (const auto& scene : scenes) {
+        engine::World world;
+        world.GetLog().ClearSinks();
+        RegisterAll(world);
+        engine::SceneOptions options;
+        options.checkOnly = true;
+        options.assetsFolder = assets;
+        const engine::SceneResult r = engine::SceneLoader(world).Load(scene, options);
+        PrintProblems(r.problems, out);
+        if (r.Ok()) {
+            std::fprintf(out, "%s: ok (%d objects, %d components)\n", scene.string().c_str(), r.objectCount,
+                         r.componentCount);
+        } else {
+            std::fprintf(out, "%s: %zu problem%s\n", scene.string().c_str(), r.problems.size(),
+                         r.problems.size() == 1 ? "" : "s");
+            status = kErrorsLogged;
+        }
+    }
+    return status;
+}
+
+int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
+    auto bad = [&](const std::string& why) {
+        std::fprintf(err, "ardeno run: %s\n", why.c_str());
+        return static_cast<int>(kBadRun);
+    };
+    if (!(o.fps > 0 && o.fps <= 1000)) return bad("--fps must be above 0 and at most 1000");
+    if (o.screenWidth <= 0 || o.screenHeight <= 0 || o.screenWidth > 16384 || o.screenHeight > 16384)
+        return bad("--screen must be WxH with sides from 1 to 16384");
+    if (o.seconds && !(*o.seconds > 0 && *o.seconds < 1e6)) return bad("--seconds must be above 0");
+    if (o.frames && *o.frames <= 0) return bad("--frames must be above 0");
+    if (o.framesPng || o.video || o.sound)
+        return bad("--frames-png, --video and --sound need the renderer, which this build does not have yet");
+
+    std::vector<engine::FileProblem> problems;
+    std::optional<VisitScript> visit;
+    if (!o.visit.empty()) {
+        visit = ReadVisitScript(o.visit, o.visit.string(), problems);
+        if (!visit) {
+            PrintProblems(problems, err);
+            return kBadRun;
+        }
+    }
+
+    std::error_code ec;
+    const fs::path outDir = o.out;
+    const fs::path shots = outDir / "screenshots";
+    fs::create_directories(shots, ec);
+    if (ec) return bad("cannot make the output folder " + outDir.string() + ": " + ec.message());
+    const fs::path data = o.data.empty() ? DefaultDataFolder() : o.data;
+    fs::create_directories(data, ec);
+    if (ec) return bad("cannot make the data folder " + data.string() + ": " + ec.message());
+    // The codec reads its keep-in-cache folder when a sequence opens.
+    const fs::path cache = CacheFolderFor(data);
+    fs::create_directories(cache, ec);
+    ::setenv("ZYD_CACHE_DIR", cache.c_str(), 1);
+
+    engine::World world;
+    world.GetLog().ClearSinks();
+    auto log = std::make_shared<RunLog>(world, (outDir / "log.txt").string(), err);
+    world.GetLog().AddSink(log);
+    RegisterAll(world);
+    engine::Settings& settings = world.GetSettings();
+    settings.screenWidth = o.screenWidth;
+    settings.screenHeight = o.screenHeight;
+    settings.persistentDataPath = fs::absolute(data).lexically_normal().string();
+    settings.workingFolder = fs::absolute(outDir).lexically_normal().string();
+    world.GetSystem<engine::Application>().launchOpener = o.interactive;
+    world.GetSystem<fsm::EventTrace>();
+
+    engine::SceneOptions sceneOptions;
+    sceneOptions.assetsFolder = o.assets;
+    sceneOptions.beforeObjects = [&](const fs::path& assets) { settings.streamingAssetsPath = assets.string(); };
+    const engine::SceneResult scene = engine::SceneLoader(world).Load(o.scene, sceneOptions);
+    if (!scene.Ok()) {
+        PrintProblems(scene.problems, err);
+        return kBadRun;
+    }
+
+    std::optional<VisitPlayer> player;
+    if (visit) {
+        player.emplace(world, std::move(*visit), *log, shots);
+        const auto missing = player->CheckAgainstScene();
+        for (const auto& m : missing) std::fprintf(err, "%s\n", m.c_str());
+        if (!missing.empty()) return kBadRun;
+    }
+
+    const float dt = 1.0f / o.fps;
+    long long total = static_cast<long long>(std::ceil(10.0 * o.fps));
+    if (o.frames) total = *o.frames;
+    else if (o.seconds) total = static_cast<long long>(std::ceil(*o.seconds * o.fps - 1e-6));
+    else if (player) total = static_cast<long long>(std::ceil((player->LastStepSeconds(o.fps) + 0.5) * o.fps));
+
+    Progress progress(o.progress ? err : nullptr, o.progress && ::isatty(::fileno(err)), total);
+    const auto start = std::chrono::steady_clock::now();
+    long long frame = 0;
+    auto frameStart = std::chrono::steady_clock::now();
+    const auto step = std::chrono::duration<double>(static_cast<double>(dt));
+    while (frame < total && !(player && player->Ended())) {
+        if (player) {
+            player->BeforeFrame(dt);
+            if (player->Ended()) break;
+        }
+        world.Step(dt);
+        ++frame;
+        progress.Frame(frame, world.GetTime().time);
+        if (o.realTime) {
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(dt)));
+        } else if (SequencePlaying(world)) {
+            // The codec delivers frames on the wall clock: while a sequence plays, a
+            // frame may not pass faster than its game time, or the picture and its
+            // sound track would fall behind the game.
+            std::this_thread::sleep_until(frameStart + step);
+        }
+        frameStart = std::chrono::steady_clock::now();
+    }
+    progress.Done(frame, world.GetTime().time);
+
+    const auto answers = ReadAnswers(settings.persistentDataPath);
+    json summary;
+    summary["scene"] = o.scene.string();
+    summary["visit"] = o.visit.empty() ? json(nullptr) : json(o.visit.string());
+    summary["frames"] = frame;
+    summary["gameSeconds"] = world.GetTime().time;
+    summary["wallSeconds"] = progress.WallSeconds();
+    summary["eventsSent"] = EventsByMachine(world);
+    summary["answers"] = answers ? *answers : json(nullptr);
+    summary["answerFile"] = AnswerFilePath(settings.persistentDataPath);
+    summary["logLines"] = {{"info", log->Count(engine::LogLevel::Info)},
+                           {"warning", log->Count(engine::LogLevel::Warning)},
+                           {"error", log->Count(engine::LogLevel::Error)}};
+    summary["expectations"] = {{"passed", player ? player->Passed() : 0}, {"failed", player ? player->Failures() : 0}};
+    summary["screenshots"] = player ? json(player->Screenshots()) : json::array();
+    const int status = log->Count(engine::LogLevel::Error) > 0 ? kErrorsLogged : kClean;
+    summary["exitStatus"] = status;
+    WriteText(outDir / "summary.json", summary.dump(2) + "\n");
+
+    std::fprintf(out, "log:         %s\n", (outDir / "log.txt").string().c_str());
+    std::fprintf(out, "summary:     %s\n", (outDir / "summary.json").string().c_str());
+    std::fprintf(out, "answer file: %s\n", AnswerFilePath(settings.persistentDataPath).c_str());
+    if (player && !player->Screenshots().empty())
+        std::fprintf(out, "screenshots: %s (%zu)\n", shots.string().c_str(), player->Screenshots().size());
+    std::fprintf(out, "%s: %lld frames, %.2f s game time, %.2f s wall, %d errors, expectations %d passed / %d failed, "
+                 "answers %s\n",
+                 status == kClean ? "ok" : "errors", frame, static_cast<double>(world.GetTime().time),
+                 progress.WallSeconds(), log->Count(engine::LogLevel::Error), player ? player->Passed() : 0,
+                 player ? player->Failures() : 0, answers ? answers->dump().c_str() : "none");
+    return status;
+}
+
+}  // namespace ardeno::app

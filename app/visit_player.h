@@ -1,0 +1,68 @@
+// Plays a visit script into a running world: before each frame it applies the steps
+// that are due (tracking through ar::TrackingSession, touches, mouse and keys through
+// engine::Input, screenshots through engine::Screen) and checks expectations. A
+// failed expectation is an error line ("visit: expected ...") and ends the run.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/visit_script.h"
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace ardeno::app {
+
+class RunLog;
+
+class VisitPlayer {
+public:
+    VisitPlayer(engine::World& world, VisitScript script, const RunLog& log, std::filesystem::path screenshots);
+
+    // What the script asks of the scene that the scene lacks (an image no target
+    // stands for, an unknown key, a tracked camera that is not there), as
+    // "<file>: <path>: <what>".
+    std::vector<std::string> CheckAgainstScene() const;
+
+    // Applies every step due before the next frame of dt seconds.
+    void BeforeFrame(float dt);
+
+    bool Ended() const { return ended_; }
+    bool Failed() const { return failures_ > 0; }
+    int Passed() const { return passed_; }
+    int Failures() const { return failures_; }
+    const std::vector<std::string>& Screenshots() const { return screenshots_; }
+    // Game time of the last timed step (0 without any), for the run's default length.
+    double LastStepSeconds(float fps) const;
+
+private:
+    void Apply(const VisitStep& s);
+    void Expect(const VisitStep& s);
+    bool ScreenPoint(const VisitStep& s, engine::Vector2& out);
+    engine::GameObject* TargetFor(const std::string& image) const;
+    void PoseCamera(const VisitStep& s, bool tracked);
+    void Fail(const VisitStep& s, const std::string& what);
+
+    engine::World& world_;
+    VisitScript script_;
+    const RunLog& log_;
+    std::filesystem::path screenshotsDir_;
+    std::vector<size_t> order_;  // step indices by due time
+    size_t next_ = 0;
+    bool sorted_ = false;
+    std::map<int, engine::Vector2> heldFingers_;
+    std::vector<int> releaseNext_;           // fingers of taps, released on the next frame
+    std::vector<int> mouseReleaseNext_;
+    std::vector<std::string> keyReleaseNext_;
+    std::vector<std::string> screenshots_;
+    bool ended_ = false;
+    int passed_ = 0;
+    int failures_ = 0;
+};
+
+}  // namespace ardeno::app

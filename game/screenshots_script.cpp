@@ -1,0 +1,15 @@
+// The Q-key screenshot.
+#include "game/screenshots_script.h"
+
+#include "platform/engine/core/world.h"
+#include "platform/engine/services/screen.h"
+
+namespace ardeno::game {
+
+void ScreenshotsScript::Update() {
+    engine::World& world = *GetWorld();
+    if (world.GetInput().GetKeyDown(engine::KeyCode::Q))
+        world.GetSystem<engine::Screen>().CaptureScreenshot("ScreenShots/" + imgName + ".png");
+}
+
+}  // namespace ardeno::game

@@ -1,0 +1,20 @@
+// The coordinate space a transform operation works in.
+#pragma once
+
+#include "platform/engine/core/field_reader_fwd.h"
+
+namespace engine {
+
+// World: the scene's coordinates. Self: the object's own local values, that is
+// relative to its parent (for positions and rotations read or written), or along its
+// own axes (for Translate and Rotate).
+enum class Space { World = 0, Self = 1 };
+
+const char* SpaceName(Space space);
+
+// "World" or "Self", or the numbers 0 and 1.
+template <> struct FieldReader<Space> {
+    static Space Read(const Json& v, const FieldContext& ctx);
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// AudioFadeOut.
+#include "statemachine/audio_fade_out.h"
+
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/core/world.h"
+#include "platform/fsm/action_registry.h"
+
+namespace ardeno::statemachine {
+
+void AudioFadeOut::Reset() {
+    gameObject.Clear();
+    fadeOutTime.Clear();
+}
+
+void AudioFadeOut::OnEnter() {
+    counter = 0;
+    _audio.Reset();
+    engine::GameObject* go = gameObject.Resolve(*this);
+    if (!go) {
+        Finish();
+        return;
+    }
+    _audio = go->GetComponent<engine::AudioSource>();
+    if (!_audio) {
+        engine::LogInfo(gameObject.gameObject.VariableName() + " got no AudioSource!");
+        Finish();
+        return;
+    }
+    volume = _audio->volume;
+}
+
+void AudioFadeOut::OnUpdate() {
+    engine::AudioSource* source = _audio.Get();
+    engine::World* world = GetWorld();
+    if (!source || !world) {
+        Finish();  // the source went away during the fade: nothing left to fade
+        return;
+    }
+    counter += world->GetTime().deltaTime;
+    const float duration = fadeOutTime.Value();
+    const float t = duration > 0 ? counter / duration : 1.0f;
+    source->volume = engine::math::Lerp(volume, 0.0f, t);
+    if (counter >= duration) {
+        source->Stop();
+        Finish();
+    }
+}
+
+void AudioFadeOut::Register(fsm::ActionRegistry& registry) {
+    registry.Register<AudioFadeOut>("AudioFadeOut")
+        .Param("gameObject", &AudioFadeOut::gameObject)
+        .Param("fadeOutTime", &AudioFadeOut::fadeOutTime);
+}
+
+}  // namespace ardeno::statemachine

@@ -1,0 +1,55 @@
+// FloatMax, FloatMin and IntMin.
+#include "statemachine/min_max_actions.h"
+
+#include <algorithm>
+
+#include "platform/fsm/action_registry.h"
+
+namespace ardeno::statemachine {
+
+void FloatMax::Reset() {
+    floatA.Clear();
+    floatB.Clear();
+    storeFloat.Clear();
+    everyFrame = false;
+}
+void FloatMax::Work() { storeFloat.SetValue(std::max(floatA.Value(), floatB.Value())); }
+void FloatMax::Register(fsm::ActionRegistry& registry) {
+    registry.Register<FloatMax>("FloatMax")
+        .Param("floatA", &FloatMax::floatA)
+        .Param("floatB", &FloatMax::floatB)
+        .Param("storeFloat", &FloatMax::storeFloat)
+        .Param<bool>("everyFrame", &FloatMax::everyFrame);
+}
+
+void FloatMin::Reset() {
+    floatA.Clear();
+    floatB.Clear();
+    storeFloat.Clear();
+    everyFrame = false;
+}
+void FloatMin::Work() { storeFloat.SetValue(std::min(floatA.Value(), floatB.Value())); }
+void FloatMin::Register(fsm::ActionRegistry& registry) {
+    registry.Register<FloatMin>("FloatMin")
+        .Param("floatA", &FloatMin::floatA)
+        .Param("floatB", &FloatMin::floatB)
+        .Param("storeFloat", &FloatMin::storeFloat)
+        .Param<bool>("everyFrame", &FloatMin::everyFrame);
+}
+
+void IntMin::Reset() {
+    intA.Clear();
+    intB.Clear();
+    storeInt.Clear();
+    everyFrame = false;
+}
+void IntMin::Work() { storeInt.SetValue(std::min(intA.Value(), intB.Value())); }
+void IntMin::Register(fsm::ActionRegistry& registry) {
+    registry.Register<IntMin>("IntMin")
+        .Param("intA", &IntMin::intA)
+        .Param("intB", &IntMin::intB)
+        .Param("storeInt", &IntMin::storeInt)
+        .Param<bool>("everyFrame", &IntMin::everyFrame);
+}
+
+}  // namespace ardeno::statemachine

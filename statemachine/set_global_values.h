@@ -1,0 +1,69 @@
+// The typed setters of global variables: each forwards its variable name and value
+// to the matching operation of the published GlobalVariableManager.
+#pragma once
+
+#include "platform/fsm/parameter.h"
+#include "statemachine/global_variable_action.h"
+
+namespace fsm {
+class ActionRegistry;
+}
+
+namespace ardeno::statemachine {
+
+class SetGlobalIntValue : public GlobalVariableAction {
+public:
+    fsm::StringParam variableName;
+    fsm::IntParam toIntValue;
+    void Reset() override;
+    static void Register(fsm::ActionRegistry& registry);
+
+protected:
+    void Work() override;
+};
+
+class SetGlobalFloatValue : public GlobalVariableAction {
+public:
+    fsm::StringParam variableName;
+    fsm::FloatParam toFloatValue;
+    void Reset() override;
+    static void Register(fsm::ActionRegistry& registry);
+
+protected:
+    void Work() override;
+};
+
+class SetGlobalBoolValue : public GlobalVariableAction {
+public:
+    fsm::StringParam variableName;
+    fsm::BoolParam toFsmBool;
+    void Reset() override;
+    static void Register(fsm::ActionRegistry& registry);
+
+protected:
+    void Work() override;
+};
+
+class SetGlobalStringValue : public GlobalVariableAction {
+public:
+    fsm::StringParam variableName;
+    fsm::StringParam toStringValue;
+    void Reset() override;
+    static void Register(fsm::ActionRegistry& registry);
+
+protected:
+    void Work() override;
+};
+
+class SetGlobalObjectValue : public GlobalVariableAction {
+public:
+    fsm::StringParam variableName;
+    fsm::ObjectParam toObjectValue;
+    void Reset() override;
+    static void Register(fsm::ActionRegistry& registry);
+
+protected:
+    void Work() override;
+};
+
+}  // namespace ardeno::statemachine

@@ -1,0 +1,154 @@
+// The runner's exit statuses and outputs: a clean run, errors logged, and the runs
+// that cannot start (bad arguments, a scene or visit that does not load).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/runner.h"
+
+namespace ardeno::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest() {
+        dir = fs::path(::testing::TempDir()) /
+              ("runner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("scene.json", R"({"objects": [
+            {"name": "ARCamera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+            {"name": "Lake", "active": false, "components": [
+              {"type": "ImageTarget", "imageName": "lake"},
+              {"type": "StateMachine", "fsmName": "Lake FSM", "description": {"states": [
+                {"name": "Wait", "actions": [{"type": "Wait", "params": {"time": 0.2, "finishEvent": "FINISHED"}}],
+                 "transitions": {"FINISHED": "Done"}}, {"name": "Done"}]}}]}]})");
+        Write("broken.json", R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fieldOfView": "wide"}]}]})");
+        options.scene = dir / "scene.json";
+        options.out = dir / "out";
+        options.data = dir / "data";
+        options.screenWidth = 64;
+        options.screenHeight = 128;
+        options.progress = false;
+    }
+    ~RunnerTest() override { fs::remove_all(dir); }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int Run() {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        const int status = ardeno::app::Run(options, out, err);
+        errText = Read(err);
+        outText = Read(out);
+        return status;
+    }
+    static std::string Read(std::FILE* f) {
+        std::rewind(f);
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        std::fclose(f);
+        return s;
+    }
+    fs::path dir;
+    RunOptions options;
+    std::string outText, errText;
+};
+
+TEST_F(RunnerTest, ACleanRunWritesItsLogAndSummary) {
+    Write("visit.json", R"({"steps": [{"at": 0.1, "track": "lake", "camera": {"position": [0, 0, -1]}},
+                                      {"at": 0.5, "screenshot": "found"},
+                                      {"at": 0.6, "expect": {"event": "FINISHED", "machine": "Lake"}},
+                                      {"at": 0.6, "expect": {"noErrors": true}}]})");
+    options.visit = dir / "visit.json";
+    ASSERT_EQ(Run(), kClean) << errText;
+    const auto summary = nlohmann::json::parse(Slurp(dir / "out" / "summary.json"));
+    // The visit's last step and half a second more.
+    EXPECT_EQ(summary["frames"], 33);
+    EXPECT_EQ(summary["eventsSent"]["Lake"]["machine"], "Lake FSM");
+    EXPECT_EQ(summary["eventsSent"]["Lake"]["events"]["FINISHED"], 1);
+    EXPECT_EQ(summary["expectations"]["passed"], 2);
+    EXPECT_EQ(summary["logLines"]["error"], 0);
+    EXPECT_EQ(summary["exitStatus"], 0);
+    EXPECT_TRUE(fs::exists(dir / "out" / "screenshots" / "found.png"));
+    EXPECT_NE(Slurp(dir / "out" / "log.txt").find("] info: visit: as expected: the event 'FINISHED' sent to 'Lake'"),
+              std::string::npos);
+    EXPECT_NE(outText.find("ok: 33 frames"), std::string::npos) << outText;
+    // The codec's cache sits beside the data folder.
+    EXPECT_EQ(std::string(std::getenv("ZYD_CACHE_DIR")), (fs::absolute(dir) / "data-zyd-cache").lexically_normal().string());
+}
+
+TEST_F(RunnerTest, ExitStatusesSayHowTheRunWent) {
+    Write("fails.json", R"({"steps": [{"at": 0.1, "expect": {"answer": "lakeAnswer", "equals": 3}}]})");
+    Write("lost.json", R"({"steps": [{"at": 0.1, "track": "desert"}]})");
+    Write("garbled.json", R"({"steps": [{"at": 0.1}]})");
+    struct Case {
+        const char* name;
+        std::function<void(RunOptions&)> change;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"frames", [](RunOptions& o) { o.frames = 3; }, kClean, ""},
+        {"failed expectation", [&](RunOptions& o) { o.visit = dir / "fails.json"; }, kErrorsLogged,
+         "expected lakeAnswer = 3 (got no answer file)"},
+        {"broken scene", [&](RunOptions& o) { o.scene = dir / "broken.json"; }, kBadRun,
+         "/objects/0/components/0/fieldOfView: expected number, got text"},
+        {"missing scene", [&](RunOptions& o) { o.scene = dir / "none.json"; }, kBadRun, "cannot read the file"},
+        {"visit without its image", [&](RunOptions& o) { o.visit = dir / "lost.json"; }, kBadRun,
+         "no image target stands for the image 'desert'"},
+        {"garbled visit", [&](RunOptions& o) { o.visit = dir / "garbled.json"; }, kBadRun, "a step needs one action"},
+        {"no fps", [](RunOptions& o) { o.fps = 0; }, kBadRun, "--fps must be above 0"},
+        {"no screen", [](RunOptions& o) { o.screenWidth = 0; }, kBadRun, "--screen must be WxH"},
+        {"no frames", [](RunOptions& o) { o.frames = 0; }, kBadRun, "--frames must be above 0"},
+    };
+    const RunOptions base = options;
+    for (const Case& c : cases) {
+        options = base;
+        c.change(options);
+        EXPECT_EQ(Run(), c.status) << c.name << "\n" << errText;
+        EXPECT_NE(errText.find(c.says), std::string::npos) << c.name << ": " << errText;
+    }
+}
+
+TEST_F(RunnerTest, TheExecutableParsesItsArguments) {
+    const std::string bin = ARDENO_BIN;
+    auto run = [&](const std::string& args) {
+        const int raw = std::system((bin + " " + args + " > " + (dir / "cli.txt").string() + " 2>&1").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("--help"), 0);
+    const std::string help = Slurp(dir / "cli.txt");
+    EXPECT_NE(help.find("run"), std::string::npos);
+    EXPECT_NE(help.find("check"), std::string::npos);
+    EXPECT_EQ(run("run --help"), 0);
+    EXPECT_NE(Slurp(dir / "cli.txt").find("--visit"), std::string::npos);
+    EXPECT_EQ(run(""), 2);
+    EXPECT_EQ(run("run " + (dir / "scene.json").string() + " --frames 2 --seconds 1"), 2);
+    EXPECT_EQ(run("run " + (dir / "scene.json").string() + " --screen big"), 2);
+    EXPECT_EQ(run("run " + (dir / "scene.json").string() + " --frames 2 --quiet --screen 32x64 --out " +
+                  (dir / "cli-out").string() + " --data " + (dir / "cli-data").string()),
+              0);
+    EXPECT_EQ(run("check " + (dir / "scene.json").string()), 0);
+    EXPECT_EQ(run("check " + (dir / "scene.json").string() + " " + (dir / "broken.json").string()), 1);
+    const std::string said = Slurp(dir / "cli.txt");
+    EXPECT_NE(said.find("broken.json: /objects/0/components/0/fieldOfView: expected number, got text"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("scene.json: ok"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace ardeno::app

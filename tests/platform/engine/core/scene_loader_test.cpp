@@ -1,0 +1,271 @@
+// Scene files: a good scene builds objects, components, references, assets,
+// templates and includes with every creation hook before any first-frame hook; a
+// broken one reports every problem by file and JSON path and leaves nothing running.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/core/resources.h"
+#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/core/type_registry.h"
+#include "platform/engine/media/png_file.h"
+#include "platform/engine/media/texture_2d.h"
+#include "platform/engine/physics/rigidbody_2d.h"
+#include "platform/engine/register_types.h"
+#include "platform/engine/testing/world_fixture.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes its hooks into one list, and holds a value of each kind a scene sets.
+class Probe : public Component {
+public:
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    std::string id;
+    int count = 0;
+    Ref<GameObject> other;
+    Ref<Probe> peer;
+    std::shared_ptr<Texture2D> picture;
+    void Awake() override { Calls().push_back(id + ".Awake"); }
+    void Start() override { Calls().push_back(id + ".Start"); }
+    void OnDestroy() override { Calls().push_back(id + ".OnDestroy"); }
+};
+
+class SceneLoaderTest : public testing::WorldFixture {
+protected:
+    SceneLoaderTest() {
+        RegisterTypes(*world);
+        world->Types()
+            .Register<Probe>("Probe")
+            .Field("id", &Probe::id)
+            .Field("count", &Probe::count)
+            .Field("other", &Probe::other)
+            .Field("peer", &Probe::peer)
+            .Field("picture", &Probe::picture);
+        Probe::Calls().clear();
+        dir = fs::temp_directory_path() / ("scene_loader_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets");
+        RgbaImage image{2, 2, std::vector<std::uint8_t>(16, 200)};
+        WritePng((dir / "assets" / "card.png").string(), image);
+    }
+    ~SceneLoaderTest() override { fs::remove_all(dir); }
+
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    SceneResult Load(const std::string& text, SceneOptions options = {}) {
+        Write("scene.json", text);
+        return SceneLoader(*world).Load(dir / "scene.json", options, "scenes/scene.json");
+    }
+    static std::vector<std::string> Texts(const SceneResult& r) {
+        std::vector<std::string> out;
+        for (const auto& p : r.problems) out.push_back(p.Text());
+        return out;
+    }
+    fs::path dir;
+};
+
+TEST_F(SceneLoaderTest, BuildsObjectsComponentsReferencesAndAssets) {
+    Write("parts/peer.json", R"({"name": "B", "components": [{"type": "Probe", "id": "b"}]})");
+    const SceneResult r = Load(R"({
+      "format": 1,
+      "assets": [{"name": "card", "file": "card.png"}],
+      "objects": [
+        {"name": "A", "tag": "MainCamera", "layer": 5, "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "scale": [2, 2, 2],
+         "components": [{"type": "Probe", "id": "a", "count": 7, "other": "A/Child", "peer": "B",
+                         "picture": "card"},
+                        {"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                        {"type": "Rigidbody2D", "bodyType": 2}],
+         "children": [{"name": "Child", "active": false}]},
+        {"$include": "parts/peer.json"}
+      ]})");
+    ASSERT_TRUE(r.Ok()) << ::testing::PrintToString(Texts(r));
+    ASSERT_EQ(r.roots.size(), 2u);
+    GameObject* a = world->Find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->tag, "MainCamera");
+    EXPECT_EQ(a->layer, 5);
+    EXPECT_NEAR(a->GetTransform().LocalPosition().z, 3, 1e-6);
+    EXPECT_NEAR(a->GetTransform().LocalEulerAngles().y, 90, 1e-3);
+    EXPECT_NEAR(a->GetTransform().LocalScale().x, 2, 1e-6);
+    GameObject* child = world->Find("A/Child", true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->ActiveSelf());
+    auto* probe = a->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->count, 7);
+    EXPECT_EQ(probe->other.Get(), child);
+    // A reference to a component of an object further on in the file.
+    ASSERT_NE(probe->peer.Get(), nullptr);
+    EXPECT_EQ(probe->peer->id, "b");
+    ASSERT_NE(probe->picture, nullptr);
+    EXPECT_EQ(probe->picture->Width(), 2);
+    auto bodies = a->GetComponents<Rigidbody2D>();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0]->bodyType, RigidbodyType2D::Kinematic);
+    EXPECT_EQ(bodies[1]->bodyType, RigidbodyType2D::Static);
+    // Every creation hook of the file ran at load, the first-frame hooks only in the frame.
+    EXPECT_EQ(Probe::Calls(), (std::vector<std::string>{"a.Awake", "b.Awake"}));
+    Step();
+    EXPECT_EQ(Probe::Calls(), (std::vector<std::string>{"a.Awake", "b.Awake", "a.Start", "b.Start"}));
+}
+
+TEST_F(SceneLoaderTest, TemplatesStayOutsideTheSceneUntilCopied) {
+    const SceneResult r = Load(R"({
+      "templates": [{"name": "OneShotAudio", "components": [{"type": "Probe", "id": "t", "other": "OneShotAudio/Inner"}],
+                     "children": [{"name": "Inner"}]}],
+      "objects": []})");
+    ASSERT_TRUE(r.Ok()) << ::testing::PrintToString(Texts(r));
+    EXPECT_EQ(world->Find("OneShotAudio", true), nullptr);
+    auto tmpl = world->GetResources().Load<GameObject>("OneShotAudio");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_TRUE(Probe::Calls().empty());
+    GameObject* copy = world->Instantiate(*tmpl);
+    auto* probe = copy->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+    // The copy's reference points into the copy.
+    ASSERT_NE(probe->other.Get(), nullptr);
+    EXPECT_EQ(probe->other->GetTransform().Parent(), &copy->GetTransform());
+    EXPECT_EQ(Probe::Calls(), (std::vector<std::string>{"t.Awake"}));
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* scene;
+    const char* problem;
+};
+
+class BrokenSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenSceneTest, NamesFilePathAndFault) {
+    Write("loop.json", R"({"$include": "loop.json"})");
+    Write("bad.json", R"({"name": "X", "components": [{"type": "Probe", "count": "many"}]})");
+    const SceneResult r = Load(GetParam().scene);
+    EXPECT_EQ(Texts(r), std::vector<std::string>{GetParam().problem});
+    EXPECT_TRUE(r.roots.empty());
+    EXPECT_TRUE(world->Objects().empty());
+    EXPECT_TRUE(Probe::Calls().empty());
+}
+
+const BrokenCase kBroken[] = {
+    {"TextGivenANumber", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "id": 3}]}]})",
+     "scenes/scene.json: /objects/0/components/0/id: expected text, got number"},
+    {"NumberGivenAText", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "3"}]}]})",
+     "scenes/scene.json: /objects/0/components/0/count: expected whole number, got text"},
+    {"FractionForAWholeNumber", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1.5}]}]})",
+     "scenes/scene.json: /objects/0/components/0/count: expected a whole number, got 1.5"},
+    {"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+     "scenes/scene.json: /objects/0/components/0/type: unknown component type 'Nope'"},
+    {"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1}]}]})",
+     "scenes/scene.json: /objects/0/components/0/speed: Probe has no field 'speed'"},
+    {"NoType", R"({"objects": [{"name": "A", "components": [{"id": "x"}]}]})",
+     "scenes/scene.json: /objects/0/components/0: a component needs a \"type\" (text)"},
+    {"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})",
+     "scenes/scene.json: /objects/0/colour: unknown key 'colour' in an object"},
+    {"UnknownTopKey", R"({"object": []})", "scenes/scene.json: /object: unknown key 'object' in a scene"},
+    {"NoName", R"({"objects": [{"tag": "x"}]})", "scenes/scene.json: /objects/0: an object needs a name (text)"},
+    {"SlashInName", R"({"objects": [{"name": "a/b"}]})",
+     "scenes/scene.json: /objects/0/name: an object name cannot hold '/'"},
+    {"LayerOutOfRange", R"({"objects": [{"name": "A", "layer": 40}]})",
+     "scenes/scene.json: /objects/0/layer: a layer is a number from 0 to 31, got 40"},
+    {"ReferenceToNoObject", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "B"}]}]})",
+     "scenes/scene.json: /objects/0/components/0/other: no object at path 'B'"},
+    {"UnknownEnumName", R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D", "bodyType": "Floaty"}]}]})",
+     "scenes/scene.json: /objects/0/components/0/bodyType: unknown RigidbodyType2D value 'Floaty' (one of Dynamic, "
+     "Kinematic, Static)"},
+    {"EnumNumberOutOfRange", R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody2D", "bodyType": 3}]}]})",
+     "scenes/scene.json: /objects/0/components/0/bodyType: number 3 is out of range"},
+    {"AssetOutsideItsFolder", R"({"assets": [{"name": "x", "file": "../scene.json"}]})",
+     "scenes/scene.json: /assets/0/file: '../scene.json' lies outside the assets folder"},
+    {"UnknownAssetKind", R"({"assets": [{"name": "x", "kind": "hologram", "file": "card.png"}]})",
+     "scenes/scene.json: /assets/0/kind: unknown asset kind 'hologram' (one of audio, material, sprite, texture)"},
+    {"AssetNamedTwice", R"({"assets": [{"name": "x", "file": "card.png"}, {"name": "x", "file": "card.png"}]})",
+     "scenes/scene.json: /assets/1/name: a second asset named 'x'"},
+    {"NotAnAssetName", R"({"assets": [{"name": "x", "file": "card.png"}],
+                           "objects": [{"name": "A", "components": [{"type": "Probe", "picture": "y"}]}]})",
+     "scenes/scene.json: /objects/0/components/0/picture: no resource named 'y'"},
+    {"IncludesItself", R"({"objects": [{"$include": "loop.json"}]})",
+     "scenes/loop.json: /$include: 'loop.json' includes itself"},
+    {"IncludeOutsideTheFolder", R"({"objects": [{"$include": "../elsewhere.json"}]})",
+     "scenes/scene.json: /objects/0/$include: '../elsewhere.json' lies outside the scene's folder"},
+    {"IncludeMissing", R"({"objects": [{"$include": "none.json"}]})",
+     "scenes/scene.json: /objects/0/$include: cannot read 'none.json'"},
+    {"FaultInsideAnInclude", R"({"objects": [{"name": "A"}, {"$include": "bad.json"}]})",
+     "scenes/bad.json: /components/0/count: expected whole number, got text"},
+    {"WrongFormat", R"({"format": 2})", "scenes/scene.json: /format: this loader reads scene format 1, got 2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenSceneTest, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cases whose message carries a reader's or parser's own words: the location is the test.
+TEST_F(SceneLoaderTest, ProblemsWithReaderWordsStillNameTheirPlace) {
+    struct Case {
+        const char* scene;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{R"({"objects": [{"name": "A", "position": [1]}]})", "scenes/scene.json: /objects/0/position: "},
+                          Case{R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
+                               "scenes/scene.json: /objects/0/components/0/peer: object 'B' has no "},
+                          Case{R"({"assets": [{"name": "x", "file": "gone.png"}]})",
+                               "scenes/scene.json: /assets/0/file: no file 'gone.png' in the assets folder "},
+                          Case{R"({"objects": [)", "scenes/scene.json: /: not valid JSON: parse error"}}) {
+        const SceneResult r = Load(c.scene);
+        ASSERT_EQ(r.problems.size(), 1u) << c.scene;
+        EXPECT_EQ(r.problems[0].Text().rfind(c.prefix, 0), 0u) << r.problems[0].Text();
+    }
+}
+
+TEST_F(SceneLoaderTest, EveryProblemOfAFileIsReportedTogetherAndNothingRuns) {
+    const SceneResult r = Load(R"({"objects": [
+        {"name": "A", "components": [{"type": "Probe", "id": "a", "count": "x"}]},
+        {"name": "B", "components": [{"type": "Nope"}, {"type": "Probe", "id": "b", "other": "Z"}]},
+        {"name": "C", "layer": -1}]})");
+    EXPECT_EQ(Texts(r), (std::vector<std::string>{
+                            "scenes/scene.json: /objects/2/layer: a layer is a number from 0 to 31, got -1",
+                            "scenes/scene.json: /objects/1/components/0/type: unknown component type 'Nope'",
+                            "scenes/scene.json: /objects/0/components/0/count: expected whole number, got text",
+                            "scenes/scene.json: /objects/1/components/1/other: no object at path 'Z'"}));
+    Step(3);
+    EXPECT_TRUE(Probe::Calls().empty());
+    EXPECT_TRUE(world->Objects().empty());
+}
+
+TEST_F(SceneLoaderTest, ACheckBuildsEverythingAndRunsNothing) {
+    SceneOptions check;
+    check.checkOnly = true;
+    const SceneResult r = Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "id": "a"}]}]})", check);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.objectCount, 1);
+    EXPECT_EQ(r.componentCount, 1);
+    Step();
+    EXPECT_TRUE(world->Objects().empty());
+    EXPECT_TRUE(Probe::Calls().empty());
+}
+
+TEST_F(SceneLoaderTest, HostileInputIsBoundedNotFatal) {
+    std::string deep(5000, '[');
+    deep += std::string(5000, ']');
+    SceneResult r = SceneLoader(*world).LoadText(deep, "deep.json", dir);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].Text(), "deep.json: /: nested more than 128 levels deep");
+    std::string many = R"({"objects": [)";
+    for (int i = 0; i < 2000; ++i) many += std::string(i ? "," : "") + R"({"name": 1})";
+    many += "]}";
+    r = SceneLoader(*world).LoadText(many, "many.json", dir);
+    EXPECT_EQ(r.problems.size(), 501u);
+    EXPECT_EQ(r.problems.back().message, "more problems than shown; fix these first");
+}
+
+}  // namespace
+}  // namespace engine
