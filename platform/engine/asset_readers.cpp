@@ -58,8 +58,8 @@ std::shared_ptr<Object> ReadSprite(const AssetRequest& r) {
 }
 
 std::shared_ptr<Object> ReadAudio(const AssetRequest& r) {
-    auto clip = AudioClip::LoadWav(r.file.string());
-    if (!clip) throw FieldError("not a readable WAV file");
+    auto clip = AudioClip::Load(r.file.string());
+    if (!clip) throw FieldError("not a readable sound file");
     return clip;
 }
 
