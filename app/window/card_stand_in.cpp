@@ -46,7 +46,8 @@ bool CardStandIn::Toggle(int n) {
     card.shown = !card.shown;
     if (card.shown) {
         current_ = n - 1;
-        yaw_ = pitch_ = 0;
+        yaw_ = 0;
+        pitch_ = kPitch;
         ReportPose(card.image, true);
         return true;
     }

@@ -18,12 +18,14 @@ namespace ardeno::window {
 
 // As if the phone's camera found or lost a card: Toggle(n) reports the n-th image
 // target of the scene (in scene order, inactive ones included; 1 is the first)
-// tracked or lost to the tracking session, the camera posed in front of the card,
-// looking at its centre along the card's forward axis, Distance() away. Orbit turns
-// the camera about the card's centre (sideways about the card's up axis, up and down
-// about its right axis, at most 80 degrees), Zoom moves it nearer or further. The
-// pose is relative to the card shown last that is still shown. Reports take effect
-// at the start of the next frame, as every tracking report does.
+// tracked or lost to the tracking session, with the camera posed as a phone held
+// over a card on a table: on the card's -z side, 35 degrees above its plane (the
+// card lies in its x-z plane, content standing up along +y), looking at its centre,
+// Distance() away (a third of a metre and more from a postcard). Orbit turns the
+// camera about the card's centre (sideways about the card's up axis, up and down
+// about its right axis, pitch within [-80, 80] degrees), Zoom moves it nearer or
+// further. The pose is relative to the card shown last that is still shown. Reports
+// take effect at the start of the next frame, as every tracking report does.
 class CardStandIn {
 public:
     // trackedCamera: the object the camera pose moves (empty: the main camera's).
@@ -53,9 +55,10 @@ private:
     engine::World& world_;
     std::string trackedCamera_;
     std::vector<Card> cards_;
-    int current_ = -1;       // the card the pose is relative to
-    float yaw_ = 0, pitch_ = 0;
-    float distanceInWidths_ = 2.5f;  // a phone held some 35 cm from a postcard
+    static constexpr float kPitch = 35;
+    int current_ = -1;  // the card the pose is relative to
+    float yaw_ = 0, pitch_ = kPitch;
+    float distanceInWidths_ = 10.0f / 3;  // half a metre from a postcard
 };
 
 }  // namespace ardeno::window

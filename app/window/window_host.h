@@ -41,8 +41,8 @@ struct WindowHostOptions {
     bool sound = true;
     double latencyBound = 0.05;  // seconds from a frame's end until its sound is heard
     std::string trackedCamera;   // the object the AR camera pose moves (empty: main camera)
-    // A live camera (device or video file) and the folder of the card pictures; empty:
-    // the number keys stand in for the camera.
+    // A live camera (device or video file; empty: the number keys stand in for it) and
+    // the folder of the card pictures (empty: "cards" in the streaming assets).
     std::string cameraSpec;
     std::string cardFolder;
 };

@@ -57,21 +57,22 @@ TEST_F(CardStandInTest, KeysShowAndHideTheCardsInSceneOrderWithTheCameraInFront)
     Step();
     EXPECT_TRUE(lake->ActiveSelf());
     EXPECT_FALSE(forest->ActiveSelf());
-    // 2.5 card widths in front of a card turned 90 degrees about y: at -x of it,
-    // looking at it along +x.
-    ExpectNear(CameraAt(), {-0.5f, 0, 5}, "camera position");
-    ExpectNear(CameraForward(), {1, 0, 0}, "camera forward");
+    // A card turned 90 degrees about y has its -z side at -x: the camera stands
+    // there, 35 degrees up, 10/3 card widths (0.667) from the card's centre, looking
+    // down at it: (-0.667 cos 35, 0.667 sin 35, 0) from the centre.
+    ExpectNear(CameraAt(), {-0.5461f, 0.3824f, 5}, "camera position");
+    ExpectNear(CameraForward(), {0.8192f, -0.5736f, 0}, "camera forward");
 
     ASSERT_TRUE(cards.Toggle(2));
     Step();
     EXPECT_TRUE(lake->ActiveSelf());
     EXPECT_TRUE(forest->ActiveSelf());
-    ExpectNear(CameraAt(), {3, 0, -0.5f}, "in front of the card shown last");
+    ExpectNear(CameraAt(), {3, 0.3824f, -0.5461f}, "over the card shown last");
 
     ASSERT_TRUE(cards.Toggle(2));
     Step();
     EXPECT_FALSE(forest->ActiveSelf());
-    ExpectNear(CameraAt(), {-0.5f, 0, 5}, "back in front of the card still shown");
+    ExpectNear(CameraAt(), {-0.5461f, 0.3824f, 5}, "back over the card still shown");
     ASSERT_TRUE(cards.Toggle(1));
     Step();
     EXPECT_FALSE(lake->ActiveSelf());
@@ -82,17 +83,18 @@ TEST_F(CardStandInTest, TheCameraTurnsAroundTheCardsCentreAndZooms) {
     CardStandIn cards(*world);
     cards.Orbit(30, 0);  // no card shown: nothing to turn around
     EXPECT_FLOAT_EQ(cards.Yaw(), 0);
-    ASSERT_TRUE(cards.Toggle(2));  // the forest card faces +z at (3, 0, 0)
-    cards.Orbit(90, 0);
+    ASSERT_TRUE(cards.Toggle(2));  // the forest card at (3, 0, 0), not turned
+    EXPECT_FLOAT_EQ(cards.Pitch(), 35);
+    cards.Orbit(90, -35);  // level with the card, a quarter turn about its up axis
     Step();
-    ExpectNear(CameraAt(), {2.5f, 0, 0}, "a quarter turn to the card's left");
+    ExpectNear(CameraAt(), {3 - 0.6667f, 0, 0}, "a quarter turn round to the card's -x side");
     ExpectNear(CameraForward(), {1, 0, 0}, "still looking at the card");
     cards.Orbit(-90, 200);
     EXPECT_FLOAT_EQ(cards.Pitch(), 80) << "the pitch stops short of straight down";
     cards.Orbit(0, -80);
     cards.Zoom(2);
     Step();
-    ExpectNear(CameraAt(), {3, 0, -1.0f}, "twice as far");
+    ExpectNear(CameraAt(), {3, 0, -1.3333f}, "twice as far");
     cards.Zoom(1e-6f);
     EXPECT_NEAR(cards.Distance(), 0.02f * 0.2f, 1e-6);
 }
