@@ -188,14 +188,19 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     else if (o.seconds) total = static_cast<long long>(std::ceil(*o.seconds * o.fps - 1e-6));
     else if (player) total = static_cast<long long>(std::ceil((player->LastStepSeconds(o.fps) + 0.5) * o.fps));
 
+    // A window's own frames are as long as the display makes them: --seconds is then
+    // game time reached, not a count of frames at --fps.
+    const bool windowSeconds = host && !player && o.seconds && !o.frames;
+    if (windowSeconds) total = std::numeric_limits<long long>::max() - 1;
     // A window open until closed has no end to count towards: the window is its progress.
-    const bool endless = total == std::numeric_limits<long long>::max();
+    const bool endless = total >= std::numeric_limits<long long>::max() - 1;
     Progress progress(o.progress && !endless ? err : nullptr, o.progress && ::isatty(::fileno(err)), total);
     const auto start = std::chrono::steady_clock::now();
     long long frame = 0;
     auto frameStart = std::chrono::steady_clock::now();
     const auto step = std::chrono::duration<double>(static_cast<double>(dt));
     while (frame < total && !(player && player->Ended())) {
+        if (windowSeconds && world.GetTime().time >= *o.seconds - 1e-6) break;
         if (host && !host->BeginFrame()) break;
         const float frameTime = host ? host->FrameTime() : dt;
         if (player) {

@@ -56,6 +56,36 @@ TEST(WindowRunTest, TheLakeVisitPlaysInAWindowAsItDoesHeadless) {
     fs::remove_all(dir);
 }
 
+TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
+    testing::XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    const fs::path dir = fs::path(::testing::TempDir()) / "window_real_time";
+    fs::remove_all(dir);
+    app::RunOptions o;
+    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
+    o.assets = ORCHESTRA_ASSETS;
+    o.out = dir / "out";
+    o.data = dir / "data";
+    o.screenWidth = 120;
+    o.screenHeight = 260;
+    o.seconds = 1.0;
+    o.fps = 10;  // a frame count at this rate would be 10 frames
+    o.progress = false;
+    o.window = true;
+    std::FILE* sink = std::tmpfile();
+    EXPECT_EQ(app::Run(o, sink, sink), app::kClean);
+    std::fclose(sink);
+    std::ifstream in(dir / "out" / "summary.json");
+    const auto summary = nlohmann::json::parse(in);
+    const double game = summary["gameSeconds"].get<double>();
+    EXPECT_GE(game, 1.0 - 1e-6);
+    EXPECT_LT(game, 1.2);
+    // Paced at the virtual display's 60 Hz, each frame about a sixtieth of a second.
+    EXPECT_GT(summary["frames"].get<int>(), 30);
+    EXPECT_GE(summary["wallSeconds"].get<double>(), 0.9 * game);
+    fs::remove_all(dir);
+}
+
 TEST(WindowRunTest, WithoutAWindowSystemTheRunnerSaysSoInOneLineAndExitsTwo) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + ARDENO_BIN +
                                 " run " + SOURCE_ROOT + "/scenes/orchestra/main.json --window --quiet --out " +
