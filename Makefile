@@ -17,16 +17,16 @@ else
   BUILD_DIR := build
 endif
 
-# The Debian packages this project builds with (see DEVELOPERS.md).
+# The Debian packages this project builds with (`make deps` installs the missing ones).
 DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   libglm-dev nlohmann-json3-dev libzstd-dev liblz4-dev libmeshoptimizer-dev \
   libcurl4-openssl-dev libpng-dev libzip-dev libsquish-dev android-libetc1-dev \
   libastcenc-dev libtinyobjloader-dev libcpp-httplib-dev libdraco-dev \
-  libopencv-dev \
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
   libfreetype-dev fonts-dejavu-core libsndfile1-dev \
-  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg \
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev \
+  libopencv-dev \
   libsdl2-dev libsdl2-ttf-dev xvfb xauth libx11-dev libxtst-dev \
   libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
 
@@ -70,7 +70,7 @@ DEMO_RUN := $(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BU
 demo: build
 	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	@echo "== first visit: lake, forest, desert, concert"
-	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit
+	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit --video --sound
 	@echo "== second visit, same data folder: the concert with the answers kept"
 	$(DEMO_RUN) --visit scenes/orchestra/visit_again.json --out $(DEMO_DIR)/again
 	@echo "== outputs: $(DEMO_DIR)/visit and $(DEMO_DIR)/again (log.txt, summary.json, screenshots/);" \
@@ -80,22 +80,36 @@ clean:
 	rm -rf build build-sanitize build-tsan build-bench
 
 # ---- Codec: fuzzing and the ThreadSanitizer run of the codec tests ----
-# `make fuzz` builds the zyd parser fuzzer with clang in build-fuzz and runs it for
-# FUZZ_SECONDS over a corpus seeded with the golden files; findings land in
-# build-fuzz/ as crash-* files. `make tsan-codec` runs the codec tests under TSan.
+# `make fuzz` builds the codec's libFuzzer targets with clang in build-fuzz and runs each
+# for FUZZ_SECONDS over its corpus (fuzz/corpus*, the parser's and the player's seeded with
+# the golden files): the zyd reader, the texture decoders, a sequence played through the
+# entry points, and the HTTP source's handling of answers; then the scene loader over
+# fuzz/scene_corpus with every type of the app registered. Findings land in build-fuzz/
+# as crash-* files. `make tsan-codec` runs the codec tests under TSan.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := parser:corpus:16384 texture:corpus_texture:65536 playback:corpus_playback:16384 \
+  http:corpus_http:16384
 
 .PHONY: fuzz tsan-codec
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DARDENO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz
-	mkdir -p build-fuzz/corpus
-	cp fuzz/corpus/* tests/codec/golden/*.zyd build-fuzz/corpus/
-	cd build-fuzz && ./bin/zyd_parser_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
-	  -rss_limit_mb=2048 -timeout=10 -artifact_prefix=./ corpus
+	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz zyd_texture_fuzz zyd_playback_fuzz zyd_http_fuzz \
+	  scene_loader_fuzz
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  name=$${t%%:*}; rest=$${t#*:}; corpus=$${rest%%:*}; maxlen=$${rest#*:}; \
+	  mkdir -p build-fuzz/$$corpus; cp fuzz/$$corpus/* build-fuzz/$$corpus/; \
+	  case $$name in parser|playback) cp tests/codec/golden/*.zyd build-fuzz/$$corpus/;; esac; \
+	  echo "== zyd_$${name}_fuzz for $(FUZZ_SECONDS) s"; \
+	  (cd build-fuzz && ./bin/zyd_$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen \
+	    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./ $$corpus 2>&1 | tail -12); \
+	done
+	mkdir -p build-fuzz/scene_corpus && cp fuzz/scene_corpus/* build-fuzz/scene_corpus/
+	@echo "== scene_loader_fuzz for $(FUZZ_SECONDS) s"
+	cd build-fuzz && ./bin/scene_loader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
+	  -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./scene- scene_corpus
 
 tsan-codec: deps
 	cmake -S . -B build-tsan -DARDENO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS) --target codec_contract_test http_source_test
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R 'CodecContract|HttpSourceTest'
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R 'CodecContract|HttpSourceTest|HttpFaults'

@@ -3,6 +3,8 @@
 //   ardeno check SCENE...
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <CLI/CLI.hpp>
 
 #include "app/runner.h"
@@ -70,5 +72,11 @@ int main(int argc, char** argv) {
     // A person at a terminal watching in real time may follow links into a browser;
     // batch runs, tests and the demo never start one.
     run.interactive = (run.realTime || run.window) && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !std::getenv("CI");
+    // The build puts the codec library in lib/ beside bin/; an installed runner finds
+    // it beside itself or on the library path (the bridge's own search).
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "lib" / "libBridgeCodecZyd.so"))
+        run.codecFolder = exe.parent_path().parent_path() / "lib";
     return ardeno::app::Run(run, stdout, stderr);
 }

@@ -18,10 +18,16 @@
 #include "app/run_log.h"
 #include "app/visit_player.h"
 #include "app/window/window_host.h"
+#include "platform/engine/audio/audio_mixer.h"
+#include "platform/engine/audio/wav_file_sink.h"
 #include "platform/engine/core/scene_loader.h"
+#include "platform/engine/render/mp4_file_sink.h"
+#include "platform/engine/render/png_frame_sink.h"
+#include "platform/engine/render/render_system.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/services/application.h"
 #include "platform/fsm/event_trace.h"
+#include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::app {
@@ -107,8 +113,6 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         return bad("--screen must be WxH with sides from 1 to 16384");
     if (o.seconds && !(*o.seconds > 0 && *o.seconds < 1e6)) return bad("--seconds must be above 0");
     if (o.frames && *o.frames <= 0) return bad("--frames must be above 0");
-    if (o.framesPng || o.video || o.sound)
-        return bad("--frames-png, --video and --sound need the renderer, which this build does not have yet");
     if ((o.fullscreen || !o.camera.empty()) && !o.window) return bad("--fullscreen and --camera need --window");
 
     std::vector<engine::FileProblem> problems;
@@ -151,6 +155,8 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     fs::create_directories(cache, ec);
     ::setenv("ZYD_CACHE_DIR", cache.c_str(), 1);
 
+    if (!o.codecFolder.empty()) ardeno::playback::BridgeZyd::SetLibraryFolder(o.codecFolder.string());
+
     engine::World world;
     world.GetLog().ClearSinks();
     auto log = std::make_shared<RunLog>(world, (outDir / "log.txt").string(), err);
@@ -171,6 +177,25 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (!scene.Ok()) {
         PrintProblems(scene.problems, err);
         return kBadRun;
+    }
+
+    // The renderer draws only when a run asks for pictures; screenshots of a plain run
+    // show the screen's own fill (backgrounds and GUI boxes).
+    std::shared_ptr<engine::Mp4FileSink> video;
+    std::shared_ptr<engine::WavFileSink> sound;
+    if (o.framesPng || o.video) {
+        auto& renderer = world.GetSystem<engine::RenderSystem>();
+        if (o.framesPng) renderer.AddFrameSink(std::make_shared<engine::PngFrameSink>((outDir / "frames").string()));
+        if (o.video) {
+            video = std::make_shared<engine::Mp4FileSink>((outDir / "video.mp4").string(),
+                                                          static_cast<int>(std::lround(o.fps)));
+            renderer.AddFrameSink(video);
+            world.GetSystem<engine::AudioMixer>().AddSink(video);
+        }
+    }
+    if (o.sound) {
+        sound = std::make_shared<engine::WavFileSink>((outDir / "sound.wav").string());
+        world.GetSystem<engine::AudioMixer>().AddSink(sound);
     }
 
     std::optional<VisitPlayer> player;
@@ -223,6 +248,8 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         frameStart = std::chrono::steady_clock::now();
     }
     progress.Done(frame, world.GetTime().time);
+    if (video) video->Close();
+    if (sound) sound->Close();
 
     const auto answers = ReadAnswers(settings.persistentDataPath);
     json summary;
@@ -246,6 +273,9 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "log:         %s\n", (outDir / "log.txt").string().c_str());
     std::fprintf(out, "summary:     %s\n", (outDir / "summary.json").string().c_str());
     std::fprintf(out, "answer file: %s\n", AnswerFilePath(settings.persistentDataPath).c_str());
+    if (video) std::fprintf(out, "video:       %s\n", (outDir / "video.mp4").string().c_str());
+    if (sound) std::fprintf(out, "sound:       %s\n", (outDir / "sound.wav").string().c_str());
+    if (o.framesPng) std::fprintf(out, "frames:      %s\n", (outDir / "frames").string().c_str());
     if (player && !player->Screenshots().empty())
         std::fprintf(out, "screenshots: %s (%zu)\n", shots.string().c_str(), player->Screenshots().size());
     std::fprintf(out, "%s: %lld frames, %.2f s game time, %.2f s wall, %d errors, expectations %d passed / %d failed, "

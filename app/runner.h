@@ -26,6 +26,7 @@ struct RunOptions {
     std::filesystem::path data;          // persistent data folder; empty: DefaultDataFolder()
     std::filesystem::path out = "ardeno-out";
     std::filesystem::path assets;        // empty: the scene's own assets folder
+    std::filesystem::path codecFolder;   // where libBridgeCodecZyd.so is; empty: the bridge's own search
     bool framesPng = false;
     bool video = false;
     bool sound = false;

@@ -49,14 +49,6 @@ endif()
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(deps::httplib ALIAS PkgConfig::HTTPLIB)
 
-# OpenCV for the image recogniser (platform/ar/vision) only: the modules it uses,
-# gathered in one target so nothing else links OpenCV by accident.
-find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d calib3d video videoio flann)
-add_library(deps_opencv INTERFACE)
-target_link_libraries(deps_opencv INTERFACE
-  opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
-add_library(deps::opencv ALIAS deps_opencv)
-
 # The renderer: GL ES 3 entry points through libepoxy (which opens EGL and GLES at
 # run time), FreeType for text; sound files through libsndfile; video of a run
 # through the FFmpeg libraries.
@@ -73,6 +65,14 @@ set(ARDENO_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 if(NOT EXISTS ${ARDENO_FONT_FILE})
   message(FATAL_ERROR "font ${ARDENO_FONT_FILE} not found: run `make deps` (fonts-dejavu-core)")
 endif()
+
+# OpenCV for the image recogniser (platform/ar/vision) only: the modules it uses,
+# gathered in one target so nothing else links OpenCV by accident.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d calib3d video videoio flann)
+add_library(deps_opencv INTERFACE)
+target_link_libraries(deps_opencv INTERFACE
+  opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
+add_library(deps::opencv ALIAS deps_opencv)
 
 # The desktop window (app/window): SDL2 for the window, its GL ES context, input
 # and the sound device; SDL2_ttf for the help overlay's text. The window tests run

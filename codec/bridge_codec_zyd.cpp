@@ -21,10 +21,20 @@ struct Entry {
     bool keepInCache = false;
 };
 
+// The open sequences by key. A static object rather than one made with new: when a host
+// unloads the library (dlclose) its destructor stops and frees every sequence still open, so
+// that neither memory nor a thread running the unloaded code is left behind. A call that
+// comes after it is gone (from a host's own static destructors at exit) finds no sequence.
+bool registryGone = false;
+struct SequenceRegistry {
+    std::map<int32_t, Entry> entries;
+    ~SequenceRegistry() { registryGone = true; }
+};
+
 std::mutex registryMutex;
-std::map<int32_t, Entry>& Registry() {
-    static auto* registry = new std::map<int32_t, Entry>();  // outlives static destruction
-    return *registry;
+std::map<int32_t, Entry>* Registry() {
+    static SequenceRegistry registry;
+    return registryGone ? nullptr : &registry.entries;
 }
 int32_t nextKey = 1;
 
@@ -40,12 +50,17 @@ template <typename R, typename F>
 R WithSequence(int32_t key, const char* entry, R fallback, F&& body) {
     try {
         std::lock_guard lock(registryMutex);
-        auto it = Registry().find(key);
-        if (it == Registry().end()) {
+        auto* registry = Registry();
+        Entry* found = nullptr;
+        if (registry) {
+            auto it = registry->find(key);
+            if (it != registry->end()) found = &it->second;
+        }
+        if (!found) {
             std::fprintf(stderr, "zyd: %s: no open sequence with key %d\n", entry, key);
             return fallback;
         }
-        return body(it->second);
+        return body(*found);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zyd: %s failed: %s\n", entry, e.what());
     } catch (...) {
@@ -67,7 +82,11 @@ int32_t CreateSequence(int32_t key, const char* dataPath, int32_t rangeBegin, in
         }
         {
             std::lock_guard lock(registryMutex);
-            if (key < 0 || (key != 0 && Registry().count(key))) {
+            if (!Registry()) {
+                WriteError(errorBuffer, "the codec library is being unloaded");
+                return 0;
+            }
+            if (key < 0 || (key != 0 && Registry()->count(key))) {
                 WriteError(errorBuffer, "key " + std::to_string(key) + " is not free");
                 return 0;
             }
@@ -75,11 +94,18 @@ int32_t CreateSequence(int32_t key, const char* dataPath, int32_t rangeBegin, in
         std::string error;
         auto sequence = zyd::PlaybackSequence::Open(dataPath, rangeBegin, rangeEnd, outRangeMode, &error);
         if (!sequence) {
-            WriteError(errorBuffer, error.empty() ? "cannot open " + std::string(dataPath) : error);
+            // Every open error names the address (the player may open several).
+            if (error.empty()) error = "cannot open";
+            if (error.find(dataPath) == std::string::npos) error = std::string(dataPath) + ": " + error;
+            WriteError(errorBuffer, error);
             return 0;
         }
         std::lock_guard lock(registryMutex);
-        auto& registry = Registry();
+        if (!Registry()) {
+            WriteError(errorBuffer, "the codec library is being unloaded");
+            return 0;
+        }
+        auto& registry = *Registry();
         if (key == 0) {
             while (registry.count(nextKey)) nextKey = nextKey == INT32_MAX ? 1 : nextKey + 1;
             key = nextKey;
@@ -102,7 +128,7 @@ void DestroySequence(int32_t key) {
     std::unique_ptr<zyd::PlaybackSequence> doomed;
     WithSequence(key, "DestroySequence", 0, [&](Entry& e) {
         doomed = std::move(e.sequence);
-        Registry().erase(key);
+        Registry()->erase(key);
         return 0;
     });
     try {

@@ -15,7 +15,25 @@
  *                          clamped to 64 KiB..64 MiB)
  *   SetHTTPKeepInCache     keep downloaded bytes in a cache file in $ZYD_CACHE_DIR
  *                          (else $XDG_CACHE_HOME/zyd, else $HOME/.cache/zyd), read
- *                          back on the next open of the same address.
+ *                          back (only while the setting is on) on the next open of the
+ *                          same address when the server still reports the same size and
+ *                          ETag or Last-Modified; a cached copy that fails a checksum is
+ *                          dropped and fetched again.
+ *
+ * Memory follows what a file really holds, not what its header claims: buffers grow
+ * with the frames read, within the budgets above.
+ *
+ * Network addresses: CreateSequence gives up after 5 s in all (every request, retry
+ * and back-off; $ZYD_HTTP_OPEN_TIMEOUT_MS, whole milliseconds, overrides it), retries a
+ * 5xx answer or a failed connection within that time and fails at once on a 4xx. During
+ * playback a read request that moves under 1 KiB/s for 10 s fails
+ * ($ZYD_HTTP_STALL_TIMEOUT_MS). An https address is never redirected to plain http.
+ *
+ * Read faults: a record that cannot be read (a download fails, a file shrinks) is tried
+ * again with a back-off growing to half a second, for as long as the play clock still
+ * wants it; playback goes on in step with the clock once it can be read. Such an outage
+ * is logged once, with the address, when it starts and when it ends; meanwhile
+ * GetChunkBufferSize returns -1. A damaged record is logged once and skipped.
  */
 #ifndef BRIDGE_CODEC_ZYD_H
 #define BRIDGE_CODEC_ZYD_H
@@ -32,12 +50,13 @@
 extern "C" {
 #endif
 
-/* Opens a sequence (file path or http/https address) with the active range
+/* Opens a sequence (file path or http/https address; anything but a regular file,
+ * such as a FIFO or a device, is refused without blocking) with the active range
  * [rangeBegin, rangeEnd] (rangeEnd -1: to the last frame; clamped into the
  * sequence) and outRangeMode 0 Loop, 1 Reverse, 2 Stop, 3 Hide. `key` 0 asks for
  * a new key; a non-zero key is used if no open sequence has it. Returns the key
  * (> 0), or 0 with a NUL-terminated message of at most 599 bytes in
- * `errorBuffer` (600 bytes, may be null). Decoding of the first frame starts at
+ * `errorBuffer` (600 bytes, may be null) that names the path or address. Decoding of the first frame starts at
  * once. At the range's end: Loop wraps to rangeBegin; Reverse turns back; Stop
  * holds the last frame (nothing newer comes); Hide delivers one empty model
  * (0 vertices, 0 triangles, frame number rangeEnd + 1) and then nothing. */
@@ -71,7 +90,8 @@ ZYD_EXPORT int32_t GetSequenceNbFrames(int32_t key);
 ZYD_EXPORT void GotoFrame(int32_t key, int32_t frame);
 /* Takes effect at once; clamped to 0..100 (0 holds the current frame). */
 ZYD_EXPORT void SetSpeed(int32_t key, float speedRatio);
-/* Chunks / models held ahead now (never above the caps). */
+/* Chunks / models held ahead now (never above the caps). GetChunkBufferSize is -1
+ * while the sequence's source cannot be read (see "Read faults" above). */
 ZYD_EXPORT int32_t GetChunkBufferSize(int32_t key);
 ZYD_EXPORT int32_t GetMeshBufferSize(int32_t key);
 ZYD_EXPORT void SetChunkBufferMaxSize(int32_t key, int32_t size);

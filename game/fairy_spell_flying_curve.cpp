@@ -53,9 +53,20 @@ engine::Routine FairySpellFlyingCurve::CheckIsFire() {
 }
 
 void FairySpellFlyingCurve::StartFlying() {
-    flight_ = StartRoutine(FlyToLocation());
-    if (engine::Transform* particle = particleObj.Get()) particle->GetGameObject()->SetActive(true);
-    PlayState("particle-on");
+    auto showParticle = [this] {
+        if (engine::Transform* particle = particleObj.Get()) particle->GetGameObject()->SetActive(true);
+        PlayState("particle-on");
+    };
+    if (flyTime > 0) {
+        // The flight's first pass places the spell at t = 0 before the effect shows.
+        flight_ = StartRoutine(FlyToLocation());
+        showParticle();
+    } else {
+        // A flight of no length arrives within its first pass; the effect is
+        // switched on before it, so the arrival's "particle-off" is the last word.
+        showParticle();
+        flight_ = StartRoutine(FlyToLocation());
+    }
 }
 
 engine::Routine FairySpellFlyingCurve::FlyToLocation() {

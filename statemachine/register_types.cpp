@@ -17,6 +17,7 @@
 #include "statemachine/get_string_dictionary.h"
 #include "statemachine/int_remainder.h"
 #include "statemachine/lazy_color_actions.h"
+#include "statemachine/lazy_text_type_effect.h"
 #include "statemachine/min_max_actions.h"
 #include "statemachine/mouse_drag_target_2d.h"
 #include "statemachine/physics_2d_actions.h"
@@ -60,6 +61,7 @@ void RegisterFollowColourText(fsm::ActionRegistry& registry) {
     FollowTarget::Register(registry);
     LazyMaterialColorTo::Register(registry);
     LazySpriteColorTo::Register(registry);
+    LazyTextTypeEffect::Register(registry);
 }
 
 void RegisterUtilities(fsm::ActionRegistry& registry) {

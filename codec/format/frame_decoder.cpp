@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#include "codec/format/stream_bounds.h"
 
 namespace zyd {
 namespace {
 
-size_t VertexBound(uint32_t count, size_t stride) { return count ? meshopt_encodeVertexBufferBound(count, stride) : 0; }
+// lz4 writes at least one byte per 255 it restores (a run's length bytes), plus its
+// last literals: a block claiming more than this from its stored size is damaged.
+size_t Lz4Bound(size_t stored) { return stored * 255 + 16; }
 
 // Streams are read in place as the host's integers and floats.
 static_assert(std::endian::native == std::endian::little);
@@ -49,8 +54,8 @@ const char* FrameErrorText(FrameError error) {
             return "no error";
         case FrameError::RecordHeader:
             return "damaged record header";
-        case FrameError::SlotTooSmall:
-            return "model slot smaller than the sequence maxima";
+        case FrameError::OutOfMemory:
+            return "not enough memory for the frame";
         case FrameError::StreamTooLarge:
             return "stream larger than its bound";
         case FrameError::Lz4Damaged:
@@ -65,8 +70,6 @@ const char* FrameErrorText(FrameError error) {
             return "index stream damaged";
         case FrameError::IndexOutOfRange:
             return "triangle index out of range";
-        case FrameError::VerticesWithoutCount:
-            return "vertex stream without vertices";
         case FrameError::VertexDamaged:
             return "vertex stream damaged";
         case FrameError::RawVertexSize:
@@ -85,19 +88,36 @@ struct FrameDecoder::Job {
     FrameError error;
 };
 
-FrameDecoder::FrameDecoder(const SequenceHeader& h) : header(h), textureBytes(TextureBytes(h.encoding, h.textureSize)) {
-    const uint32_t v = h.maxVertices, t = h.maxTriangles;
-    scratch[0].resize(std::max({VertexBound(v, 12), VertexBound(v, 8), size_t(v) * 12}));
-    scratch[1].resize(std::max({VertexBound(v, 8), VertexBound(v, 4), size_t(v) * 8}));
-    scratch[2].resize(std::max({VertexBound(v, 12), VertexBound(v, 4), size_t(v) * 12}));
-    scratch[3].resize(t ? std::max({meshopt_encodeIndexBufferBound(size_t(t) * 3, v),
-                                    meshopt_encodeIndexSequenceBound(size_t(t) * 3, v), size_t(t) * 12})
-                        : 0);
-    scratch[4].resize(textureBytes);
-    if (h.profile == GeometryProfile::Quantised) {
-        quantised[0].resize(size_t(v) * 8);
-        quantised[1].resize(size_t(v) * 4);
-        quantised[2].resize(size_t(v) * 4);
+FrameDecoder::FrameDecoder(const SequenceHeader& h)
+    : header(h), textureBytes(TextureBytes(h.encoding, h.textureSize)) {}
+
+FrameError FrameDecoder::CheckStreamSizes(const uint8_t* payloads[kStreamCount]) const {
+    for (int s = 0; s < kStreamCount; ++s) {
+        const StreamEntry& e = record.streams[s];
+        const StreamKind kind = StreamKind(s + 1);
+        if (kind == StreamKind::Texture && e.unwrappedSize != textureBytes) return FrameError::TextureSize;
+        if (e.unwrappedSize > UnwrappedBound(kind, record.vertexCount, record.triangleCount, textureBytes))
+            return FrameError::StreamTooLarge;
+        if (e.wrap == StreamWrap::Lz4 && e.unwrappedSize > Lz4Bound(e.storedSize)) return FrameError::Lz4Damaged;
+        if (e.wrap == StreamWrap::Zstd &&
+            ZSTD_getFrameContentSize(payloads[s], e.storedSize) != uint64_t(e.unwrappedSize))
+            return FrameError::ZstdDamaged;
+    }
+    return FrameError::None;
+}
+
+void FrameDecoder::Grow(Model* out) {
+    const uint32_t v = record.vertexCount;
+    out->Fit(v, record.triangleCount, textureBytes);
+    for (int s = 0; s < kStreamCount; ++s) {
+        const StreamEntry& e = record.streams[s];
+        if (s == 4 && e.method == StreamMethod::Raw) continue;  // unwrapped straight into the slot
+        if (e.wrap != StreamWrap::None && scratch[s].size() < e.unwrappedSize) scratch[s].resize(e.unwrappedSize);
+    }
+    if (header.profile == GeometryProfile::Quantised) {
+        const size_t need[3] = {size_t(v) * 8, size_t(v) * 4, size_t(v) * 4};
+        for (int i = 0; i < 3; ++i)
+            if (quantised[i].size() < need[i]) quantised[i].resize(need[i]);
     }
 }
 
@@ -138,9 +158,11 @@ FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data
         if (count && WidenIndices(data, count, out->indices.data()) >= nv) return FrameError::IndexOutOfRange;
         return FrameError::None;
     }
+    // A frame without triangles has an empty stream; files written before that carry
+    // the codec's encoding of no indices, which decodes as such.
     int rc = -1;
-    if (count == 0)
-        rc = size == 0 ? 0 : -1;
+    if (count == 0 && size == 0)
+        rc = 0;
     else if (e.method == StreamMethod::MeshoptIndex)
         rc = meshopt_decodeIndexBuffer(out->indices.data(), count, 4, data, size);
     else if (e.method == StreamMethod::MeshoptSequence)
@@ -166,7 +188,9 @@ FrameError FrameDecoder::DecodeVertices(StreamKind kind, const StreamEntry& e, c
                  : kind == StreamKind::Uvs     ? out->uvs.data()
                                                : out->normals.data();
     const size_t dims = kind == StreamKind::Uvs ? 2 : 3;
-    if (nv == 0) return size != 0 ? FrameError::VerticesWithoutCount : FrameError::None;
+    // A frame without vertices (a hidden or empty model) has empty vertex streams; files
+    // written before that carry the codec's encoding of no vertices, which decodes as such.
+    if (nv == 0 && size == 0) return FrameError::None;
     if (e.method == StreamMethod::MeshoptVertex)
         return meshopt_decodeVertexBuffer(dst, nv, dims * 4, data, size) != 0 ? FrameError::VertexDamaged
                                                                               : FrameError::None;
@@ -246,9 +270,6 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         *error = FrameErrorText(e);
         return false;
     };
-    if (out->positions.size() < size_t(record.vertexCount) * 3 ||
-        out->indices.size() < size_t(record.triangleCount) * 3 || out->texture.size() < textureBytes)
-        return fail(FrameError::SlotTooSmall);
     // Positions and normals here, the rest on the helper: with narrow indices the
     // two halves take about the same time (measured on the 30k frame).
     Job vertexJob{this, {}, out, 0b00101, FrameError::None};
@@ -256,6 +277,13 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     for (int s = 0; s < kStreamCount; ++s) {
         vertexJob.payloads[s] = at;
         at += record.streams[s].storedSize;
+    }
+    // Every size is checked against the counts before anything grows for them.
+    if (const FrameError sizes = CheckStreamSizes(vertexJob.payloads); sizes != FrameError::None) return fail(sizes);
+    try {
+        Grow(out);
+    } catch (const std::bad_alloc&) {
+        return fail(FrameError::OutOfMemory);
     }
     Job restJob = vertexJob;
     restJob.streams = 0b11010;

@@ -17,7 +17,7 @@ namespace zyd {
 enum class FrameError {
     None,
     RecordHeader,          // "damaged record header"
-    SlotTooSmall,          // "model slot smaller than the sequence maxima"
+    OutOfMemory,           // "not enough memory for the frame"
     StreamTooLarge,        // "stream larger than its bound"
     Lz4Damaged,            // "lz4 stream damaged"
     ZstdDamaged,           // "zstd stream damaged"
@@ -25,25 +25,26 @@ enum class FrameError {
     IndexSize,             // "index stream has the wrong size"
     IndexDamaged,          // "index stream damaged"
     IndexOutOfRange,       // "triangle index out of range"
-    VerticesWithoutCount,  // "vertex stream without vertices"
     VertexDamaged,         // "vertex stream damaged"
     RawVertexSize,         // "raw vertex stream has the wrong size"
     UnexpectedMethod,      // "unexpected stream method"
 };
 const char* FrameErrorText(FrameError error);
 
-// One decoder per decoding thread: it owns scratch space sized once, at
-// construction, for the sequence's maxima, so decoding allocates nothing.
+// One decoder per decoding thread: it owns scratch space that grows with the frames it
+// decodes (never beyond what the largest frame so far needed), so decoding a sequence
+// allocates only while frames keep getting larger, and a header's maxima alone allocate
+// nothing.
 class FrameDecoder {
 public:
     explicit FrameDecoder(const SequenceHeader& header);
 
-    // Decodes `record` into `out`, whose arrays must be sized for the header's
-    // maxima (Model::Reserve). With a helper, normals, indices and texture are
-    // decoded on the helper's thread while this one does positions and UVs.
-    // Returns false with `error` on any damage (bad table, codec failure, index
-    // out of range, sizes that disagree); `out`'s counts are then 0 and LastError()
-    // names the fault. The record may be untrusted.
+    // Decodes `record` into `out`, whose arrays grow to the frame's counts (Model::Fit)
+    // once the record's sizes have been checked against them. With a helper, normals,
+    // indices and texture are decoded on the helper's thread while this one does
+    // positions and UVs. Returns false with `error` on any damage (bad table, codec
+    // failure, index out of range, sizes that disagree); `out`'s counts are then 0 and
+    // LastError() names the fault. The record may be untrusted.
     bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper, std::string* error);
     // The fault of the last Decode; None after a success.
     FrameError LastError() const { return lastError; }
@@ -60,6 +61,9 @@ private:
     FrameError DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const;
     FrameError DecodeVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, Model* out);
     FrameError DecodeQuantisedVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, float* dst);
+    // Checks every stream's sizes against the record's counts before anything grows.
+    FrameError CheckStreamSizes(const uint8_t* payloads[kStreamCount]) const;
+    void Grow(Model* out);
 
     SequenceHeader header;
     RecordHeader record;

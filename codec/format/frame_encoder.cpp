@@ -66,7 +66,9 @@ void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
     out->wrap = choice;
 }
 
+// A frame without vertices or triangles stores empty streams (the reader's rule).
 std::vector<uint8_t> VertexCodec(const void* data, size_t count, size_t stride) {
+    if (count == 0) return {};
     std::vector<uint8_t> buf(meshopt_encodeVertexBufferBound(count, stride));
     buf.resize(meshopt_encodeVertexBuffer(buf.data(), buf.size(), data, count, stride));
     return buf;
@@ -75,6 +77,8 @@ std::vector<uint8_t> VertexCodec(const void* data, size_t count, size_t stride) 
 // The index-buffer codec may start a triangle at another corner; it is used only
 // when it gives back exactly these indices, else the exact sequence codec is.
 std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t vertexCount, StreamMethod* method) {
+    *method = StreamMethod::MeshoptIndex;
+    if (idx.empty()) return {};
     std::vector<uint8_t> buf(meshopt_encodeIndexBufferBound(idx.size(), vertexCount));
     buf.resize(meshopt_encodeIndexBuffer(buf.data(), buf.size(), idx.data(), idx.size()));
     std::vector<uint32_t> back(idx.size());

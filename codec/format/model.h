@@ -19,6 +19,19 @@ struct Model {
     uint32_t vertexCount = 0;
     uint32_t triangleCount = 0;
 
+    // Grows the arrays to hold a model of these counts (never shrinks them, so a slot
+    // that has held the largest frame allocates no more); the counts are not touched.
+    void Fit(uint32_t vertices, uint32_t triangles, size_t textureBytes) {
+        auto grow = [](auto& v, size_t n) {
+            if (v.size() < n) v.resize(n);
+        };
+        grow(positions, size_t(vertices) * 3);
+        grow(uvs, size_t(vertices) * 2);
+        grow(normals, size_t(vertices) * 3);
+        grow(indices, size_t(triangles) * 3);
+        grow(texture, textureBytes);
+    }
+
     // Sizes every array for the given maxima (zero-filled) and clears the counts.
     void Reserve(uint32_t maxVertices, uint32_t maxTriangles, size_t textureBytes) {
         positions.assign(size_t(maxVertices) * 3, 0.0f);

@@ -9,23 +9,30 @@
 
 namespace zyd {
 
+CheckResult CheckFrames(SequenceFile& file, uint32_t maxFrames,
+                        const std::function<void(uint32_t, const std::string&)>& onFrame) {
+    CheckResult result;
+    result.opened = true;
+    const SequenceHeader& h = file.Header();
+    std::vector<uint8_t> record;
+    FrameDecoder decoder(h);
+    Model model;
+    std::string error;
+    result.frames = std::min(h.frameCount, maxFrames);
+    for (uint32_t f = 0; f < result.frames; ++f) {
+        const size_t n = file.ReadRecord(f, record, &error);
+        const bool good = n > 0 && decoder.Decode({record.data(), n}, &model, nullptr, &error);
+        result.goodFrames += good;
+        if (onFrame) onFrame(f, good ? std::string() : error);
+    }
+    return result;
+}
+
 CheckResult CheckSequenceBytes(std::vector<uint8_t> bytes, uint32_t maxFrames) {
     CheckResult result;
     auto file = SequenceFile::Open(std::make_unique<MemorySource>(std::move(bytes)), &result.error);
     if (!file) return result;
-    result.opened = true;
-    const SequenceHeader& h = file->Header();
-    std::vector<uint8_t> record(h.maxRecordSize);
-    FrameDecoder decoder(h);
-    Model model;
-    model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
-    std::string error;
-    result.frames = std::min(h.frameCount, maxFrames);
-    for (uint32_t f = 0; f < result.frames; ++f) {
-        const size_t n = file->ReadRecord(f, record, &error);
-        if (n > 0 && decoder.Decode({record.data(), n}, &model, nullptr, &error)) ++result.goodFrames;
-    }
-    return result;
+    return CheckFrames(*file, maxFrames);
 }
 
 bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
@@ -40,7 +47,6 @@ bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
         h.profile = profile;
         FrameDecoder decoder(h);
         Model model;
-        model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
         std::string error;
         if (!decoder.Decode({bytes, size}, &model, nullptr, &error)) continue;
         any = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@ struct CheckResult {
     uint32_t frames = 0;      // frames checked
     uint32_t goodFrames = 0;  // of those, frames whose checksum and decode passed
 };
+
+class SequenceFile;
+
+// Reads and decodes frames 0 .. maxFrames - 1 of an open file, checking each; `onFrame`
+// (may be empty) hears of every frame with the error that made it bad, empty when good.
+// Buffers grow with the frames really read, whatever the header claims.
+CheckResult CheckFrames(SequenceFile& file, uint32_t maxFrames,
+                        const std::function<void(uint32_t frame, const std::string& error)>& onFrame = {});
 
 // Opens `bytes` as a sequence and decodes up to `maxFrames` frames, checking
 // each. Never throws; input may be anything.

@@ -23,15 +23,25 @@ public:
     const std::vector<IndexEntry>& Index() const { return index; }
     ByteSource& Source() { return *source; }
 
-    // Reads frame `frame`'s record into `buffer` (capacity >= header.maxRecordSize,
-    // never resized) and checks its CRC. Returns the record size, 0 with `error` on
-    // a read failure or a damaged record.
-    size_t ReadRecord(uint32_t frame, std::vector<uint8_t>& buffer, std::string* error);
+    // The largest record the index names: what one record buffer can need, however
+    // large the header's maxRecordSize claims records may be.
+    uint32_t LargestRecord() const { return largestRecord; }
+
+    // Why a record could not be had: its bytes could not be read (a download failed, the
+    // file shrank: worth trying again later), or they were read and are damaged.
+    enum class Fault { None, Unreadable, Damaged };
+
+    // Reads frame `frame`'s record into `buffer` (grown to the record's size when it is
+    // smaller, never shrunk) and checks its CRC. A record that fails its CRC although it
+    // came from the source's cache is read once more past the cache. Returns the record
+    // size, or 0 with `error` and `fault` (may be null) saying why.
+    size_t ReadRecord(uint32_t frame, std::vector<uint8_t>& buffer, std::string* error, Fault* fault = nullptr);
 
 private:
     std::unique_ptr<ByteSource> source;
     SequenceHeader header;
     std::vector<IndexEntry> index;
+    uint32_t largestRecord = 0;
 };
 
 }  // namespace zyd

@@ -2,6 +2,8 @@
 #include "codec/format/sequence_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace zyd {
 
@@ -9,7 +11,12 @@ SequenceWriter::~SequenceWriter() {
     if (file) std::fclose(file);
 }
 
-bool SequenceWriter::Open(const std::string& path, uint32_t frameCount, float frameRate, Encoding encoding,
+bool SequenceWriter::WriteFailed(std::string* error) {
+    *error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+}
+
+bool SequenceWriter::Open(const std::string& target, uint32_t frameCount, float frameRate, Encoding encoding,
                           uint32_t textureSize, const EncodeOptions& opts, std::string* error) {
     if (frameCount == 0 || frameCount > kMaxFrames || !(frameRate > 0 && frameRate <= kMaxFrameRate) ||
         textureSize == 0 || textureSize > kMaxTextureSize) {
@@ -17,9 +24,10 @@ bool SequenceWriter::Open(const std::string& path, uint32_t frameCount, float fr
                  ", fps in (0, 1000], texture 1.." + std::to_string(kMaxTextureSize) + ")";
         return false;
     }
+    path = target;
     file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        *error = "cannot create " + path;
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
     header = SequenceHeader{};
@@ -34,10 +42,7 @@ bool SequenceWriter::Open(const std::string& path, uint32_t frameCount, float fr
     offset = kHeaderSize + uint64_t(frameCount) * kIndexEntrySize;
     // Placeholders; Finish() writes the real header and index.
     std::vector<uint8_t> zeros(size_t(offset), 0);
-    if (std::fwrite(zeros.data(), 1, zeros.size(), file) != zeros.size()) {
-        *error = "write failed";
-        return false;
-    }
+    if (std::fwrite(zeros.data(), 1, zeros.size(), file) != zeros.size()) return WriteFailed(error);
     return true;
 }
 
@@ -49,10 +54,7 @@ bool SequenceWriter::Add(const Model& model, std::string* error) {
     EncodeStats st;
     if (!EncodeFrame(model, uint32_t(index.size()), header.encoding, header.textureSize, options, &record, &st, error))
         return false;
-    if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) {
-        *error = "write failed";
-        return false;
-    }
+    if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) return WriteFailed(error);
     index.push_back({offset, uint32_t(record.size()), Crc32(record.data(), record.size())});
     offset += record.size();
     header.maxVertices = std::max(header.maxVertices, model.vertexCount);
@@ -77,15 +79,16 @@ bool SequenceWriter::Finish(std::string* error) {
     header.fileSize = offset;
     uint8_t head[kHeaderSize];
     WriteHeader(header, head);
+    errno = 0;
     const bool ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(head, 1, kHeaderSize, file) == kHeaderSize &&
                     std::fwrite(raw.data(), 1, raw.size(), file) == raw.size();
-    const bool closed = std::fclose(file) == 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;  // a full disk may show only here
     file = nullptr;
-    if (!ok || !closed) {
-        *error = "write failed";
-        return false;
-    }
-    return true;
+    if (ok && closed) return true;
+    if (ok) return WriteFailed(error);
+    errno = writeErrno;
+    return WriteFailed(error);
 }
 
 }  // namespace zyd

@@ -14,7 +14,8 @@ namespace zyd {
 class SequenceWriter {
 public:
     ~SequenceWriter();
-    // Creates `path` for a sequence of `frameCount` frames.
+    // Creates `path` for a sequence of `frameCount` frames. Every failure to create or
+    // write names the path and the system's reason.
     bool Open(const std::string& path, uint32_t frameCount, float frameRate, Encoding encoding, uint32_t textureSize,
               const EncodeOptions& options, std::string* error);
     // Encodes and appends the next frame.
@@ -23,12 +24,17 @@ public:
     bool Finish(std::string* error);
 
     const SequenceHeader& Header() const { return header; }
+    // Bytes written so far (the file's size after Finish).
+    uint64_t Bytes() const { return offset; }
     // Sum over the frames so far (for reports).
     size_t GeometryRawBytes() const { return geometryRaw; }
     size_t GeometryStoredBytes() const { return geometryStored; }
 
 private:
+    bool WriteFailed(std::string* error);
+
     std::FILE* file = nullptr;
+    std::string path;
     SequenceHeader header;
     EncodeOptions options;
     std::vector<IndexEntry> index;

@@ -2,7 +2,9 @@
 #include "codec/format/zyd_format.h"
 
 #include "codec/format/crc32c.h"
+#include "codec/format/stream_bounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,6 +58,24 @@ size_t TextureBytes(Encoding encoding, uint32_t size) {
             return s * s / 2;
     }
     return 0;
+}
+
+bool TextureSideAllowed(Encoding encoding, uint32_t size, std::string* rule) {
+    const std::string side = "texture side " + std::to_string(size) + " is not allowed: ";
+    switch (encoding) {
+        case Encoding::Dxt1:
+        case Encoding::Etc1:
+            if (size >= 4 && size % 4 == 0) return true;
+            return Fail(rule, side + EncodingName(encoding) + " needs a multiple of 4");
+        case Encoding::Pvrtc2:
+        case Encoding::Pvrtc4:
+            if (size >= 16 && (size & (size - 1)) == 0) return true;
+            return Fail(rule, side + EncodingName(encoding) + " needs a power-of-two side of at least 16");
+        case Encoding::Astc8x8:
+            if (size >= 8) return true;
+            return Fail(rule, side + "astc8x8 needs at least one whole 8x8 block (a side of 8 or more)");
+    }
+    return Fail(rule, side + "unknown encoding");
 }
 
 bool IsKnownEncoding(uint32_t value) { return value == 1 || value == 2 || value == 4 || value == 6 || value == 8; }
@@ -145,6 +165,7 @@ bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* 
     r.encoding = Encoding(encoding);
     if (r.textureSize == 0 || r.textureSize > kMaxTextureSize)
         return Fail(error, "damaged header: texture size " + std::to_string(r.textureSize));
+    if (std::string rule; !TextureSideAllowed(r.encoding, r.textureSize, &rule)) return Fail(error, rule);
     if (r.maxVertices > kMaxVertices || r.maxTriangles > kMaxTriangles)
         return Fail(error, "damaged header: vertex or triangle maximum too large");
     if (profile > 1) return Fail(error, "damaged header: unknown geometry profile");
@@ -173,14 +194,21 @@ bool ParseIndex(std::span<const uint8_t> b, const SequenceHeader& h, std::vector
     if (b.size() < need) return Fail(error, "damaged index: too short");
     if (Crc32(b.data(), need) != h.indexCrc) return Fail(error, "damaged index: checksum mismatch");
     const uint64_t dataStart = h.indexOffset + need;
+    const uint64_t largest = std::min<uint64_t>(h.maxRecordSize, RecordBound(h));
     index->assign(h.frameCount, IndexEntry{});
     for (uint32_t i = 0; i < h.frameCount; ++i) {
         const uint8_t* p = b.data() + size_t(i) * kIndexEntrySize;
         IndexEntry e{Get64(p), Get32(p + 8), Get32(p + 12)};
-        if (e.size < kRecordPrefixSize || e.size > h.maxRecordSize || e.offset < dataStart || e.offset > h.fileSize ||
+        if (e.size < kRecordPrefixSize || e.offset < dataStart || e.offset > h.fileSize ||
             e.size > h.fileSize - e.offset) {
             index->clear();
             return Fail(error, "damaged index: frame " + std::to_string(i) + " lies outside the file");
+        }
+        if (e.size > largest) {
+            index->clear();
+            return Fail(error, "damaged index: frame " + std::to_string(i) + " claims " + std::to_string(e.size) +
+                                   " bytes, more than a frame of this sequence can hold (" +
+                                   std::to_string(largest) + ")");
         }
         (*index)[i] = e;
     }

@@ -103,6 +103,11 @@ struct RecordHeader {
 
 // Bytes of one texture of side `size` in `encoding` (no mip levels).
 size_t TextureBytes(Encoding encoding, uint32_t size);
+// Whether a square texture of side `size` may be stored in `encoding`: at least one whole
+// block, so that TextureBytes agrees with a block-rounded texture of that side (dxt1 and
+// etc1: a multiple of 4; pvrtc: a power of two of at least 16; astc8x8: at least 8). On
+// false `rule` says the rule broken, naming the encoding and the side.
+bool TextureSideAllowed(Encoding encoding, uint32_t size, std::string* rule);
 bool IsKnownEncoding(uint32_t value);
 const char* EncodingName(Encoding encoding);
 bool ParseEncodingName(const std::string& name, Encoding* out);
@@ -120,7 +125,8 @@ bool ParseHeader(std::span<const uint8_t> bytes, uint64_t fileSize, SequenceHead
 
 // Parse the frame index (header.frameCount entries at header.indexOffset). Checks
 // the index CRC and that every record lies inside the file after the index and is
-// no larger than header.maxRecordSize. Input may be untrusted.
+// no larger than header.maxRecordSize nor than any frame of the header's maxima can be
+// (RecordBound). Input may be untrusted.
 bool ParseIndex(std::span<const uint8_t> bytes, const SequenceHeader& header,
                 std::vector<IndexEntry>* index, std::string* error);
 void WriteIndexEntry(const IndexEntry& entry, uint8_t out[kIndexEntrySize]);

@@ -20,6 +20,12 @@ public:
     virtual bool IsLocal() const = 0;
     // Makes blocked and future reads fail soon (used when a sequence closes).
     virtual void Cancel() {}
+    // Called once the header and index have been read: the open is over (an HTTP source
+    // ends its open deadline and starts reading ahead).
+    virtual void EndOpen() {}
+    // Bytes in [offset, offset + size) failed a checksum: a source that served them from
+    // a cache drops that cache and returns true (a second read fetches them afresh).
+    virtual bool DiscardCached(uint64_t /*offset*/, size_t /*size*/) { return false; }
     // HTTP settings; local sources ignore them.
     virtual void SetDownloadSize(int /*bytes*/) {}
     virtual int DownloadSize() const { return 0; }

@@ -1,17 +1,20 @@
-// HttpSource: range requests through one libcurl handle, resume with back-off,
-// a whole-body fallback for servers that ignore Range, and the keep-in-cache file.
+// HttpSource: range requests through one libcurl handle, an open within one deadline,
+// resume with back-off, a whole-body fallback for servers that ignore Range, and the
+// keep-in-cache file validated by the server's ETag or Last-Modified.
 #include "codec/io/http_source.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 namespace zyd {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 std::once_flag curlInit;
 
@@ -30,32 +33,83 @@ std::string AddressName(const std::string& url) {
     return buf;
 }
 
+milliseconds EnvMilliseconds(const char* name, milliseconds fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    const long long n = std::strtoll(v, &end, 10);
+    if (*end != '\0' || n < 1) {
+        std::fprintf(stderr, "zyd: %s=%s is not a whole number of milliseconds; using %lld\n", name, v,
+                     (long long)fallback.count());
+        return fallback;
+    }
+    return milliseconds(n);
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
 }  // namespace
+
+HttpOptions HttpOptions::FromEnvironment() {
+    HttpOptions o;
+    o.openTimeout = EnvMilliseconds("ZYD_HTTP_OPEN_TIMEOUT_MS", o.openTimeout);
+    o.stallTimeout = EnvMilliseconds("ZYD_HTTP_STALL_TIMEOUT_MS", o.stallTimeout);
+    return o;
+}
+
+const char* RedirectProtocols(const std::string& url) { return url.rfind("https://", 0) == 0 ? "https" : "http,https"; }
 
 struct HttpSource::Transfer {
     CURL* curl = nullptr;
     uint8_t* out = nullptr;  // fixed destination, or null to grow `grow`
     std::vector<uint8_t>* grow = nullptr;
-    size_t capacity = 0;  // bytes wanted
+    size_t capacity = 0;  // bytes wanted (the most kept, for `grow`)
     size_t got = 0;
     uint64_t skip = 0;  // bytes to drop first (a 200 answer starts at 0)
     uint64_t from = 0;
+    bool ifRange = false;  // the request carries If-Range: a 200 answer means the file changed
     long status = 0;
     bool statusKnown = false;
-    bool enough = false;      // we stopped the transfer ourselves
-    uint64_t rangeTotal = 0;  // from Content-Range
+    bool enough = false;     // we stopped the transfer: all we asked for is in
+    bool overLimit = false;  // we stopped it: more than `capacity` bytes
+    bool changed = false;    // we stopped it: the file is not the one the validator names
+    bool wrongRange = false;  // we stopped it: a 206 for bytes other than those asked for
+    uint64_t rangeStart = 0, rangeTotal = 0;  // from Content-Range
+    long long contentLength = -1;
+    std::string etag, lastModified;
     std::atomic<bool>* cancelled = nullptr;
 };
 
 static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpSource::Transfer*>(user);
     const size_t n = size * count;
-    std::string line(data, n);
-    for (auto& c : line) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (line.rfind("http/", 0) == 0) t->rangeTotal = 0;  // a new response (redirect)
-    if (line.rfind("content-range:", 0) == 0) {
-        const auto slash = line.find('/');
-        if (slash != std::string::npos) t->rangeTotal = std::strtoull(line.c_str() + slash + 1, nullptr, 10);
+    const std::string line(data, n);
+    std::string lower = line;
+    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto value = [&](size_t nameLength) { return Trim(line.substr(nameLength)); };
+    if (lower.rfind("http/", 0) == 0) {  // a new response (after a redirect): forget the last one's
+        t->rangeStart = t->rangeTotal = 0;
+        t->contentLength = -1;
+        t->etag.clear();
+        t->lastModified.clear();
+    } else if (lower.rfind("content-range:", 0) == 0) {
+        const auto slash = lower.find('/');
+        if (slash != std::string::npos) t->rangeTotal = std::strtoull(lower.c_str() + slash + 1, nullptr, 10);
+        const auto bytes = lower.find("bytes ");
+        if (bytes != std::string::npos) t->rangeStart = std::strtoull(lower.c_str() + bytes + 6, nullptr, 10);
+    } else if (lower.rfind("content-length:", 0) == 0) {
+        t->contentLength = std::strtoll(lower.c_str() + 15, nullptr, 10);
+    } else if (lower.rfind("etag:", 0) == 0) {
+        t->etag = value(5);
+    } else if (lower.rfind("last-modified:", 0) == 0) {
+        t->lastModified = value(14);
     }
     return n;
 }
@@ -66,7 +120,21 @@ static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     if (!t->statusKnown) {
         curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->status);
         t->statusKnown = true;
-        if (t->status == 200) t->skip = t->from;
+        if (t->status == 200) {
+            if (t->ifRange) {
+                t->changed = true;
+                return 0;
+            }
+            t->skip = t->from;
+        }
+        if (t->status == 206 && t->rangeStart != t->from) {
+            t->wrongRange = true;  // bytes from elsewhere in the file would pass for these
+            return 0;
+        }
+        if (t->grow && t->status == 200 && t->contentLength > 0 && uint64_t(t->contentLength) > t->capacity) {
+            t->overLimit = true;  // announced too large: not a byte is held
+            return 0;
+        }
     }
     if (t->status != 200 && t->status != 206) return size * count;  // an error page: drop it
     const size_t all = n;
@@ -86,7 +154,7 @@ static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         t->got += take;
     }
     if (take < n) {
-        t->enough = true;  // more than we asked for: stop here
+        (t->grow && t->status == 200 ? t->overLimit : t->enough) = true;  // more than asked for: stop here
         return 0;
     }
     return all;
@@ -97,28 +165,33 @@ static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
     return t->cancelled->load() ? 1 : 0;
 }
 
-HttpSource::HttpSource(std::string address) : url(std::move(address)) {}
+HttpSource::HttpSource(std::string address, const HttpOptions& opts) : url(std::move(address)), options(opts) {}
 
 HttpSource::~HttpSource() {
-    OpenCacheForWriting();  // keeps what was downloaded if the setting came last
+    {
+        std::lock_guard lock(mutex);
+        PrepareCache();  // keeps what was downloaded if the setting came last
+    }
     if (curl) curl_easy_cleanup(curl);
-    if (cacheFile) std::fclose(cacheFile);
-    if (cacheMap) std::fclose(cacheMap);
 }
 
-std::unique_ptr<HttpSource> HttpSource::Open(const std::string& url, std::string* error, int downloadSize) {
+std::unique_ptr<HttpSource> HttpSource::Open(const std::string& url, std::string* error, const HttpOptions& options) {
     std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<HttpSource> s(new HttpSource(url));
+    std::unique_ptr<HttpSource> s(new HttpSource(url, options));
     s->curl = curl_easy_init();
     if (!s->curl) {
         *error = "connection failed: cannot start libcurl";
         return nullptr;
     }
-    s->cachePath = CacheFolder() + "/" + AddressName(url);
-    s->SetDownloadSize(downloadSize);
+    s->SetDownloadSize(options.downloadSize);
+    s->openDeadline = SteadyClock::now() + options.openTimeout;
     if (!s->Probe(error)) return nullptr;
-    s->LoadCache();
     return s;
+}
+
+milliseconds HttpSource::OpenTimeLeft() const {
+    if (!opening) return milliseconds(0);
+    return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(openDeadline - SteadyClock::now()));
 }
 
 int HttpSource::Perform(Transfer* t, uint64_t from, uint64_t to, long* status, std::string* error) {
@@ -129,19 +202,30 @@ int HttpSource::Perform(Transfer* t, uint64_t from, uint64_t to, long* status, s
     t->curl = curl;
     t->from = from;
     t->cancelled = &cancelled;
+    t->ifRange = !validator.empty();
+    curl_slist* headers = nullptr;
+    if (t->ifRange) headers = curl_slist_append(headers, ("If-Range: " + validator).c_str());
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1024L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 15L);
+    if (opening) {
+        const long left = std::max(1L, long(OpenTimeLeft().count()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, left);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, long((options.stallTimeout.count() + 999) / 1000)));
+    }
     curl_easy_setopt(curl, CURLOPT_RANGE, range);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -151,58 +235,83 @@ int HttpSource::Perform(Transfer* t, uint64_t from, uint64_t to, long* status, s
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, t);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     const CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
-    if (rc != CURLE_OK && !(t->enough && rc == CURLE_WRITE_ERROR))
+    const bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t->enough || t->overLimit || t->changed || t->wrongRange);
+    if (rc != CURLE_OK && !stoppedByUs)
         *error = std::string("connection failed: ") + (errbuf[0] ? errbuf : curl_easy_strerror(rc));
-    return (t->enough && rc == CURLE_WRITE_ERROR) ? int(CURLE_OK) : int(rc);
+    return stoppedByUs ? int(CURLE_OK) : int(rc);
 }
 
 bool HttpSource::SleepBackoff(int attempt) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50 << attempt);
-    while (std::chrono::steady_clock::now() < until) {
+    auto until = SteadyClock::now() + options.retryBackoff * (1 << std::min(attempt, 6));
+    if (opening) until = std::min(until, openDeadline);
+    while (SteadyClock::now() < until) {
         if (cancelled) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(milliseconds(5));
     }
-    return !cancelled;
+    return !cancelled && (!opening || OpenTimeLeft().count() > 0);
 }
 
 bool HttpSource::Probe(std::string* error) {
-    const size_t w = size_t(downloadSize.load());
+    std::string last;
     for (int attempt = 0;; ++attempt) {
         wholeBody.clear();
         Transfer t;
         t.grow = &wholeBody;
-        t.capacity = kMaxWholeBytes;
+        t.capacity = options.wholeBodyLimit;
         long status = 0;
         std::string err;
-        const int rc = Perform(&t, 0, w - 1, &status, &err);
-        if (status >= 400) {
+        const int rc = Perform(&t, 0, kProbeBytes - 1, &status, &err);
+        if (t.overLimit) {
+            wholeBody = {};
+            *error = "the server ignored the range request and " +
+                     (t.contentLength > 0 ? "announced " + std::to_string(t.contentLength) + " bytes"
+                                          : std::string("sent more than ") + Megabytes(options.wholeBodyLimit)) +
+                     ", more than the " + Megabytes(options.wholeBodyLimit) +
+                     " a reader keeps in memory for such a server";
+            return false;
+        }
+        if (status >= 400 && status < 500) {
             *error = "HTTP status " + std::to_string(status);
             return false;
         }
-        if (status == 206 && t.rangeTotal > 0 && t.got > 0) {
+        if (t.wrongRange) {
+            *error = "the server answered the range request with other bytes than asked for";
+            return false;
+        }
+        const std::string found = !t.etag.empty() && t.etag.rfind("W/", 0) != 0 ? t.etag : t.lastModified;
+        if (status == 206 && t.rangeTotal > 0 && t.got > 0 && rc == CURLE_OK) {
             total = t.rangeTotal;
+            validator = found;
             window = std::move(wholeBody);
             wholeBody = {};
             windowStart = 0;
-            windowLength = std::min(window.size(), w);
-            window.resize(std::max(windowLength, w));
+            windowLength = window.size();
             return true;
         }
         if (status == 200 && rc == CURLE_OK) {
             whole = true;
             total = wholeBody.size();
+            validator = found;
             return true;
         }
         if (status == 206 && t.rangeTotal == 0) {
             *error = "HTTP answer without a usable Content-Range";
             return false;
         }
-        if (attempt >= kMaxRetries || !SleepBackoff(attempt)) {
-            *error = err.empty() ? "connection failed: no answer" : err;
-            return false;
-        }
+        last = status >= 500 ? "HTTP status " + std::to_string(status) : err.empty() ? "no answer" : err;
+        if (attempt >= 50 || !SleepBackoff(attempt)) break;
     }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", double(options.openTimeout.count()) / 1000.0);
+    *error = cancelled ? std::string("cancelled") : "no usable answer within " + std::string(seconds) + " s (" + last + ")";
+    return false;
+}
+
+void HttpSource::ChangedOnServer(std::string* error) {
+    *error = "the file changed on the server (it is no longer " + validator + "); open it again";
+    if (cache) cache->Drop();
 }
 
 bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* error) {
@@ -221,11 +330,24 @@ bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* 
         Perform(&t, offset + got, offset + size - 1, &status, &err);
         got += t.got;
         if (got == size) return true;
+        if (t.changed) {
+            ChangedOnServer(error);
+            return false;
+        }
+        if (t.wrongRange) {
+            *error = "the server answered the range request with other bytes than asked for";
+            return false;
+        }
         if (status >= 400 && status < 500) {
             *error = "HTTP status " + std::to_string(status);
             return false;
         }
         if (attempt >= kMaxRetries || !SleepBackoff(attempt)) break;
+    }
+    if (opening && OpenTimeLeft().count() == 0) {
+        *error = "no usable answer within the open's " + std::to_string(options.openTimeout.count()) + " ms" +
+                 (err.empty() ? std::string() : " (" + err + ")");
+        return false;
     }
     *error = "download failed after " + std::to_string(kMaxRetries) + " retries" +
              (err.empty() ? std::string() : ": " + err);
@@ -234,7 +356,7 @@ bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* 
 
 bool HttpSource::Read(uint64_t offset, void* out, size_t size, std::string* error) {
     std::lock_guard lock(mutex);
-    OpenCacheForWriting();
+    PrepareCache();
     if (offset > total || size > total - offset) {
         *error = "read past the end";
         return false;
@@ -248,14 +370,12 @@ bool HttpSource::Read(uint64_t offset, void* out, size_t size, std::string* erro
         std::memcpy(dst, window.data() + (offset - windowStart), size);
         return true;
     }
-    if (cacheFile && CacheCovers(offset, size)) {
-        if (std::fseek(cacheFile, long(offset), SEEK_SET) == 0 && std::fread(dst, 1, size, cacheFile) == size)
-            return true;
-    }
+    const bool caching = keepInCache && cache;
+    if (caching && cache->Covers(offset, size) && cache->Read(offset, dst, size)) return true;
     const size_t w = size_t(downloadSize.load());
-    if (size >= w) {
+    if (opening || size >= w) {  // what the open needs, exactly; or larger than a window
         if (!Fetch(offset, dst, size, error)) return false;
-        CacheStore(offset, dst, size);
+        if (caching) cache->Store(offset, dst, size);
         return true;
     }
     if (window.size() != w) window.assign(w, 0);  // the download size changed
@@ -264,91 +384,43 @@ bool HttpSource::Read(uint64_t offset, void* out, size_t size, std::string* erro
     if (!Fetch(offset, window.data(), length, error)) return false;
     windowStart = offset;
     windowLength = length;
-    CacheStore(offset, window.data(), length);
+    if (caching) cache->Store(offset, window.data(), length);
     std::memcpy(dst, window.data(), size);
+    return true;
+}
+
+void HttpSource::EndOpen() {
+    std::lock_guard lock(mutex);
+    opening = false;
+}
+
+bool HttpSource::DiscardCached(uint64_t offset, size_t size) {
+    std::lock_guard lock(mutex);
+    const bool fromWindow = whole || (offset >= windowStart && offset + size <= windowStart + windowLength);
+    if (fromWindow || !keepInCache || !cache || !cache->Covers(offset, size)) return false;
+    std::fprintf(stderr, "zyd: the cache of %s holds damaged bytes; dropped it, fetching again\n", url.c_str());
+    if (!cache->Drop()) {
+        cache.reset();
+        cacheFailed = true;
+    }
     return true;
 }
 
 void HttpSource::SetDownloadSize(int bytes) { downloadSize = std::clamp(bytes, kMinDownloadSize, kMaxDownloadSize); }
 
-// Keeps `cached` sorted and merged, so a record that spans two downloads is
-// still found in one range.
-void HttpSource::AddCached(uint64_t begin, uint64_t end) {
-    cached.emplace_back(begin, end);
-    std::sort(cached.begin(), cached.end());
-    std::vector<std::pair<uint64_t, uint64_t>> merged;
-    for (const auto& r : cached) {
-        if (!merged.empty() && r.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, r.second);
-        else
-            merged.push_back(r);
-    }
-    cached = std::move(merged);
-}
-
-bool HttpSource::CacheCovers(uint64_t offset, size_t size) const {
-    for (const auto& [b, e] : cached)
-        if (offset >= b && offset + size <= e) return true;
-    return false;
-}
-
-void HttpSource::LoadCache() {
-    std::FILE* map = std::fopen((cachePath + ".zydmap").c_str(), "r");
-    if (!map) return;
-    char line[4096];
-    bool ok = std::fgets(line, sizeof line, map) && std::strtoull(line, nullptr, 10) == total &&
-              std::fgets(line, sizeof line, map) && url + "\n" == line;
-    unsigned long long b = 0, e = 0;
-    while (ok && std::fscanf(map, "%llu %llu", &b, &e) == 2)
-        if (b < e && e <= total) AddCached(b, e);
-    std::fclose(map);
-    if (!ok) {
-        cached.clear();
-        return;
-    }
-    cacheFile = std::fopen((cachePath + ".zydcache").c_str(), "r+b");
-    if (!cacheFile) cached.clear();
-}
-
-// The cache files are opened by the next read (or at close), on the reader's
-// thread: a download may hold the lock for a while and the caller must not wait.
-void HttpSource::SetKeepInCache(bool keep) { keepInCache = keep; }
-
-void HttpSource::OpenCacheForWriting() {
-    if (!keepInCache || cacheMap || cacheFailed) return;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ec);
-    if (!cacheFile || cached.empty()) {
-        if (cacheFile) std::fclose(cacheFile);
-        cached.clear();
-        cacheFile = std::fopen((cachePath + ".zydcache").c_str(), "w+b");
-        cacheMap = std::fopen((cachePath + ".zydmap").c_str(), "w");
-        if (cacheMap) std::fprintf(cacheMap, "%llu\n%s\n", (unsigned long long)total, url.c_str());
-    } else {
-        cacheMap = std::fopen((cachePath + ".zydmap").c_str(), "a");
-    }
-    if (!cacheFile || !cacheMap) {
-        std::fprintf(stderr, "zyd: cannot write the cache at %s; not caching\n", cachePath.c_str());
-        if (cacheMap) std::fclose(cacheMap);
-        cacheMap = nullptr;
+void HttpSource::PrepareCache() {
+    if (!keepInCache || cache || cacheFailed) return;
+    cache = std::make_unique<HttpCache>(CacheFolder() + "/" + AddressName(url), url, total, validator);
+    if (!cache->Open()) {
+        cache.reset();
         cacheFailed = true;
         return;
     }
     // What was downloaded before the setting arrived is kept too.
     if (whole)
-        CacheStore(0, wholeBody.data(), wholeBody.size());
+        cache->Store(0, wholeBody.data(), wholeBody.size());
     else if (windowLength > 0)
-        CacheStore(windowStart, window.data(), windowLength);
-}
-
-void HttpSource::CacheStore(uint64_t offset, const uint8_t* data, size_t size) {
-    if (!keepInCache || !cacheFile || !cacheMap || size == 0 || CacheCovers(offset, size)) return;
-    if (std::fseek(cacheFile, long(offset), SEEK_SET) != 0 || std::fwrite(data, 1, size, cacheFile) != size ||
-        std::fflush(cacheFile) != 0)
-        return;
-    std::fprintf(cacheMap, "%llu %llu\n", (unsigned long long)offset, (unsigned long long)(offset + size));
-    std::fflush(cacheMap);
-    AddCached(offset, offset + size);
+        cache->Store(windowStart, window.data(), windowLength);
 }
 
 }  // namespace zyd

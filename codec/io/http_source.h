@@ -4,45 +4,78 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <cstdio>
+#include <chrono>
+#include <memory>
 #include <mutex>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "codec/io/byte_source.h"
+#include "codec/io/http_cache.h"
 
 namespace zyd {
 
-// Bytes are fetched in windows of the download size (bytes per range request),
-// one window held in memory. A server that ignores Range (answers 200) has its
-// whole body kept in memory instead, up to kMaxWholeBytes. TLS peers are
-// verified. A transfer that drops is resumed by range from where it stopped,
-// up to kMaxRetries times with doubling back-off. With keep-in-cache on, every
-// downloaded byte also goes to a cache file in the cache folder
-// ($ZYD_CACHE_DIR, else $XDG_CACHE_HOME/zyd, else $HOME/.cache/zyd), named
-// after the address; an open of the same address whose server reports the same
-// size reads what the cache holds instead of downloading it again.
+// Limits of one HTTP source; FromEnvironment() is what CreateSequence uses.
+struct HttpOptions {
+    static constexpr int kDefaultDownloadSize = 1 << 20;
+    // The whole open (every request, retry and back-off until header and index are in).
+    std::chrono::milliseconds openTimeout{5000};
+    // A read request that moves less than 1 KiB a second for this long fails (the
+    // player's reader then tries again).
+    std::chrono::milliseconds stallTimeout{10000};
+    // The most a server that ignores Range may send: its whole body is held in memory.
+    size_t wholeBodyLimit = size_t(256) << 20;
+    int downloadSize = kDefaultDownloadSize;
+    // The first back-off between tries of a request; it doubles with each try.
+    std::chrono::milliseconds retryBackoff{50};
+
+    // The defaults, with ZYD_HTTP_OPEN_TIMEOUT_MS and ZYD_HTTP_STALL_TIMEOUT_MS (whole
+    // milliseconds, at least 1) in their place when set.
+    static HttpOptions FromEnvironment();
+};
+
+// Which protocols a redirect from `url` may go to: an https address stays on https.
+const char* RedirectProtocols(const std::string& url);
+
+// Opening reads what the header and index need (a first request of at most 4 KiB, then
+// the index) within the open deadline, retrying a 5xx answer or a failed connection with
+// back-off and failing at once on a 4xx. Later reads fetch windows of the download size
+// (bytes per range request), one window held in memory; a transfer that drops is resumed
+// by range, up to kMaxRetries times with doubling back-off; a 4xx fails the read at once.
+// A server that ignores Range (answers 200) has its whole body kept in memory instead, up
+// to the options' limit. TLS peers are verified, and an https address is never
+// redirected to plain http.
+//
+// With keep-in-cache on, downloaded bytes also go to a cache file in the cache folder
+// ($ZYD_CACHE_DIR, else $XDG_CACHE_HOME/zyd, else $HOME/.cache/zyd), named after the
+// address. The cache is read only while keep-in-cache is on, and an earlier open's cache
+// only when the server reports the same size and ETag (or Last-Modified). Range requests
+// carry If-Range with that validator, so a file changed on the server while open fails
+// the read ("changed on the server") instead of mixing two versions; bytes from the cache
+// that fail a checksum drop the cache and are fetched again (DiscardCached).
 class HttpSource final : public ByteSource {
 public:
-    static constexpr int kDefaultDownloadSize = 1 << 20;
+    static constexpr int kDefaultDownloadSize = HttpOptions::kDefaultDownloadSize;
     static constexpr int kMinDownloadSize = 64 << 10;
     static constexpr int kMaxDownloadSize = 64 << 20;
-    static constexpr size_t kMaxWholeBytes = size_t(1) << 30;
     static constexpr int kMaxRetries = 5;
+    static constexpr size_t kProbeBytes = 4096;
 
-    // Probes the address with a first range request of `downloadSize` bytes. Null
-    // with `error` ("HTTP status 404", "connection failed: ...") when it cannot be read.
+    // Null with `error` ("HTTP status 404", "connection failed: ...", "no answer within
+    // ...", "the server ignored the range request ...") when it cannot be read.
     static std::unique_ptr<HttpSource> Open(const std::string& url, std::string* error,
-                                            int downloadSize = kDefaultDownloadSize);
+                                            const HttpOptions& options = HttpOptions());
     ~HttpSource() override;
 
     uint64_t Size() const override { return total; }
     bool Read(uint64_t offset, void* out, size_t size, std::string* error) override;
     bool IsLocal() const override { return false; }
     void Cancel() override { cancelled = true; }
+    void EndOpen() override;
+    bool DiscardCached(uint64_t offset, size_t size) override;
     void SetDownloadSize(int bytes) override;
     int DownloadSize() const override { return downloadSize; }
-    void SetKeepInCache(bool keep) override;
+    void SetKeepInCache(bool keep) override { keepInCache = keep; }
     bool KeepInCache() const override { return keepInCache; }
 
     // Number of HTTP requests made so far (tests and diagnostics).
@@ -52,21 +85,21 @@ public:
     struct Transfer;
 
 private:
-    explicit HttpSource(std::string url);
-    // One GET of [offset, offset+size) with resume; whole-body answers are skipped
-    // forward to `offset`. Fills `out`.
-    bool Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* error);
+    HttpSource(std::string url, const HttpOptions& options);
     bool Probe(std::string* error);
+    // One GET of [offset, offset+size) with resume. Fills `out`.
+    bool Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* error);
     int Perform(Transfer* t, uint64_t from, uint64_t to, long* status, std::string* error);
-    bool CacheCovers(uint64_t offset, size_t size) const;
-    void AddCached(uint64_t begin, uint64_t end);
-    void CacheStore(uint64_t offset, const uint8_t* data, size_t size);
-    void LoadCache();
-    void OpenCacheForWriting();
     bool SleepBackoff(int attempt);
+    // Time left of the open; zero when none (or after the open).
+    std::chrono::milliseconds OpenTimeLeft() const;
+    // Opens the cache files once keep-in-cache is on (on the reader's thread: the caller
+    // must not wait on a download holding the lock). Caller holds the lock.
+    void PrepareCache();
+    void ChangedOnServer(std::string* error);
 
     std::string url;
-    std::string cachePath;
+    HttpOptions options;
     CURL* curl = nullptr;
     std::mutex mutex;
     std::atomic<bool> cancelled{false};
@@ -74,14 +107,15 @@ private:
     std::atomic<bool> keepInCache{false};
     std::atomic<int> requests{0};
     uint64_t total = 0;
+    std::string validator;  // ETag or Last-Modified of the file, for If-Range and the cache
+    bool opening = true;    // before EndOpen: exact reads within the deadline
+    std::chrono::steady_clock::time_point openDeadline{};
     bool whole = false;  // the server ignores Range: `wholeBody` is the file
     std::vector<uint8_t> wholeBody;
     std::vector<uint8_t> window;
     uint64_t windowStart = 0;
     size_t windowLength = 0;
-    std::vector<std::pair<uint64_t, uint64_t>> cached;  // [begin, end) ranges in the cache file
-    std::FILE* cacheFile = nullptr;
-    std::FILE* cacheMap = nullptr;
+    std::unique_ptr<HttpCache> cache;
     bool cacheFailed = false;
 };
 

@@ -13,7 +13,9 @@
 namespace zyd {
 
 std::unique_ptr<LocalFileSource> LocalFileSource::Open(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO without a writer (or a device) cannot hold the open;
+    // anything but a regular file is refused before it is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *error = (errno == ENOENT ? "no such file: " : "cannot open " + path + ": ") +
                  (errno == ENOENT ? path : std::string(std::strerror(errno)));
@@ -22,9 +24,16 @@ std::unique_ptr<LocalFileSource> LocalFileSource::Open(const std::string& path, 
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        *error = "not a regular file: " + path;
+        const char* kind = S_ISDIR(st.st_mode)    ? " (a folder)"
+                           : S_ISFIFO(st.st_mode) ? " (a FIFO)"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? " (a device)"
+                           : S_ISSOCK(st.st_mode) ? " (a socket)"
+                                                  : "";
+        *error = "not a regular file: " + path + kind;
         return nullptr;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::unique_ptr<LocalFileSource>(new LocalFileSource(fd, uint64_t(st.st_size)));
 }
 
@@ -51,7 +60,7 @@ bool LocalFileSource::Read(uint64_t offset, void* out, size_t want, std::string*
 }
 
 std::unique_ptr<ByteSource> OpenByteSource(const std::string& path, std::string* error) {
-    if (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0) return HttpSource::Open(path, error);
+    if (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0) return HttpSource::Open(path, error, HttpOptions::FromEnvironment());
     return LocalFileSource::Open(path, error);
 }
 

@@ -12,6 +12,10 @@ namespace zyd {
 namespace {
 
 using Clock = PlayClock::Clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFirstBackoff{10};
+constexpr milliseconds kMaxBackoff{500};
 
 size_t SlotBytes(const SequenceHeader& h) {
     return size_t(h.maxVertices) * 32 + size_t(h.maxTriangles) * 12 + TextureBytes(h.encoding, h.textureSize) + 64;
@@ -48,7 +52,6 @@ std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path
     s->damaged.assign(h.frameCount, 0);
     s->decoder = std::make_unique<FrameDecoder>(h);
     s->seekDecoder = std::make_unique<FrameDecoder>(h);
-    s->seekChunk.bytes.assign(h.maxRecordSize, 0);
     if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<StreamHelper>();
     s->file = std::move(file);
     s->Allocate(s->chunkCap, s->meshCap);
@@ -63,14 +66,13 @@ PlaybackSequence::~PlaybackSequence() {
 
 void PlaybackSequence::Allocate(int chunkCount, int slotCount) {
     const SequenceHeader& h = file->Header();
-    const size_t chunkLimit = std::max<size_t>(1, kChunkBudgetBytes / std::max<size_t>(1, h.maxRecordSize));
+    // Counts within the budgets; the memory itself comes as frames arrive.
+    const size_t chunkLimit = std::max<size_t>(1, kChunkBudgetBytes / std::max<size_t>(1, file->LargestRecord()));
     const size_t slotLimit = std::max<size_t>(1, kModelBudgetBytes / SlotBytes(h));
     chunks.clear();
     slots.clear();
     chunks.resize(std::min<size_t>(size_t(chunkCount), chunkLimit));
-    for (auto& c : chunks) c.bytes.assign(h.maxRecordSize, 0);
     slots.resize(std::min<size_t>(size_t(slotCount), slotLimit));
-    for (auto& s : slots) s.model.Reserve(h.maxVertices, h.maxTriangles, textureBytes);
 }
 
 void PlaybackSequence::StartThreads() {
@@ -99,6 +101,8 @@ void PlaybackSequence::ResetTo(int64_t step) {
     nextReadStep = step;
     deliveredStep = step - 1;
     readEnded = false;
+    retryAt = {};  // a seek tries at once
+    backoff = milliseconds(0);
     readerCv.notify_all();
     decoderCv.notify_all();
 }
@@ -108,6 +112,26 @@ void PlaybackSequence::ReportDamage(int32_t frame, const std::string& why) {
         damaged[size_t(frame)] = 1;
         std::fprintf(stderr, "zyd: frame %d of %s is damaged (%s); skipped\n", frame, path.c_str(), why.c_str());
     }
+}
+
+void PlaybackSequence::NoteReadFault(int32_t frame, const std::string& why) {
+    const auto now = Clock::now();
+    if (!outage) {
+        outage = true;
+        outageSince = now;
+        std::fprintf(stderr, "zyd: cannot read frame %d of %s (%s); trying again until it can be read\n", frame,
+                     path.c_str(), why.c_str());
+    }
+    backoff = backoff.count() == 0 ? kFirstBackoff : std::min(backoff * 2, kMaxBackoff);
+    retryAt = now + backoff;
+}
+
+void PlaybackSequence::NoteReadSuccess() {
+    backoff = milliseconds(0);
+    if (!outage) return;
+    outage = false;
+    const double seconds = std::chrono::duration<double>(Clock::now() - outageSince).count();
+    std::fprintf(stderr, "zyd: %s can be read again after %.1f s; playing on\n", path.c_str(), seconds);
 }
 
 void PlaybackSequence::ReaderLoop() {
@@ -125,9 +149,24 @@ void PlaybackSequence::ReaderLoop() {
             readerCv.wait(lock);
             continue;
         }
+        const auto now = Clock::now();
+        if (now < retryAt) {  // backing off after a failed read
+            readerCv.wait_until(lock, retryAt);
+            continue;
+        }
         int64_t step = nextReadStep;
+        const bool consuming = started && clock.Running() && clock.Speed() > 0;
         // What is already late is not worth reading: jump to the step due now.
-        if (started && clock.Running()) step = std::max(step, clock.Due(Clock::now()));
+        if (started && clock.Running()) step = std::max(step, clock.Due(now));
+        // Nothing further ahead than the buffers can hold until it is due.
+        const int64_t reach = clock.Due(now) + Window();
+        if (step > reach) {
+            if (consuming)
+                readerCv.wait_until(lock, std::min(clock.TimeOf(step - Window()), now + std::chrono::seconds(1)));
+            else
+                readerCv.wait(lock);
+            continue;
+        }
         const StepContent content = schedule.At(step);
         nextReadStep = step + 1;
         if (content.kind == StepContent::End) {
@@ -139,9 +178,10 @@ void PlaybackSequence::ReaderLoop() {
         chunk->content = content;
         chunk->generation = generation;
         size_t size = 0;
+        SequenceFile::Fault fault = SequenceFile::Fault::None;
         if (content.kind == StepContent::Frame) {
             lock.unlock();
-            size = file->ReadRecord(uint32_t(content.frame), chunk->bytes, &error);
+            size = file->ReadRecord(uint32_t(content.frame), chunk->bytes, &error, &fault);
             lock.lock();
         }
         if (chunk->generation != generation) {
@@ -149,10 +189,17 @@ void PlaybackSequence::ReaderLoop() {
             continue;
         }
         if (content.kind == StepContent::Frame && size == 0) {
-            ReportDamage(content.frame, error);
             chunk->state = State::Free;
+            if (fault == SequenceFile::Fault::Unreadable) {
+                nextReadStep = step;  // the same record again, if the clock still wants it then
+                NoteReadFault(content.frame, error);
+            } else {
+                NoteReadSuccess();  // the source answers; the record itself is bad
+                ReportDamage(content.frame, error);
+            }
             continue;
         }
+        if (content.kind == StepContent::Frame) NoteReadSuccess();
         chunk->size = size;
         chunk->state = State::Ready;
         decoderCv.notify_all();
@@ -188,6 +235,11 @@ void PlaybackSequence::DecoderLoop() {
         int readyChunks = 0;
         for (auto& c : chunks)
             if (c.state == State::Ready && c.generation == generation) {
+                if (c.step <= deliveredStep) {  // a later model went out already: too late to show
+                    c.state = State::Free;
+                    chunksFreed = true;
+                    continue;
+                }
                 ++readyChunks;
                 if (!chunk || c.step < chunk->step) chunk = &c;
             }
@@ -252,7 +304,9 @@ void PlaybackSequence::DecoderLoop() {
         slot->step = chunk->step;
         slot->frame = chunk->content.frame;
         slot->generation = gen;
-        slot->state = State::Ready;
+        // Decoded while a later model went out: never shown, so its slot is free at once
+        // (UpdateModel frees only models older than the one it hands out).
+        slot->state = slot->step <= deliveredStep ? State::Free : State::Ready;
     }
 }
 
@@ -303,11 +357,15 @@ void PlaybackSequence::GotoFrame(int frame) {
     std::string error;
     seekChunk.content = {StepContent::Frame, clamped};
     seekChunk.step = step;
-    seekChunk.size = file->ReadRecord(uint32_t(clamped), seekChunk.bytes, &error);
+    SequenceFile::Fault fault = SequenceFile::Fault::None;
+    seekChunk.size = file->ReadRecord(uint32_t(clamped), seekChunk.bytes, &error, &fault);
     const bool ok = seekChunk.size > 0 && DecodeInto(seekChunk, slot, seekDecoder.get(), nullptr, &error);
     lock.lock();
     if (!ok || gen != generation) {
-        if (!ok) ReportDamage(clamped, error);
+        if (!ok && fault == SequenceFile::Fault::Unreadable)
+            NoteReadFault(clamped, error);
+        else if (!ok)
+            ReportDamage(clamped, error);
         slot->state = State::Free;
     } else {
         slot->step = step;
@@ -387,6 +445,7 @@ int PlaybackSequence::AheadLocked() const {
 
 int PlaybackSequence::ChunkBufferSize() {
     std::lock_guard lock(mutex);
+    if (outage) return -1;
     int n = 0;
     for (auto& c : chunks) n += c.state == State::Ready && c.generation == generation;
     return n;

@@ -20,8 +20,17 @@
 namespace zyd {
 
 // All methods are meant for one caller thread (the player's); the codec's own
-// threads meet them under one mutex. Memory is allocated at Open and when a cap
-// changes, never per frame.
+// threads meet them under one mutex. Buffers are sized by what the file really holds,
+// not by what its header claims: the chunk count from the largest record of the index,
+// each chunk and model slot grown when a larger frame arrives (and then kept), so after
+// the largest frame nothing more is allocated.
+//
+// The reader stays within the buffers' reach of the play clock (chunk cap plus model
+// cap steps ahead of it). A record that cannot be read (a download failed, the file
+// shrank) is tried again, after a back-off that grows from 10 ms to half a second, for
+// as long as the clock still wants it; such an outage is logged once, with the address,
+// when it starts and when it ends, and is visible meanwhile through ChunkBufferSize().
+// A damaged record is logged once and skipped.
 class PlaybackSequence {
 public:
     // Caps are counts: models decoded ahead, and chunks (one chunk = one frame
@@ -56,6 +65,7 @@ public:
     int UpdateModel(float* vertices, float* uvs, int32_t* triangles, uint8_t* texture, float* normals, int lastModelId,
                     int* vertexCount, int* triangleCount);
 
+    // Chunks ready ahead; -1 while the source cannot be read (an outage, see above).
     int ChunkBufferSize();
     int MeshBufferSize();
     void SetChunkBufferMaxSize(int size);
@@ -95,6 +105,13 @@ private:
     // Caller holds the mutex.
     void ResetTo(int64_t step);
     void ReportDamage(int32_t frame, const std::string& why);
+    // A record could not be read: starts an outage (logged once) and schedules the retry.
+    // Caller holds the mutex.
+    void NoteReadFault(int32_t frame, const std::string& why);
+    // A record was read: ends an outage (logged) and the back-off. Caller holds the mutex.
+    void NoteReadSuccess();
+    // Steps the reader may run ahead of the clock.
+    int64_t Window() const { return int64_t(chunks.size() + slots.size()); }
     // Models ready ahead of the last one handed out. Caller holds the mutex.
     int AheadLocked() const;
     bool DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* decoder, StreamHelper* helper, std::string* error);
@@ -119,6 +136,9 @@ private:
     std::vector<Chunk> chunks;
     std::vector<Slot> slots;
     std::vector<uint8_t> damaged;  // one flag per frame: already reported
+    bool outage = false;           // the last read failed; no record has been read since
+    PlayClock::Clock::time_point outageSince{}, retryAt{};
+    std::chrono::milliseconds backoff{0};
 
     std::unique_ptr<FrameDecoder> decoder;      // the decode thread's
     std::unique_ptr<FrameDecoder> seekDecoder;  // the caller's, for seeks

@@ -4,13 +4,21 @@
 #include <png.h>
 #include <tiny_obj_loader.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
 namespace zyd {
 
 bool LoadObj(const std::string& path, Model* out, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        *error = std::filesystem::exists(path, ec) ? path + ": not a regular file" : "no such file: " + path;
+        return false;
+    }
     tinyobj::ObjReaderConfig config;
     config.triangulate = true;
     config.vertex_color = false;
@@ -48,22 +56,13 @@ bool LoadObj(const std::string& path, Model* out, std::string* error) {
     return true;
 }
 
-bool SaveObj(const std::string& path, const Model& m, const std::string& textureName, std::string* error) {
+bool SaveObj(const std::string& path, const Model& m, const std::string& materialName, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
-        *error = "cannot create " + path;
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (!textureName.empty()) {
-        const std::string mtl = path.substr(0, path.rfind('.')) + ".mtl";
-        if (std::FILE* mf = std::fopen(mtl.c_str(), "w")) {
-            std::fprintf(mf, "newmtl performer\nKd 1 1 1\nmap_Kd %s\n", textureName.c_str());
-            std::fclose(mf);
-            const auto slash = mtl.rfind('/');
-            std::fprintf(f, "mtllib %s\nusemtl performer\n",
-                         mtl.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
-        }
-    }
+    if (!materialName.empty()) std::fprintf(f, "mtllib %s\nusemtl performer\n", materialName.c_str());
     for (uint32_t i = 0; i < m.vertexCount; ++i)
         std::fprintf(f, "v %.9g %.9g %.9g\n", double(m.positions[i * 3]), double(m.positions[i * 3 + 1]),
                      double(m.positions[i * 3 + 2]));
@@ -76,8 +75,25 @@ bool SaveObj(const std::string& path, const Model& m, const std::string& texture
         const uint32_t a = m.indices[t * 3] + 1, b = m.indices[t * 3 + 1] + 1, c = m.indices[t * 3 + 2] + 1;
         std::fprintf(f, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
     }
-    if (std::fclose(f) != 0) {
-        *error = "write failed: " + path;
+    const bool written = std::ferror(f) == 0;
+    const int writeErrno = errno;
+    if (std::fclose(f) != 0 || !written) {
+        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+        return false;
+    }
+    return true;
+}
+
+bool SaveMaterial(const std::string& path, const std::string& textureName, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fprintf(f, "newmtl performer\nKd 1 1 1\nmap_Kd %s\n", textureName.c_str());
+    const bool written = std::ferror(f) == 0;
+    if (std::fclose(f) != 0 || !written) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -109,13 +125,24 @@ bool LoadPng(const std::string& path, std::vector<uint8_t>* rgba, uint32_t* widt
 }
 
 bool SavePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height, std::string* error) {
+    // Through our own stream, so that a failure can say what the system said.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr)) {
-        *error = "cannot write " + path + ": " + image.message;
+    errno = 0;
+    const bool encoded = png_image_write_to_stdio(&image, f, 0, rgba, 0, nullptr) != 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!encoded || !closed) {
+        const int e = !closed ? errno : writeErrno;
+        *error = "cannot write " + path + ": " + (e ? std::strerror(e) : std::string(image.message));
         return false;
     }
     return true;

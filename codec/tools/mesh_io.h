@@ -10,12 +10,16 @@
 namespace zyd {
 
 // Loads a triangulated OBJ whose faces carry position, UV and normal indices;
-// each distinct corner becomes one vertex. The texture is not touched.
+// each distinct corner becomes one vertex (an OBJ without faces is an empty model). The
+// texture is not touched. Anything but a regular file is refused.
 bool LoadObj(const std::string& path, Model* out, std::string* error);
-// Writes positions, UVs, normals and faces; `textureName` (may be empty) is
-// referenced through a material file written next to it.
-bool SaveObj(const std::string& path, const Model& model, const std::string& textureName,
+// Writes positions, UVs, normals and faces; `materialName` (may be empty) is the file
+// name of a material file beside it (SaveMaterial), referenced as its library. Every
+// write failure names the path and the reason.
+bool SaveObj(const std::string& path, const Model& model, const std::string& materialName,
              std::string* error);
+// A material file whose diffuse map is `textureName`, a file name beside it.
+bool SaveMaterial(const std::string& path, const std::string& textureName, std::string* error);
 
 // RGBA8 images.
 bool LoadPng(const std::string& path, std::vector<uint8_t>* rgba, uint32_t* width,

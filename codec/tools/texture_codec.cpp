@@ -28,15 +28,7 @@ bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error) 
         *error = "texture side must be 1.." + std::to_string(kMaxTextureSize);
         return false;
     }
-    if ((encoding == Encoding::Dxt1 || encoding == Encoding::Etc1) && size % 4 != 0) {
-        *error = "dxt1 and etc1 need a texture side that is a multiple of 4";
-        return false;
-    }
-    if ((encoding == Encoding::Pvrtc2 || encoding == Encoding::Pvrtc4) && (size < 16 || (size & (size - 1)) != 0)) {
-        *error = "pvrtc needs a power-of-two texture side of at least 16";
-        return false;
-    }
-    return true;
+    return TextureSideAllowed(encoding, size, error);
 }
 
 bool TextureCodec::Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out,

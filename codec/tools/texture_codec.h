@@ -15,8 +15,8 @@ namespace zyd {
 // The texture codec's format for a stored encoding.
 texture::Format TextureFormatOf(Encoding encoding);
 
-// Checks that a square texture of side `size` can be stored in `encoding` with
-// the byte count TextureBytes() gives (multiples of 4; powers of two for PVRTC).
+// Checks that a square texture of side `size` can be stored in `encoding`: within the
+// format's limits and by the rule of TextureSideAllowed (the reader's own rule).
 bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error);
 
 // One per thread: its encoder holds the ASTC context, which is costly to make.

@@ -2,17 +2,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codec/format/frame_decoder.h"
-#include "codec/tools/mesh_io.h"
+#include "codec/format/sequence_check.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/tools/mesh_io.h"
+#include "codec/tools/output_file.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
 
@@ -20,17 +25,34 @@ namespace {
 
 using namespace zyd;
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  zyd info FILE\n"
-                 "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised] FRAMES...\n"
-                 "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
-                 "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
-                 "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
-                 "      [--encoding E] [--profile lossless|quantised]\n"
-                 "  zyd dump FILE --frame K -o OUT.obj\n"
-                 "encodings: etc1 dxt1 astc8x8 pvrtc2 pvrtc4\n");
+constexpr const char* kInfoUsage =
+    "  zyd info FILE [--frames]\n"
+    "      the description and a check of every frame; --frames prints each frame's size and checksum\n";
+constexpr const char* kEncodeUsage =
+    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised] FRAMES...\n"
+    "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
+    "      paired in the order given (a.obj a.png b.obj b.png ...)\n";
+constexpr const char* kSynthUsage =
+    "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
+    "      [--encoding E] [--profile lossless|quantised]\n";
+constexpr const char* kDumpUsage =
+    "  zyd dump FILE --frame K -o OUT[.obj]\n"
+    "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
+constexpr const char* kEncodings = "etc1 dxt1 astc8x8 pvrtc2 pvrtc4";
+
+void PrintUsage(std::FILE* to, const std::string& command) {
+    std::fprintf(to, "usage:\n");
+    if (command.empty() || command == "info") std::fputs(kInfoUsage, to);
+    if (command.empty() || command == "encode") std::fputs(kEncodeUsage, to);
+    if (command.empty() || command == "synth") std::fputs(kSynthUsage, to);
+    if (command.empty() || command == "dump") std::fputs(kDumpUsage, to);
+    std::fprintf(to, "encodings: %s\n", kEncodings);
+}
+
+// A mistake in the command line: what is wrong, then the command's usage; exit status 2.
+int UsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "zyd: %s\n", message.c_str());
+    PrintUsage(stderr, command);
     return 2;
 }
 
@@ -39,6 +61,7 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// On a terminal a bar on stderr; the final line goes to stdout either way.
 class Progress {
 public:
     Progress(const char* label, uint32_t total) : label(label), total(total), tty(isatty(2)) {}
@@ -49,11 +72,17 @@ public:
                      width - filled, "", done, total);
         if (done == total) std::fprintf(stderr, "\n");
     }
+    void Finish(const std::string& path, uint64_t bytes) const {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("wrote %s: %u frames, %llu bytes in %.1f s\n", path.c_str(), total, (unsigned long long)bytes,
+                    seconds);
+    }
 
 private:
     const char* label;
     uint32_t total;
     bool tty;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
 bool ParseProfile(const std::string& s, GeometryProfile* p) {
@@ -66,10 +95,82 @@ bool ParseProfile(const std::string& s, GeometryProfile* p) {
     return true;
 }
 
-int Info(const std::string& path) {
+struct Args {
+    std::string command;
+    std::string out;
+    float fps = 30;
+    bool fpsGiven = false;
+    Encoding encoding = Encoding::Etc1;
+    bool encodingGiven = false;
+    EncodeOptions options;
+    uint32_t frames = 300, vertices = 30000, size = 1024;
+    int frame = -1;
+    bool frameGiven = false;
+    bool listFrames = false;
+    bool help = false;
+    std::vector<std::string> positional;
+};
+
+// Parses the options after the command; an empty string when they are fine, else what is wrong.
+std::string ParseArgs(int argc, char** argv, Args* a) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            a->help = true;
+            continue;
+        }
+        if (arg.empty() || arg[0] != '-') {
+            a->positional.push_back(arg);
+            continue;
+        }
+        const bool takesValue = arg == "-o" || arg == "--fps" || arg == "--encoding" || arg == "--profile" ||
+                                arg == "--frames" || arg == "--vertices" || arg == "--texture-size" ||
+                                arg == "--frame";
+        if (arg == "--frames" && a->command == "info") {
+            a->listFrames = true;
+            continue;
+        }
+        if (!takesValue) return "unknown option '" + arg + "' for " + a->command;
+        if (i + 1 >= argc) return arg + " needs a value";
+        const std::string v = argv[++i];
+        char* end = nullptr;
+        auto whole = [&](uint32_t* out) {
+            errno = 0;
+            const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || v[0] == '-' || *end != '\0' || errno == ERANGE || n > UINT32_MAX) return false;
+            *out = uint32_t(n);
+            return true;
+        };
+        if (arg == "-o") {
+            a->out = v;
+        } else if (arg == "--fps") {
+            a->fps = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !std::isfinite(a->fps)) return "--fps needs a number, not '" + v + "'";
+            a->fpsGiven = true;
+        } else if (arg == "--encoding") {
+            if (!ParseEncodingName(v, &a->encoding))
+                return "unknown encoding '" + v + "' (one of " + kEncodings + ")";
+            a->encodingGiven = true;
+        } else if (arg == "--profile") {
+            if (!ParseProfile(v, &a->options.profile))
+                return "unknown geometry profile '" + v + "' (lossless or quantised)";
+        } else if (arg == "--frame") {
+            uint32_t n = 0;
+            if (!whole(&n) || n > uint32_t(INT32_MAX)) return "--frame needs a frame number, not '" + v + "'";
+            a->frame = int(n);
+            a->frameGiven = true;
+        } else {
+            uint32_t* target = arg == "--frames" ? &a->frames : arg == "--vertices" ? &a->vertices : &a->size;
+            if (!whole(target)) return arg + " needs a whole number, not '" + v + "'";
+        }
+    }
+    return {};
+}
+
+int Info(const std::string& path, bool listFrames) {
     std::string error;
     auto file = SequenceFile::Open(path, &error);
-    if (!file) return Fail(path + ": " + error);
+    if (!file) return Fail(error.find(path) == std::string::npos ? path + ": " + error : error);
     const SequenceHeader& h = file->Header();
     std::printf("file: %s\n", path.c_str());
     std::printf("frames: %u\n", h.frameCount);
@@ -84,33 +185,33 @@ int Info(const std::string& path) {
     else
         std::printf("geometry: lossless\n");
     std::printf("bytes: %llu\n", (unsigned long long)h.fileSize);
-    std::vector<uint8_t> record(h.maxRecordSize);
-    FrameDecoder decoder(h);
-    Model model;
-    model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
-    uint32_t bad = 0;
-    for (uint32_t f = 0; f < h.frameCount; ++f) {
-        size_t n = file->ReadRecord(f, record, &error);
-        if (n > 0 && !decoder.Decode({record.data(), n}, &model, nullptr, &error)) n = 0;
-        if (n == 0) {
-            ++bad;
-            std::printf("frame %u: damaged (%s)\n", f, error.c_str());
-        }
-    }
-    std::printf("checksums: %u of %u frames good\n", h.frameCount - bad, h.frameCount);
-    return bad ? 1 : 0;
+    const CheckResult r = CheckFrames(*file, h.frameCount, [&](uint32_t f, const std::string& why) {
+        const IndexEntry& e = file->Index()[f];
+        if (listFrames)
+            std::printf("frame %u: %u bytes, checksum %08x, %s\n", f, e.size, e.crc,
+                        why.empty() ? "good" : ("damaged (" + why + ")").c_str());
+        else if (!why.empty())
+            std::printf("frame %u: damaged (%s)\n", f, why.c_str());
+    });
+    std::printf("checksums: %u of %u frames good\n", r.goodFrames, h.frameCount);
+    return r.goodFrames == h.frameCount ? 0 : 1;
 }
 
-struct Common {
-    std::string out;
-    float fps = 30;
-    Encoding encoding = Encoding::Etc1;
-    EncodeOptions options;
-};
+// The output must not be one of the inputs: encoding would destroy what it reads.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
 
-int Encode(const Common& c, const std::vector<std::string>& inputs) {
-    if (inputs.empty() || inputs.size() % 2 != 0) return Fail("encode needs one .obj and one .png per frame");
+int Encode(const Args& c) {
+    const auto& inputs = c.positional;
+    if (inputs.empty() || inputs.size() % 2 != 0)
+        return UsageError("encode", "encode needs one .obj and one .png per frame");
+    for (const auto& in : inputs)
+        if (SameFile(in, c.out)) return Fail("the output " + c.out + " is also an input; nothing written");
     const uint32_t frames = uint32_t(inputs.size() / 2);
+    OutputFile output(c.out);
     SequenceWriter writer;
     TextureCodec textures;
     std::string error;
@@ -125,128 +226,127 @@ int Encode(const Common& c, const std::vector<std::string>& inputs) {
         if (w != h) return Fail(inputs[f * 2 + 1] + ": the image must be square");
         if (f == 0) {
             size = w;
-            if (!TextureSizeSupported(c.encoding, size, &error)) return Fail(error);
-            if (!writer.Open(c.out, frames, c.fps, c.encoding, size, c.options, &error)) return Fail(error);
+            if (!TextureSizeSupported(c.encoding, size, &error)) return Fail(inputs[1] + ": " + error);
+            if (!writer.Open(output.TempPath(), frames, c.fps, c.encoding, size, c.options, &error))
+                return Fail(output.Explain(error));
         } else if (w != size) {
             return Fail(inputs[f * 2 + 1] + ": every image must have the first one's size");
         }
         if (!textures.Compress(rgba.data(), size, c.encoding, &model.texture, &error)) return Fail(error);
-        if (!writer.Add(model, &error)) return Fail(error);
+        if (!writer.Add(model, &error)) return Fail(output.Explain(error));
         progress.Step(f + 1);
     }
-    if (!writer.Finish(&error)) return Fail(error);
+    if (!writer.Finish(&error) || !output.Commit(&error)) return Fail(output.Explain(error));
+    progress.Finish(c.out, writer.Bytes());
     return 0;
 }
 
-int Synth(const Common& c, uint32_t frames, uint32_t vertices, uint32_t size) {
+int Synth(const Args& c) {
     std::string error;
-    if (frames == 0 || vertices < 16 || vertices > kMaxVertices)
+    if (c.frames == 0 || c.vertices < 16 || c.vertices > kMaxVertices)
         return Fail("need --frames >= 1 and --vertices in 16.." + std::to_string(kMaxVertices));
-    if (!TextureSizeSupported(c.encoding, size, &error) || size < 16)
+    if (!TextureSizeSupported(c.encoding, c.size, &error) || c.size < 16)
         return Fail(error.empty() ? "texture size must be at least 16" : error);
-    SynthPerformer performer(vertices, size);
+    SynthPerformer performer(c.vertices, c.size);
+    OutputFile output(c.out);
     SequenceWriter writer;
-    if (!writer.Open(c.out, frames, c.fps, c.encoding, size, c.options, &error)) return Fail(error);
+    if (!writer.Open(output.TempPath(), c.frames, c.fps, c.encoding, c.size, c.options, &error))
+        return Fail(output.Explain(error));
     // Texture compression dominates; frames are made in parallel batches and
     // written in order.
     const uint32_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
     std::vector<TextureCodec> codecs(threads);
     std::vector<Model> batch(threads);
     std::vector<std::string> errors(threads);
-    Progress progress("synthesising", frames);
-    for (uint32_t base = 0; base < frames; base += threads) {
-        const uint32_t count = std::min(threads, frames - base);
+    Progress progress("synthesising", c.frames);
+    for (uint32_t base = 0; base < c.frames; base += threads) {
+        const uint32_t count = std::min(threads, c.frames - base);
         std::vector<std::thread> workers;
         for (uint32_t i = 0; i < count; ++i)
             workers.emplace_back([&, i] {
                 std::vector<uint8_t> rgba;
                 performer.Frame(base + i, &batch[i], &rgba);
-                if (!codecs[i].Compress(rgba.data(), size, c.encoding, &batch[i].texture, &errors[i]))
+                if (!codecs[i].Compress(rgba.data(), c.size, c.encoding, &batch[i].texture, &errors[i]))
                     batch[i].texture.clear();
             });
         for (auto& w : workers) w.join();
         for (uint32_t i = 0; i < count; ++i) {
             if (!errors[i].empty()) return Fail(errors[i]);
-            if (!writer.Add(batch[i], &error)) return Fail(error);
+            if (!writer.Add(batch[i], &error)) return Fail(output.Explain(error));
         }
         progress.Step(base + count);
     }
-    if (!writer.Finish(&error)) return Fail(error);
+    if (!writer.Finish(&error) || !output.Commit(&error)) return Fail(output.Explain(error));
+    progress.Finish(c.out, writer.Bytes());
     return 0;
 }
 
+// Writes the OBJ where asked and its image and material beside it, all or none.
 int Dump(const std::string& path, int frame, const std::string& out) {
     std::string error;
     auto file = SequenceFile::Open(path, &error);
-    if (!file) return Fail(path + ": " + error);
+    if (!file) return Fail(error.find(path) == std::string::npos ? path + ": " + error : error);
     const SequenceHeader& h = file->Header();
     if (frame < 0 || uint32_t(frame) >= h.frameCount)
         return Fail("frame " + std::to_string(frame) + " is not in 0.." + std::to_string(h.frameCount - 1));
-    std::vector<uint8_t> record(h.maxRecordSize);
+    std::vector<uint8_t> record;
     const size_t n = file->ReadRecord(uint32_t(frame), record, &error);
     if (n == 0) return Fail("frame " + std::to_string(frame) + ": " + error);
     FrameDecoder decoder(h);
     Model model;
-    model.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
     if (!decoder.Decode({record.data(), n}, &model, nullptr, &error))
         return Fail("frame " + std::to_string(frame) + ": " + error);
     TextureCodec textures;
     std::vector<uint8_t> rgba;
     if (!textures.Decompress(model.texture.data(), model.texture.size(), h.textureSize, h.encoding, &rgba, &error))
         return Fail(error);
-    const std::string base =
-        out.size() > 4 && out.compare(out.size() - 4, 4, ".obj") == 0 ? out.substr(0, out.size() - 4) : out;
-    const std::string png = base + ".png";
-    if (!SavePng(png, rgba.data(), h.textureSize, h.textureSize, &error)) return Fail(error);
-    const auto slash = png.rfind('/');
-    if (!SaveObj(out, model, png.substr(slash == std::string::npos ? 0 : slash + 1), &error)) return Fail(error);
+    const bool objSuffix = out.size() > 4 && out.compare(out.size() - 4, 4, ".obj") == 0;
+    const std::string base = objSuffix ? out.substr(0, out.size() - 4) : out;
+    OutputFile obj(out), png(base + ".png"), mtl(base + ".mtl");
+    const std::string pngName = std::filesystem::path(png.Destination()).filename().string();
+    const std::string mtlName = std::filesystem::path(mtl.Destination()).filename().string();
+    if (!SavePng(png.TempPath(), rgba.data(), h.textureSize, h.textureSize, &error)) return Fail(png.Explain(error));
+    if (!SaveMaterial(mtl.TempPath(), pngName, &error)) return Fail(mtl.Explain(error));
+    if (!SaveObj(obj.TempPath(), model, mtlName, &error)) return Fail(obj.Explain(error));
+    for (OutputFile* f : {&png, &mtl, &obj})
+        if (!f->Commit(&error)) return Fail(error);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (argc < 2) return UsageError("", "no command given");
     const std::string command = argv[1];
-    Common c;
-    uint32_t frames = 300, vertices = 30000, size = 1024;
-    int frame = -1;
-    std::vector<std::string> positional;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "-o") {
-            if (!(v = next())) return Usage();
-            c.out = v;
-        } else if (a == "--fps") {
-            if (!(v = next())) return Usage();
-            c.fps = std::strtof(v, nullptr);
-        } else if (a == "--encoding") {
-            if (!(v = next()) || !ParseEncodingName(v, &c.encoding)) return Usage();
-        } else if (a == "--profile") {
-            if (!(v = next()) || !ParseProfile(v, &c.options.profile)) return Usage();
-        } else if (a == "--frames") {
-            if (!(v = next())) return Usage();
-            frames = uint32_t(std::strtoul(v, nullptr, 10));
-        } else if (a == "--vertices") {
-            if (!(v = next())) return Usage();
-            vertices = uint32_t(std::strtoul(v, nullptr, 10));
-        } else if (a == "--texture-size") {
-            if (!(v = next())) return Usage();
-            size = uint32_t(std::strtoul(v, nullptr, 10));
-        } else if (a == "--frame") {
-            if (!(v = next())) return Usage();
-            frame = int(std::strtol(v, nullptr, 10));
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage();
-        } else {
-            positional.push_back(a);
-        }
+    if (command == "--help" || command == "-h" || command == "help") {
+        const std::string topic = argc > 2 ? argv[2] : "";
+        PrintUsage(stdout, topic == "info" || topic == "encode" || topic == "synth" || topic == "dump" ? topic : "");
+        return 0;
     }
-    if (command == "info" && positional.size() == 1) return Info(positional[0]);
-    if (command == "dump" && positional.size() == 1 && !c.out.empty()) return Dump(positional[0], frame, c.out);
-    if (command == "encode" && !c.out.empty()) return Encode(c, positional);
-    if (command == "synth" && !c.out.empty() && positional.empty()) return Synth(c, frames, vertices, size);
-    return Usage();
+    if (command != "info" && command != "encode" && command != "synth" && command != "dump")
+        return UsageError("", "unknown command '" + command + "'");
+    Args a;
+    a.command = command;
+    if (const std::string wrong = ParseArgs(argc, argv, &a); !wrong.empty()) return UsageError(command, wrong);
+    if (a.help) {
+        PrintUsage(stdout, command);
+        return 0;
+    }
+    if (command == "info") {
+        if (a.positional.size() != 1) return UsageError(command, "info needs one FILE");
+        return Info(a.positional[0], a.listFrames);
+    }
+    if (a.out.empty()) return UsageError(command, command + " needs -o OUT");
+    if (command == "dump") {
+        if (a.positional.size() != 1) return UsageError(command, "dump needs one FILE");
+        if (!a.frameGiven) return UsageError(command, "dump needs --frame K (the frame to write)");
+        return Dump(a.positional[0], a.frame, a.out);
+    }
+    if (command == "encode") {
+        if (!a.fpsGiven) return UsageError(command, "encode needs --fps F");
+        if (!a.encodingGiven) return UsageError(command, "encode needs --encoding E");
+        return Encode(a);
+    }
+    if (!a.positional.empty()) return UsageError(command, "synth takes no FILE, got '" + a.positional[0] + "'");
+    return Synth(a);
 }

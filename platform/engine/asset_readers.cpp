@@ -115,7 +115,7 @@ void RegisterAssetReaders(World& world) {
     AssetKinds& kinds = world.GetSystem<AssetKinds>();
     kinds.Add({"texture", {".png"}, {}, ReadTexture});
     kinds.Add({"sprite", {}, {"rect", "pivot", "pixelsPerUnit"}, ReadSprite});
-    kinds.Add({"audio", {".wav"}, {}, ReadAudio});
+    kinds.Add({"audio", {".wav", ".flac", ".ogg"}, {}, ReadAudio});
     kinds.Add({"material", {}, {"shader", "properties"}, ReadMaterial, false});
 }
 

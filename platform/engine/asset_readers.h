@@ -1,5 +1,5 @@
 // The engine's own asset kinds for scene files: "texture" and "sprite" (PNG),
-// "audio" (WAV) and "material" (a shader name and property values).
+// "audio" (WAV, FLAC, Ogg Vorbis) and "material" (a shader name and property values).
 #pragma once
 
 namespace engine {

@@ -119,8 +119,10 @@ ObjectRef ReadObject(VariableType type, const Json& v, const engine::FieldContex
         const std::string typeName = v.at("component").get<std::string>();
         const engine::TypeInfo* info = ctx.world.Types().Find(typeName);
         if (!info) throw engine::FieldError("unknown component type " + typeName);
-        for (const auto& c : go->Components())
-            if (c->IsAlive() && std::type_index(typeid(*c)) == info->type) return ObjectRef(c);
+        for (const auto& c : go->Components()) {
+            const engine::Component& component = *c;
+            if (c->IsAlive() && std::type_index(typeid(component)) == info->type) return ObjectRef(c);
+        }
         throw engine::FieldError("object '" + go->Name() + "' has no " + typeName);
     }
     if (!v.is_string()) throw engine::FieldError("expected a resource name");

@@ -4,6 +4,7 @@
 // the desert, staves and notes for the concert): many corners and edges, so an image
 // recogniser finds plenty of features, and no two cards alike.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     const bool ok = Card(out, "lake", "LAKE", 0x5a3c, Lake) && Card(out, "forest", "FOREST", 0x93e1, Forest) &&
                     Card(out, "desert", "DESERT", 0x2f76, Desert) && Card(out, "concert", "CONCERT", 0xc4a9, Concert);
+    // Cairo's and fontconfig's caches live for the process; they are handed back so
+    // that leak checks of sanitised builds see a clean exit.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (!ok) {
         std::fprintf(stderr, "draw_cards: cannot write the cards into %s\n", out.c_str());
         return 1;

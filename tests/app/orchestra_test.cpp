@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/register_all.h"
 #include "app/runner.h"
+#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/core/world.h"
 
 namespace ardeno::app {
 namespace {
@@ -59,9 +62,16 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     o.screenWidth = 270;
     o.screenHeight = 585;
     o.progress = false;
+    o.codecFolder = CODEC_DIR;
     std::FILE* sink = std::tmpfile();
-    EXPECT_EQ(ardeno::app::Run(o, sink, sink), kClean);
+    const int status = ardeno::app::Run(o, sink, sink);
     std::fclose(sink);
+    if (status != kClean) {
+        std::ifstream log(dir / "out" / "log.txt");
+        std::stringstream text;
+        text << log.rdbuf();
+        ADD_FAILURE() << "exit status " << status << "; the log:\n" << text.str();
+    }
     std::ifstream in(dir / "out" / "summary.json");
     const auto summary = nlohmann::json::parse(in);
     EXPECT_EQ(summary["expectations"]["failed"], 0);
@@ -69,6 +79,33 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     EXPECT_EQ(summary["answers"]["lakeAnswer"], 4);
     EXPECT_TRUE(fs::exists(dir / "out" / "screenshots" / "lake-choice.png"));
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ardeno::app
+
+namespace ardeno::app {
+namespace {
+
+// The loader's fuzz corpus, replayed by the ordinary tests: every seed loads
+// without a crash, and those meant to be good load clean.
+TEST(SceneFuzzCorpusTest, EverySeedLoadsWithoutACrash) {
+    int seeds = 0;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(SOURCE_ROOT) / "fuzz/scene_corpus")) {
+        engine::World world;
+        world.GetLog().ClearSinks();
+        RegisterAll(world);
+        engine::SceneOptions options;
+        options.checkOnly = true;
+        options.assetsFolder = ::testing::TempDir();
+        const auto r = engine::SceneLoader(world).Load(f.path(), options);
+        const std::string name = f.path().filename().string();
+        if (name == "empty.json" || name == "camera.json" || name == "machine.json") {
+            EXPECT_TRUE(r.Ok()) << name << ": " << (r.problems.empty() ? "" : r.problems[0].Text());
+        }
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 4);
 }
 
 }  // namespace

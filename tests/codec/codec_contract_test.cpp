@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -126,9 +128,12 @@ TEST_F(CodecContract, OpenFailuresSayWhy) {
     const std::string header = variant("header.zyd", [](auto& b) { b[20] ^= 0x40; });
     const std::string index = variant("index.zyd", [](auto& b) { b[kHeaderSize + 3] ^= 1; });
     const std::string truncated = variant("short.zyd", [](auto& b) { b.resize(b.size() / 2); });
+    const std::string fifo = dir->Path("fifo.zyd");
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string path;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {dir->Path("absent.zyd"), "no such file"},
         {text, "not a zyd file"},
@@ -137,6 +142,10 @@ TEST_F(CodecContract, OpenFailuresSayWhy) {
         {index, "damaged index"},
         {truncated, "damaged header"},
         {"/" + std::string(2000, 'a'), "aaaa"},  // a message longer than the buffer
+        // What would block a reading open: refused before a byte is read.
+        {fifo, "not a regular file: " + fifo + " (a FIFO)"},
+        {"/dev/zero", "not a regular file: /dev/zero (a device)"},
+        {dir->Path(""), "(a folder)"},
     };
     for (const auto& c : cases) {
         char error[600];
@@ -297,7 +306,9 @@ TEST_F(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
         Staging s(key);
         SetSpeed(key, 4);
         Play(key, 1);
-        const auto got = PollFor(s, 0.6, 1);
+        // 120 frames a second nominally; the margin is for a loaded machine under the
+        // sanitizers, where decoding runs several times slower.
+        const auto got = PollFor(s, 1.2, 1);
         ASSERT_GE(got.size(), 8u);
         bool wrapped = false, turnedDown = false, turnedUp = false;
         for (size_t i = 0; i < got.size(); ++i) {
@@ -420,6 +431,53 @@ TEST_F(CodecContract, DamagedFrameIsSkippedAndPlaybackGoesOn) {
     for (const auto& d : got) EXPECT_NE(d.frame, 3);
     EXPECT_NE(log.find("frame 3"), std::string::npos);
     EXPECT_EQ(log.find("frame 3"), log.rfind("frame 3")) << "logged once";
+}
+
+// A file that shrinks while it plays (its records past frame 4 unreadable) and grows back:
+// the reader stays near the clock, retries the same record with a back-off instead of
+// racing through the schedule, reports the outage once (the fill level reads -1 meanwhile)
+// and, once the records are back, delivers again in step with the clock.
+TEST_F(CodecContract, ReadFaultsAreRetriedAndPlaybackResumesWithTheClock) {
+    const std::vector<uint8_t> whole = ReadBytes(dir->Path("seq.zyd"));
+    WriteBytes(dir->Path("shrinking.zyd"), whole);
+    uint64_t cut = 0;
+    std::memcpy(&cut, whole.data() + kHeaderSize + 5 * kIndexEntrySize, 8);  // frame 5's record
+    testing::internal::CaptureStderr();
+    const int key = Open(0, -1, 0, "shrinking.zyd");
+    SetChunkBufferMaxSize(key, 4);
+    SetMeshBufferMaxSize(key, 3);
+    Staging s(key);
+    Play(key, 1);
+    PollFor(s, 0.05);
+    ASSERT_EQ(::truncate(dir->Path("shrinking.zyd").c_str(), off_t(cut)), 0);
+    bool sawOutage = false;
+    const auto outageEnd = Clock::now() + milliseconds(800);
+    while (Clock::now() < outageEnd) {
+        s.Poll();
+        sawOutage |= GetChunkBufferSize(key) == -1;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    WriteBytes(dir->Path("shrinking.zyd"), whole);
+    PollFor(s, 0.7);  // the back-off is at most half a second
+    std::vector<std::pair<int, int>> got;  // frame delivered, the clock's frame then
+    const auto end = Clock::now() + milliseconds(500);
+    while (Clock::now() < end) {
+        if (s.Poll() != -1) got.emplace_back(s.last, GetSequenceCurrentFrame(key));
+        std::this_thread::sleep_for(milliseconds(3));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sawOutage) << "the fill level shows the outage";
+    ASSERT_GE(got.size(), 8u) << "delivery resumed\n" << log;
+    for (const auto& [frame, clock] : got) {
+        const int behind = (clock - frame + int(kFrames)) % int(kFrames);
+        EXPECT_LE(behind, 2) << "frame " << frame << " with the clock at " << clock;
+    }
+    EXPECT_GE(GetChunkBufferSize(key), 0);
+    const std::string reported = "cannot read frame";
+    ASSERT_NE(log.find(reported), std::string::npos) << log;
+    EXPECT_EQ(log.find(reported), log.rfind(reported)) << "once per outage:\n" << log;
+    EXPECT_NE(log.find(dir->Path("shrinking.zyd") + " can be read again"), std::string::npos) << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << "a read fault is not damage:\n" << log;
 }
 
 TEST(CodecLibrary, ExportsEveryEntryPointByName) {

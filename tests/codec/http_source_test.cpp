@@ -1,81 +1,22 @@
 // Reading sequences over HTTP from a loopback server started by the test: range
-// requests, a server that ignores Range, 404, refused and dropped connections,
-// and keep-in-cache reuse.
+// requests, a server that ignores Range, 404, refused and dropped connections, and the
+// keep-in-cache folder (reuse, validation by ETag, damaged copies, the setting off).
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "codec/bridge_codec_zyd.h"
 #include "codec/io/http_source.h"
 #include "codec/format/sequence_file.h"
+#include "tests/codec/fault_server.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
 namespace {
-
-// Serves one file under /range/ (ranges honoured), /norange/ (always the whole
-// body with 200) and /drop/ (ranges honoured, but the next `drops` requests
-// that do not start at 0 are cut off half-way).
-class TestServer {
-public:
-    explicit TestServer(std::vector<uint8_t> bytes) : body(std::move(bytes)) {
-        server.Get(R"(/(range|norange|drop)/seq\.zyd)",
-                   [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    ~TestServer() {
-        server.stop();
-        thread.join();
-    }
-    std::string Url(const std::string& mode) const {
-        return "http://127.0.0.1:" + std::to_string(port) + "/" + mode + "/seq.zyd";
-    }
-    std::atomic<int> requests{0};
-    std::atomic<int> drops{0};
-
-private:
-    void Serve(const httplib::Request& req, httplib::Response& res) {
-        ++requests;
-        // The library would cut ranges itself; this server decides what it honours.
-        const_cast<httplib::Request&>(req).ranges.clear();
-        const std::string mode = req.matches[1];
-        const size_t size = body.size();
-        if (mode == "norange" || !req.has_header("Range")) {
-            res.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
-            return;
-        }
-        const std::string range = req.get_header_value("Range");
-        size_t first = 0, last = size - 1;
-        if (std::sscanf(range.c_str(), "bytes=%zu-%zu", &first, &last) < 1 || first >= size) {
-            res.status = 416;
-            return;
-        }
-        last = std::min(last, size - 1);
-        const size_t length = last - first + 1;
-        const bool cut = mode == "drop" && first > 0 && drops.fetch_sub(1) > 0;
-        res.status = 206;
-        res.set_header("Content-Range",
-                       "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-        res.set_content_provider(length, "application/octet-stream",
-                                 [this, first, length, cut](size_t offset, size_t want, httplib::DataSink& sink) {
-                                     const size_t end = cut ? length / 2 : length;
-                                     if (offset >= end) return false;  // drops the connection
-                                     sink.write(reinterpret_cast<const char*>(body.data()) + first + offset,
-                                                std::min(want, end - offset));
-                                     return true;
-                                 });
-    }
-
-    std::vector<uint8_t> body;
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-};
 
 class HttpSourceTest : public ::testing::Test {
 protected:
@@ -83,23 +24,34 @@ protected:
         SynthParams params;
         params.frames = 30;
         WriteSynth(dir.Path("seq.zyd"), params);
-        server = std::make_unique<TestServer>(ReadBytes(dir.Path("seq.zyd")));
+        server = std::make_unique<FaultServer>(ReadBytes(dir.Path("seq.zyd")));
         setenv("ZYD_CACHE_DIR", dir.Path("cache").c_str(), 1);
+        setenv("ZYD_HTTP_OPEN_TIMEOUT_MS", "1000", 1);
     }
-    // Reads every frame through a fresh source (checksums included).
-    void ReadAll(const std::string& url, bool keep = false, int downloadSize = 64 << 10) {
+    // Reads every frame through a fresh source (checksums included); true when all were good.
+    bool ReadAll(const std::string& url, bool keep = false, int downloadSize = 64 << 10) {
         std::string error;
-        auto source = HttpSource::Open(url, &error, downloadSize);
-        ASSERT_TRUE(source) << error;
+        HttpOptions options;
+        options.downloadSize = downloadSize;
+        auto source = HttpSource::Open(url, &error, options);
+        EXPECT_TRUE(source) << error;
+        if (!source) return false;
         source->SetKeepInCache(keep);
         auto file = SequenceFile::Open(std::move(source), &error);
-        ASSERT_TRUE(file) << error;
-        std::vector<uint8_t> record(file->Header().maxRecordSize);
-        for (uint32_t f = 0; f < file->Header().frameCount; ++f)
-            ASSERT_GT(file->ReadRecord(f, record, &error), 0u) << "frame " << f << ": " << error;
+        EXPECT_TRUE(file) << error;
+        if (!file) return false;
+        std::vector<uint8_t> record;
+        bool all = true;
+        for (uint32_t f = 0; f < file->Header().frameCount; ++f) {
+            const bool good = file->ReadRecord(f, record, &error) > 0;
+            EXPECT_TRUE(good) << "frame " << f << ": " << error;
+            all &= good;
+        }
+        return all;
     }
+    std::vector<uint8_t> Sequence() { return ReadBytes(dir.Path("seq.zyd")); }
     TempDir dir;
-    std::unique_ptr<TestServer> server;
+    std::unique_ptr<FaultServer> server;
 };
 
 TEST_F(HttpSourceTest, ReadsEveryFrameWithRangeRequests) {
@@ -123,12 +75,86 @@ TEST_F(HttpSourceTest, ResumesADroppedConnection) {
 }
 
 TEST_F(HttpSourceTest, KeepInCacheServesTheNextOpenFromTheCache) {
-    ReadAll(server->Url("range"), true);
-    const int first = server->requests;
-    ReadAll(server->Url("range"), false);
-    EXPECT_EQ(server->requests - first, 1) << "only the opening probe goes to the server";
-    ReadAll(server->Url("norange"), false);  // another address: no cache of its own
-    EXPECT_EQ(server->requests - first, 2);
+    EXPECT_TRUE(ReadAll(server->Url("range"), true));
+    int before = server->requests;
+    EXPECT_TRUE(ReadAll(server->Url("range"), true));
+    EXPECT_EQ(server->requests - before, 1) << "only the opening probe goes to the server";
+    before = server->requests;
+    EXPECT_TRUE(ReadAll(server->Url("norange"), true));  // another address: no cache of its own
+    EXPECT_EQ(server->requests - before, 1);
+}
+
+// With keep-in-cache off the cache folder is neither read nor written.
+TEST_F(HttpSourceTest, KeepInCacheOffReadsNoCache) {
+    EXPECT_TRUE(ReadAll(server->Url("range"), true));
+    const int before = server->requests;
+    EXPECT_TRUE(ReadAll(server->Url("range"), false));
+    EXPECT_GT(server->requests - before, 3) << "every window comes from the server";
+}
+
+// The server's file changed (same size, new ETag): the cached copy of the old one is not
+// served, neither at the next open nor to a reader that had it open.
+TEST_F(HttpSourceTest, ACachedFileIsValidatedByTheServersETag) {
+    EXPECT_TRUE(ReadAll(server->Url("range"), true));
+    std::string error;
+    HttpOptions options;
+    options.downloadSize = 64 << 10;
+    auto source = HttpSource::Open(server->Url("range"), &error, options);
+    ASSERT_TRUE(source) << error;
+    auto stale = SequenceFile::Open(std::move(source), &error);
+    ASSERT_TRUE(stale) << error;
+
+    // The same size, every record different (and checksummed as such).
+    std::vector<uint8_t> changed = Sequence();
+    SequenceHeader h;
+    ASSERT_TRUE(ParseHeader({changed.data(), kHeaderSize}, changed.size(), &h, &error)) << error;
+    for (uint32_t f = 0; f < h.frameCount; ++f) {
+        uint8_t* entry = changed.data() + kHeaderSize + f * kIndexEntrySize;
+        uint64_t offset = 0;
+        uint32_t size = 0;
+        std::memcpy(&offset, entry, 8);
+        std::memcpy(&size, entry + 8, 4);
+        changed[offset + size - 1] ^= 0x01;  // the texture's last byte
+        const uint32_t crc = Crc32(changed.data() + offset, size);
+        std::memcpy(entry + 12, &crc, 4);
+    }
+    h.indexCrc = Crc32(changed.data() + kHeaderSize, size_t(h.frameCount) * kIndexEntrySize);
+    WriteHeader(h, changed.data());
+    server->SetBody(changed);
+    EXPECT_TRUE(ReadAll(server->Url("range"), true)) << "the new file reads whole, past the old cache";
+
+    // A reader opened before the change gets no mix of the two files: its reads past the
+    // first window say the file changed.
+    std::vector<uint8_t> record;
+    bool sawChange = false;
+    for (uint32_t f = 0; f < stale->Header().frameCount && !sawChange; ++f) {
+        SequenceFile::Fault fault;
+        if (stale->ReadRecord(f, record, &error, &fault) == 0) {
+            EXPECT_EQ(fault, SequenceFile::Fault::Unreadable) << error;
+            sawChange = error.find("changed on the server") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(sawChange) << error;
+}
+
+// A cached copy whose bytes fail their checksum is dropped and fetched again.
+TEST_F(HttpSourceTest, DamagedCacheIsDroppedAndFetchedAgain) {
+    EXPECT_TRUE(ReadAll(server->Url("range"), true));
+    std::string cacheFile;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("cache")))
+        if (entry.path().extension() == ".zydcache") cacheFile = entry.path().string();
+    ASSERT_FALSE(cacheFile.empty());
+    std::vector<uint8_t> cached = ReadBytes(cacheFile);
+    for (size_t at = 70000; at < cached.size(); at += 5000) cached[at] ^= 0x5A;
+    WriteBytes(cacheFile, cached);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReadAll(server->Url("range"), true));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("holds damaged bytes"), std::string::npos) << log;
+    const int before = server->requests;
+    EXPECT_TRUE(ReadAll(server->Url("range"), true)) << "the fresh cache is good";
+    // The probe, and the first window's bytes that were read before the drop.
+    EXPECT_LE(server->requests - before, 2);
 }
 
 TEST_F(HttpSourceTest, OpenFailuresSayWhy) {

@@ -1,6 +1,7 @@
 // The zyd container: lossless and quantised round trips, the golden files, and
 // rejection of malformed headers, indices, records and truncated files.
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "codec/io/memory_source.h"
 #include "codec/format/sequence_check.h"
 #include "codec/format/sequence_file.h"
+#include "codec/format/sequence_writer.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
 #include "tests/codec/test_sequences.h"
@@ -111,6 +113,19 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 3.0", 0},
         {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
         {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
+        // Texture sides that disagree with a block-rounded texture of that side.
+        {"bad_side_dxt1_5.zyd", "texture side 5 is not allowed: dxt1 needs a multiple of 4", 0},
+        {"bad_side_etc1_18.zyd", "texture side 18 is not allowed: etc1 needs a multiple of 4", 0},
+        {"bad_side_astc_2.zyd", "texture side 2 is not allowed: astc8x8 needs at least one whole 8x8 block", 0},
+        {"bad_side_pvrtc4_3.zyd", "texture side 3 is not allowed: pvrtc4 needs a power-of-two side", 0},
+        {"bad_side_pvrtc2_24.zyd", "texture side 24 is not allowed: pvrtc2 needs a power-of-two side", 0},
+        // Headers that claim more than the file holds open, and their frames are what
+        // they are: good where the claims still fit them, damaged where they do not.
+        {"crafted_max_vertices.zyd", "", 3},
+        {"crafted_max_vertices_quantised.zyd", "", 3},
+        {"crafted_max_record.zyd", "", 3},
+        {"crafted_texture_8192.zyd", "", 0},
+        {"crafted_all_maxima.zyd", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -123,6 +138,61 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
             EXPECT_EQ(r.goodFrames, c.goodFrames);
         }
     }
+}
+
+// A frame without vertices or triangles (an empty model) is written as empty streams and
+// read back as such, in both profiles; files written before that stored the mesh codec's
+// encoding of nothing, which still reads as an empty frame.
+TEST(ZydFormat, ZeroVertexFramesRoundTrip) {
+    Model empty;
+    empty.texture.assign(TextureBytes(Encoding::Etc1, 16), 9);
+    for (GeometryProfile profile : {GeometryProfile::Lossless, GeometryProfile::Quantised}) {
+        SCOPED_TRACE(int(profile));
+        TempDir dir;
+        SequenceWriter writer;
+        EncodeOptions options;
+        options.profile = profile;
+        std::string error;
+        ASSERT_TRUE(writer.Open(dir.Path("e.zyd"), 2, 30, Encoding::Etc1, 16, options, &error)) << error;
+        ASSERT_TRUE(writer.Add(empty, &error)) << error;
+        ASSERT_TRUE(writer.Add(empty, &error)) << error;
+        ASSERT_TRUE(writer.Finish(&error)) << error;
+        const CheckResult r = CheckSequenceBytes(ReadBytes(dir.Path("e.zyd")), 10);
+        ASSERT_TRUE(r.opened) << r.error;
+        EXPECT_EQ(r.goodFrames, 2u);
+    }
+    // The older form: each geometry stream holds the codec's encoding of zero elements.
+    std::vector<uint8_t> record;
+    std::string error;
+    ASSERT_TRUE(EncodeFrame(empty, 0, Encoding::Etc1, 16, {}, &record, nullptr, &error)) << error;
+    RecordHeader rh;
+    SequenceHeader h;
+    h.frameCount = 1;
+    h.textureSize = 16;
+    ASSERT_TRUE(ParseRecordHeader(record, h, &rh, &error)) << error;
+    std::vector<uint8_t> legacy(kRecordPrefixSize);
+    std::vector<std::pair<StreamMethod, std::vector<uint8_t>>> streams;
+    for (size_t stride : {12, 8, 12}) {
+        std::vector<uint8_t> b(meshopt_encodeVertexBufferBound(0, stride));
+        b.resize(meshopt_encodeVertexBuffer(b.data(), b.size(), nullptr, 0, stride));
+        streams.emplace_back(StreamMethod::MeshoptVertex, b);
+    }
+    std::vector<uint8_t> idx(meshopt_encodeIndexBufferBound(0, 0));
+    idx.resize(meshopt_encodeIndexBuffer(idx.data(), idx.size(), static_cast<const uint32_t*>(nullptr), 0));
+    streams.emplace_back(StreamMethod::MeshoptIndex, idx);
+    streams.emplace_back(StreamMethod::Raw, empty.texture);
+    for (int s = 0; s < kStreamCount; ++s) {
+        rh.streams[s] = {StreamKind(s + 1), streams[size_t(s)].first, StreamWrap::None,
+                         uint32_t(streams[size_t(s)].second.size()), uint32_t(streams[size_t(s)].second.size())};
+        legacy.insert(legacy.end(), streams[size_t(s)].second.begin(), streams[size_t(s)].second.end());
+    }
+    WriteRecordHeader(rh, legacy.data());
+    h.maxRecordSize = uint32_t(legacy.size());
+    FrameDecoder decoder(h);
+    Model out;
+    ASSERT_TRUE(decoder.Decode(legacy, &out, nullptr, &error)) << error;
+    EXPECT_EQ(out.vertexCount, 0u);
+    EXPECT_EQ(out.triangleCount, 0u);
 }
 
 TEST(ZydFormat, EveryTruncationIsRejectedAtOpen) {
@@ -243,16 +313,14 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
         {"narrow index out of range", [&](auto& b) { b[indexAt + 2] = 3; }, FrameError::IndexOutOfRange},
         {"index stream of the wrong size",
          [&](auto& b) {
-             // Two bytes fewer in the index stream and two more in the texture's: the
-             // record still adds up, the indices no longer fill three corners.
+             // Two bytes fewer in the index stream, cut out of the record: the record
+             // still adds up, the indices no longer fill three corners.
              const size_t indexEntry = kRecordHeaderSize + 3 * kStreamEntrySize;
              uint32_t n;
              std::memcpy(&n, &b[indexEntry + 4], 4);
              put32(b, indexEntry + 4, n - 2);
              put32(b, indexEntry + 8, n - 2);
-             std::memcpy(&n, &b[texEntry + 4], 4);
-             put32(b, texEntry + 4, n + 2);
-             put32(b, texEntry + 8, n + 2);
+             b.erase(b.begin() + long(indexAt), b.begin() + long(indexAt) + 2);
          },
          FrameError::IndexSize},
     };
@@ -269,12 +337,12 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
     ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
     EXPECT_EQ(decoder.LastError(), FrameError::None);
 
-    // A slot sized below the sequence's maxima is refused before any stream is read.
-    Model small;
-    small.Reserve(2, 1, m.texture.size());
-    EXPECT_FALSE(decoder.Decode(good, &small, nullptr, &error));
-    EXPECT_EQ(decoder.LastError(), FrameError::SlotTooSmall);
-    EXPECT_EQ(error, "model slot smaller than the sequence maxima");
+    // An empty slot grows to the frame it receives.
+    Model empty;
+    ASSERT_TRUE(decoder.Decode(good, &empty, nullptr, &error)) << error;
+    EXPECT_EQ(empty.vertexCount, 3u);
+    EXPECT_EQ(empty.positions, m.positions);
+    EXPECT_EQ(empty.texture, m.texture);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// The zyd tool end to end: synth, info, dump, and encode from dumped OBJ and PNG.
+// The zyd tool end to end: synth, info, dump, and encode from dumped OBJ and PNG; the
+// command line as a user meets it (help, mistakes, write failures, all-or-nothing outputs).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -91,15 +95,154 @@ TEST(ZydTool, ReportsBadInputAndDamage) {
         {"info " + std::string(ZYD_GOLDEN_DIR) + "/damaged_frame.zyd", 1, "checksums: 2 of 3 frames good"},
         {"synth -o " + dir.Path("x.zyd") + " --encoding pvrtc4 --texture-size 96 --frames 1", 1, "power-of-two"},
         {"dump " + std::string(ZYD_GOLDEN_DIR) + "/good.zyd --frame 9 -o " + dir.Path("x.obj"), 1, "not in 0..2"},
-        {"encode -o " + dir.Path("y.zyd") + " --fps 30 --encoding etc1 " + dir.Path("none.obj"), 1,
+        {"encode -o " + dir.Path("y.zyd") + " --fps 30 --encoding etc1 " + dir.Path("none.obj"), 2,
          "one .obj and one .png"},
-        {"frobnicate", 2, "usage"},
+        {"frobnicate", 2, "zyd: unknown command 'frobnicate'"},
+        {"synth -o " + dir.Path("x.zyd") + " --encoding dxt5", 2, "unknown encoding 'dxt5' (one of etc1"},
+        {"synth -o " + dir.Path("x.zyd") + " --profile lossy", 2, "unknown geometry profile 'lossy'"},
+        {"synth -o " + dir.Path("x.zyd") + " --colour red", 2, "unknown option '--colour' for synth"},
+        {"dump " + std::string(ZYD_GOLDEN_DIR) + "/good.zyd -o " + dir.Path("x.obj"), 2, "dump needs --frame K"},
+        {"dump " + std::string(ZYD_GOLDEN_DIR) + "/good.zyd --frame abc -o " + dir.Path("x.obj"), 2,
+         "--frame needs a frame number, not 'abc'"},
+        {"dump " + std::string(ZYD_GOLDEN_DIR) + "/good.zyd --frame", 2, "--frame needs a value"},
+        {"encode -o " + dir.Path("y.zyd") + " --fps abc --encoding etc1 a.obj a.png", 2,
+         "--fps needs a number, not 'abc'"},
+        {"synth -o " + dir.Path("x.zyd") + " --frames 3x", 2, "--frames needs a whole number, not '3x'"},
+        {"encode -o " + dir.Path("y.zyd") + " --encoding etc1 a.obj a.png", 2, "encode needs --fps F"},
+        {"info " + std::string(ZYD_GOLDEN_DIR), 1, "(a folder)"},
     };
     for (const auto& c : cases) {
         const ToolRun r = Tool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
+}
+
+}  // namespace
+}  // namespace zyd::test
+
+namespace zyd::test {
+namespace {
+
+// Standard output only (the usage a user asked for goes there, not to stderr).
+ToolRun ToolStdout(const std::string& args) {
+    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " 2>/dev/null";
+    ToolRun r{-1, {}};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ZydTool, HelpGoesToStandardOutput) {
+    for (const char* args : {"--help", "-h", "help", "help dump", "info --help", "dump -h", "synth --help"}) {
+        const ToolRun r = ToolStdout(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out.find("usage:"), std::string::npos) << args << "\n" << r.out;
+    }
+    EXPECT_NE(ToolStdout("help dump").out.find("zyd dump FILE --frame K"), std::string::npos);
+    EXPECT_EQ(ToolStdout("help dump").out.find("zyd synth"), std::string::npos) << "that command's usage only";
+}
+
+// Write failures name the path and the reason, and leave nothing behind.
+TEST(ZydTool, WriteFailuresSayWhereAndWhyAndLeaveNothing) {
+    TempDir dir;
+    const std::string good = std::string(ZYD_GOLDEN_DIR) + "/good.zyd";
+    const std::string missing = dir.Path("missing/x.zyd");
+    ToolRun r = Tool("synth -o " + missing + " --frames 2 --vertices 40 --texture-size 16");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("cannot create " + missing + ": No such file or directory"), std::string::npos) << r.out;
+    r = Tool("dump " + good + " --frame 1 -o " + dir.Path("missing/f.obj"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(dir.Path("missing/f.png") + ": No such file or directory"), std::string::npos) << r.out;
+    EXPECT_TRUE(Listing(dir.Path("")).empty()) << "no stray files";
+}
+
+// `-o out.d/frame`: the OBJ where asked, its image and material beside it, referenced
+// by their own names.
+TEST(ZydTool, DumpWritesItsMaterialBesideItsObj) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path("out.d"));
+    const ToolRun r = Tool("dump " + std::string(ZYD_GOLDEN_DIR) + "/good.zyd --frame 1 -o " + dir.Path("out.d/frame"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Listing(dir.Path("out.d")), (std::vector<std::string>{"frame", "frame.mtl", "frame.png"}));
+    EXPECT_EQ(Text(dir.Path("out.d/frame")).rfind("mtllib frame.mtl\n", 0), 0u);
+    EXPECT_NE(Text(dir.Path("out.d/frame.mtl")).find("map_Kd frame.png\n"), std::string::npos);
+    EXPECT_TRUE(Listing(dir.Path("")) == std::vector<std::string>{"out.d"}) << "nothing outside out.d";
+}
+
+// Encoding writes the whole file or none: a failure keeps what was at the output, and
+// an output that is one of the inputs is refused.
+TEST(ZydTool, EncodeWritesAllOrNothing) {
+    TempDir dir;
+    const std::string good = std::string(ZYD_GOLDEN_DIR) + "/good.zyd";
+    for (const char* f : {"0", "1"})
+        ASSERT_EQ(Tool("dump " + good + " --frame " + f + " -o " + dir.Path(std::string("f") + f + ".obj")).status, 0);
+    WriteBytes(dir.Path("out.zyd"), {'o', 'l', 'd'});
+    const std::string frames = dir.Path("f0.obj") + " " + dir.Path("f0.png") + " " + dir.Path("f1.obj") + " ";
+    ToolRun r = Tool("encode -o " + dir.Path("out.zyd") + " --fps 30 --encoding etc1 " + frames + dir.Path("no.png"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(dir.Path("no.png")), std::string::npos) << r.out;
+    EXPECT_EQ(Text(dir.Path("out.zyd")), "old") << "the earlier file stays";
+    r = Tool("encode -o " + dir.Path("f1.png") + " --fps 30 --encoding etc1 " + frames + dir.Path("f1.png"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("is also an input"), std::string::npos) << r.out;
+    EXPECT_GT(ReadBytes(dir.Path("f1.png")).size(), 16u) << "the input is untouched";
+    EXPECT_EQ(Listing(dir.Path("")).size(), 7u) << "no partial files";
+
+    r = ToolStdout("encode -o " + dir.Path("out.zyd") + " --fps 30 --encoding etc1 " + frames + dir.Path("f1.png"));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("wrote " + dir.Path("out.zyd") + ": 2 frames, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" bytes in "), std::string::npos) << r.out;
+}
+
+// An OBJ without faces is an empty frame, written and read back as one; a folder is no mesh.
+TEST(ZydTool, EmptyMeshesEncodeAndFoldersAreRefused) {
+    TempDir dir;
+    const std::string good = std::string(ZYD_GOLDEN_DIR) + "/good.zyd";
+    ASSERT_EQ(Tool("dump " + good + " --frame 0 -o " + dir.Path("f.obj")).status, 0);
+    WriteBytes(dir.Path("empty.obj"), {'v', ' ', '0', ' ', '0', ' ', '0', '\n'});
+    ToolRun r = Tool("encode -o " + dir.Path("e.zyd") + " --fps 30 --encoding etc1 " + dir.Path("empty.obj") + " " +
+                     dir.Path("f.png"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Tool("info " + dir.Path("e.zyd") + " --frames");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("checksums: 1 of 1 frames good"), std::string::npos) << r.out;
+    ASSERT_EQ(Tool("dump " + dir.Path("e.zyd") + " --frame 0 -o " + dir.Path("back.obj")).status, 0);
+    EXPECT_EQ(Faces(Text(dir.Path("back.obj"))), 0u);
+    r = Tool("encode -o " + dir.Path("d.zyd") + " --fps 30 --encoding etc1 " + dir.Path("") + " " + dir.Path("f.png"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+}
+
+TEST(ZydTool, InfoListsEveryFramesChecksumWithFrames) {
+    const ToolRun r = ToolStdout("info " + std::string(ZYD_GOLDEN_DIR) + "/damaged_frame.zyd --frames");
+    EXPECT_EQ(r.status, 1);
+    for (const char* frame : {"frame 0: ", "frame 1: ", "frame 2: "})
+        EXPECT_NE(r.out.find(frame), std::string::npos) << frame << "\n" << r.out;
+    EXPECT_NE(r.out.find(", checksum "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", good\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame 1: "), std::string::npos);
+    EXPECT_NE(r.out.find("damaged (checksum mismatch)"), std::string::npos) << r.out;
+}
+
+// A FIFO without a writer would hold a blocking open for good.
+TEST(ZydTool, InfoOnAFifoComesBack) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    const ToolRun r = Tool("info " + dir.Path("fifo"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("not a regular file: " + dir.Path("fifo") + " (a FIFO)"), std::string::npos) << r.out;
 }
 
 }  // namespace

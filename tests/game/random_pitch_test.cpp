@@ -58,6 +58,31 @@ TEST_F(RandomPitchTest, EnabledFromTheStartTheSecondDrawHolds) {
     EXPECT_EQ(s->pitch, second) << "drawn again before the first frame";
 }
 
+TEST_F(RandomPitchTest, ASoundShownAgainSoundsAgainAtItsNewPitch) {
+    engine::GameObject* go = Make("Sound");
+    go->SetActive(false);
+    auto* source = go->AddComponentWith<engine::AudioSource>([](engine::AudioSource& s) {
+        s.clip = Clip("chime", 5);
+        s.playOnAwake = true;
+    });
+    go->AddComponentWith<RandomPitch>([](RandomPitch& p) { p.randomRange = {1.5f, 2.0f}; });
+    std::set<float> pitches;
+    for (int i = 0; i < 3; ++i) {
+        go->SetActive(true);
+        Step(3);
+        EXPECT_TRUE(source->IsPlaying()) << "enabling " << i;
+        EXPECT_GE(source->pitch, 1.5f);
+        // From its start at the drawn pitch (the first time, the draw before the
+        // first frame replaced the one of the enabling after one frame).
+        if (i > 0) {
+            EXPECT_NEAR(source->Time(), 3 * frameTime * source->pitch, 2e-3f) << "enabling " << i;
+        }
+        pitches.insert(source->pitch);
+        go->SetActive(false);
+    }
+    EXPECT_EQ(pitches.size(), 3u);
+}
+
 TEST_F(RandomPitchTest, WithoutAnAudioSourceEachDrawIsAnErrorLine) {
     Make("Silent")->AddComponent<RandomPitch>();
     Step();

@@ -132,11 +132,11 @@ TEST_F(LoadingBarTest, BothOverrunsShareTheLeftEndAndTheirCopiesAreMadeOnceAndDe
     const auto& order = barObject->GetTransform().Children();
     EXPECT_EQ(order.back(), bar->cbDuplicate->GetTransform()) << "the chunk copy lies on top of the mesh copy";
 
-    RectTransform* meshCopy = bar->mbDuplicate.Get();
-    RectTransform* chunkCopy = bar->cbDuplicate.Get();
+    const engine::Ref<RectTransform> meshCopy = bar->mbDuplicate;
+    const engine::Ref<RectTransform> chunkCopy = bar->cbDuplicate;
     Lay(92, 12, 8);  // the overruns grow: the same copies, resized
-    EXPECT_EQ(bar->mbDuplicate.Get(), meshCopy);
-    EXPECT_EQ(bar->cbDuplicate.Get(), chunkCopy);
+    EXPECT_EQ(bar->mbDuplicate, meshCopy);
+    EXPECT_EQ(bar->cbDuplicate, chunkCopy);
     EXPECT_FLOAT_EQ(bar->mbDuplicate->Width(), 25);
     EXPECT_FLOAT_EQ(bar->cbDuplicate->Width(), 20);
     EXPECT_EQ(Children(), 5);
@@ -145,7 +145,8 @@ TEST_F(LoadingBarTest, BothOverrunsShareTheLeftEndAndTheirCopiesAreMadeOnceAndDe
     EXPECT_FALSE(bar->mbDuplicate);
     EXPECT_FALSE(bar->cbDuplicate);
     EXPECT_EQ(Children(), 3);
-    EXPECT_FALSE(engine::IsAlive(meshCopy));
+    EXPECT_FALSE(meshCopy) << "the copies themselves are gone";
+    EXPECT_FALSE(chunkCopy);
 
     Lay(90, 12, 6);  // a later overrun makes new copies
     EXPECT_TRUE(bar->mbDuplicate);

@@ -44,7 +44,7 @@ TEST_F(PlayerRealCodecTest, PlaysToTheEndAndFinishes) {
     EXPECT_EQ(p->CurrentFrame(), 11);
     EXPECT_GE(newModels, 2);
     EXPECT_EQ(p->NbVertices(), 200);
-    EXPECT_EQ(ShownMesh()->VertexCount(), static_cast<std::size_t>(p->_dataSource->MaxVertices));
+    EXPECT_EQ(ShownMesh()->VertexCount(), static_cast<std::size_t>(p->NbVertices())) << "exactly the model";
 }
 
 TEST_F(PlayerRealCodecTest, PausedSeekShowsTheSoughtFrameAtTheNextFrame) {

@@ -149,6 +149,31 @@ TEST_F(GlobalVariablesTest, EveryFailureLogsItsLineAndChangesNothing) {
              a->toStringValue = std::string("b");
          },
          {"error: FSM Global Var not found: Title"}},
+        {"float setter on a missing name",
+         [](fsm::State& s, GlobalVariablesTest&) {
+             auto* a = s.AddAction<SetGlobalFloatValue>();
+             a->variableName = std::string("count");
+             a->toFloatValue = 2.0f;
+         },
+         {"error: FSM Global Var not found: count"}},
+        {"bool setter on a missing name",
+         [](fsm::State& s, GlobalVariablesTest&) { s.AddAction<SetGlobalBoolValue>()->variableName = std::string("off"); },
+         {"error: FSM Global Var not found: off"}},
+        {"object setter on a name that is no object",
+         [](fsm::State& s, GlobalVariablesTest& t) {
+             auto* a = s.AddAction<SetGlobalObjectValue>();
+             a->variableName = std::string("title");
+             a->toObjectValue.SetObjectType(ObjectType::Of<engine::Texture>());
+             a->toObjectValue.SetValue(t.texB);
+         },
+         {"error: FSM Global Var not found: title"}},
+        {"array setter on a name that is no array",
+         [](fsm::State& s, GlobalVariablesTest&) {
+             auto* a = s.AddAction<SetGlobalArray>();
+             a->variableName = std::string("title");
+             a->toArray.SetElementType(VariableType::String);
+         },
+         {"error: FSM Global Var not found: title"}},
         {"object of a subclass type",
          [](fsm::State& s, GlobalVariablesTest& t) {
              auto* a = s.AddAction<SetGlobalObjectValue>();

@@ -29,8 +29,6 @@ void AudioSource::Awake() {
 }
 
 void AudioSource::OnEnable() {
-    if (everEnabled_) return;
-    everEnabled_ = true;
     if (playOnAwake && engine::IsAlive(clip)) Play();
 }
 

@@ -20,8 +20,9 @@ class AudioMixer;
 //
 // Play on a playing source restarts it from sample 0; on a paused source it
 // resumes from its position; on a stopped source it starts from its position
-// (0 unless set since the stop). playOnAwake plays the clip when the source is
-// enabled for the first time; a source without a clip then stays silent.
+// (0 unless set since the stop). playOnAwake plays the clip from its start each
+// time the source is enabled (it or its object), not only the first time, so a
+// sound shown again sounds again; a source without a clip then stays silent.
 // Disabling the source (or its object) stops it.
 class AudioSource : public Component {
 public:
@@ -60,7 +61,6 @@ private:
     double position_ = 0;  // fractional sample frames, so slow pitches add up exactly
     bool playing_ = false;
     bool paused_ = false;
-    bool everEnabled_ = false;
 };
 
 }  // namespace engine

@@ -92,6 +92,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableFired_ = false;  // OnEnable ran and OnDisable has not
+    bool queuedByLoad_ = false;  // added while a set loads; its hooks wait for the set
 };
 
 }  // namespace engine

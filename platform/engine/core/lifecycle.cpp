@@ -32,10 +32,17 @@ void Lifecycle::Finish(Component& c) {
     if (c.IsAlive() && c.awoken_) world_.CallHook(c, Hook::OnDestroy);
 }
 
+bool Lifecycle::DeferredByLoad(const Component& c) { return c.queuedByLoad_; }
+
+void Lifecycle::Queue(Component& c) {
+    c.queuedByLoad_ = true;
+    loadPending_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
+}
+
 void Lifecycle::Activate(GameObject& go) {
     auto comps = go.components_;  // hooks may add components
     for (auto& c : comps) {
-        if (!c->IsAlive()) continue;
+        if (!c->IsAlive() || DeferredByLoad(*c)) continue;
         if (!go.ActiveInHierarchy()) return;  // a hook switched it off again
         Wake(*c);
         Enable(*c);
@@ -60,7 +67,7 @@ void Lifecycle::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 
 void Lifecycle::ComponentAdded(Component& c) {
     if (Loading()) {
-        loadPending_.push_back(std::static_pointer_cast<Component>(c.shared_from_this()));
+        Queue(c);
         return;
     }
     if (!c.GetGameObject()->ActiveInHierarchy()) return;  // Awake waits for activation
@@ -72,6 +79,8 @@ void Lifecycle::EndLoad() {
     if (loadDepth_ == 0 || --loadDepth_ > 0) return;
     auto pending = std::move(loadPending_);
     loadPending_.clear();
+    for (auto& weak : pending)
+        if (auto c = weak.lock()) c->queuedByLoad_ = false;
     // Every creation hook of the set before any enable hook.
     for (auto& weak : pending) {
         auto c = weak.lock();
@@ -88,7 +97,6 @@ void Lifecycle::ObjectActiveSet(GameObject& go, bool active) {
     std::vector<bool> before;
     for (GameObject* g : subtree) before.push_back(g->ActiveInHierarchy());
     go.activeSelf_ = active;
-    if (DeferredByLoad()) return;
     for (size_t i = 0; i < subtree.size(); ++i) {
         const bool after = subtree[i]->ActiveInHierarchy();
         if (after == before[i]) continue;
@@ -98,7 +106,7 @@ void Lifecycle::ObjectActiveSet(GameObject& go, bool active) {
 }
 
 void Lifecycle::ObjectReparented(GameObject& go, bool wasActive) {
-    if (!go.IsInScene() || DeferredByLoad()) return;
+    if (!go.IsInScene()) return;
     const bool now = go.ActiveInHierarchy();
     if (now == wasActive) return;
     std::vector<GameObject*> subtree;
@@ -113,7 +121,7 @@ void Lifecycle::ObjectReparented(GameObject& go, bool wasActive) {
 void Lifecycle::ComponentEnabledSet(Component& c, bool enabled) {
     if (c.enabled_ == enabled) return;
     c.enabled_ = enabled;
-    if (!c.HasEnabledFlag() || !c.GetGameObject()->IsInScene() || DeferredByLoad() || !c.awoken_) return;
+    if (!c.HasEnabledFlag() || !c.GetGameObject()->IsInScene() || DeferredByLoad(c) || !c.awoken_) return;
     if (!c.GetGameObject()->ActiveInHierarchy()) return;
     if (enabled) Enable(c);
     else Disable(c);
@@ -123,7 +131,7 @@ void Lifecycle::ObjectsCopied(const std::vector<GameObject*>& made) {
     if (Loading()) {
         for (GameObject* g : made)
             for (auto& c : g->components_)
-                if (c.get() != g->transform_) loadPending_.push_back(c);
+                if (c.get() != g->transform_) Queue(*c);
         return;
     }
     for (GameObject* g : made)

@@ -15,8 +15,13 @@
 //   - OnDestroy runs on destruction, only after Awake. Destroying an object sends
 //     OnDisable to its whole subtree, then OnDestroy to its whole subtree.
 //   - While a set of objects loads (World::LoadScope), adding a component only queues
-//     it; when the outermost scope ends, every queued component gets Awake (creation
-//     order), then every one gets OnEnable.
+//     it; when the outermost scope ends, every queued component on an object then
+//     active in the hierarchy gets Awake (creation order), then every one gets
+//     OnEnable. Until then the queued components get no hook whatever happens to
+//     them (shown, hidden, moved, enabled): the state at the end of the scope counts.
+//     Components that were not queued (objects outside the set, already in the
+//     scene) get their hooks at once during a load, as at any other time: hiding
+//     one sends OnDisable and stops its routines, showing an inactive one wakes it.
 //
 // Each event below is built from the same few propagation steps (Wake, Enable,
 // Disable, Halt, Finish). Hooks run through the world's catch-and-log.
@@ -74,10 +79,10 @@ private:
     void Activate(GameObject& go);
     void Deactivate(GameObject& go);
 
-    // Events that change flags while a set loads run no hooks; only the queued
-    // components of the set are woken at EndLoad. Objects outside the set that were
-    // shown, hidden, moved or enabled during the load get no replay.
-    bool DeferredByLoad() const { return Loading(); }
+    // Whether c's hooks wait for the end of the load: it is part of the set being
+    // loaded. Every other component's transitions run their hooks at once.
+    static bool DeferredByLoad(const Component& c);
+    void Queue(Component& c);
 
     World& world_;
     int loadDepth_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 
@@ -53,19 +54,45 @@ void Log::Write(LogLevel level, std::string text) {
 }
 
 namespace {
-Log* currentLog = nullptr;
+// Registered logs, oldest first. Worlds live on the main thread, but a plain class
+// may log from another one, so the list is guarded.
+std::mutex registryMutex;
+std::vector<Log*>& Registered() {
+    static auto* logs = new std::vector<Log*>;  // outlives every static log and world
+    return *logs;
+}
 Log& FallbackLog() {
-    static Log log = [] {
-        Log l;
-        l.AddSink(std::make_shared<StderrSink>());
+    static Log* log = [] {
+        auto* l = new Log;  // never freed: lines may come during static destruction
+        l->AddSink(std::make_shared<StderrSink>());
         return l;
     }();
-    return log;
+    return *log;
 }
 }  // namespace
 
-Log& Log::Current() { return currentLog ? *currentLog : FallbackLog(); }
-void Log::SetCurrent(Log* log) { currentLog = log; }
+Log::~Log() { Unregister(*this); }
+
+Log& Log::Current() {
+    {
+        std::lock_guard lock(registryMutex);
+        if (!Registered().empty()) return *Registered().back();
+    }
+    return FallbackLog();
+}
+
+void Log::Register(Log& log) {
+    std::lock_guard lock(registryMutex);
+    auto& logs = Registered();
+    logs.erase(std::remove(logs.begin(), logs.end(), &log), logs.end());
+    logs.push_back(&log);
+}
+
+void Log::Unregister(Log& log) {
+    std::lock_guard lock(registryMutex);
+    auto& logs = Registered();
+    logs.erase(std::remove(logs.begin(), logs.end(), &log), logs.end());
+}
 
 void LogInfo(std::string text) { Log::Current().Info(std::move(text)); }
 void LogWarning(std::string text) { Log::Current().Warning(std::move(text)); }

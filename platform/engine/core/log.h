@@ -1,5 +1,5 @@
 // The engine log: information, warning and error lines, written to sinks.
-// The world installs its log as the current one, so plain classes log too.
+// Each world registers its log, so plain classes log into the newest live world's.
 #pragma once
 
 #include <functional>
@@ -46,6 +46,10 @@ public:
 class Log {
 public:
     Log();
+    // A registered log leaves the registry when it goes.
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
     void AddSink(std::shared_ptr<LogSink> sink);
     void RemoveSink(const std::shared_ptr<LogSink>& sink);
     void ClearSinks();
@@ -55,10 +59,13 @@ public:
     void Warning(std::string text) { Write(LogLevel::Warning, std::move(text)); }
     void Error(std::string text) { Write(LogLevel::Error, std::move(text)); }
 
-    // The log that free functions below write to: the newest live world's, else a
-    // process-wide log with a stderr sink.
+    // The log that free functions below write to: the most recently registered log
+    // still registered (the newest live world's), else a process-wide log with a
+    // stderr sink. Logs may be unregistered in any order: destroying the first of
+    // two worlds leaves the second one's log current.
     static Log& Current();
-    static void SetCurrent(Log* log);
+    static void Register(Log& log);
+    static void Unregister(Log& log);
 
 private:
     std::vector<std::shared_ptr<LogSink>> sinks_;

@@ -70,7 +70,7 @@ private:
         std::shared_ptr<Object> fixed;
         int loadFrames = 1;
     };
-    World& world_;
+    [[maybe_unused]] World& world_;
     std::map<std::string, Entry> catalogue_;
     std::map<std::string, std::shared_ptr<Object>> loaded_;
     std::vector<std::shared_ptr<ResourceRequest>> inFlight_;

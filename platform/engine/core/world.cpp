@@ -2,6 +2,7 @@
 #include "platform/engine/core/world.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/resources.h"
@@ -11,21 +12,27 @@
 namespace engine {
 
 namespace {
-World* currentWorld = nullptr;
+// Live worlds, oldest first; the newest is current. Guarded like the log registry,
+// as a plain class may ask from another thread.
+std::mutex worldsMutex;
+std::vector<World*>& LiveWorlds() {
+    static auto* worlds = new std::vector<World*>;  // outlives every static world
+    return *worlds;
+}
 }  // namespace
 
-World* World::Current() { return currentWorld; }
+World* World::Current() {
+    std::lock_guard lock(worldsMutex);
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+}
 
-World::World()
-    : previousLog_(nullptr),
-      previousWorld_(currentWorld),
-      types_(std::make_unique<TypeRegistry>()),
-      routines_(*this),
-      lifecycle_(*this) {
-    currentWorld = this;
+World::World() : types_(std::make_unique<TypeRegistry>()), routines_(*this), lifecycle_(*this) {
+    {
+        std::lock_guard lock(worldsMutex);
+        LiveWorlds().push_back(this);
+    }
     log_.AddSink(std::make_shared<StderrSink>());
-    previousLog_ = &Log::Current();
-    Log::SetCurrent(&log_);
+    Log::Register(log_);
     GetSystem<Resources>();
 }
 
@@ -40,8 +47,10 @@ World::~World() {
     components_.clear();
     systemOrder_.clear();
     systems_.clear();
-    Log::SetCurrent(previousLog_ == &log_ ? nullptr : previousLog_);
-    if (currentWorld == this) currentWorld = previousWorld_;
+    Log::Unregister(log_);
+    std::lock_guard lock(worldsMutex);
+    auto& worlds = LiveWorlds();
+    worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
 }
 
 Resources& World::GetResources() { return GetSystem<Resources>(); }

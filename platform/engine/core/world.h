@@ -65,6 +65,8 @@ public:
     Log& GetLog() { return log_; }
     // The newest live world, for plain classes that need the platform's settings
     // (as application-wide values are on a device); null when there is none.
+    // Worlds may go in any order: when the newest goes, the one made before it that
+    // is still alive is current again.
     static World* Current();
     // Local wall-clock time; tests may replace the clock.
     using WallClock = std::chrono::system_clock;
@@ -93,7 +95,8 @@ public:
 
     // Creates objects as one set: AddComponent inside the scope runs no hooks;
     // when the last scope ends, every Awake/OnEnable runs in creation order, before
-    // any Start.
+    // any Start. Objects already in the scene keep their hooks during a load: showing,
+    // hiding, moving or enabling them runs their hooks at once (lifecycle.h).
     class LoadScope {
     public:
         explicit LoadScope(World& w);
@@ -165,8 +168,6 @@ private:
     Input input_;
     Settings settings_;
     Log log_;
-    Log* previousLog_;
-    World* previousWorld_;
     std::function<WallClock::time_point()> clock_;
     std::unique_ptr<TypeRegistry> types_;
     double exactTime_ = 0;  // game time summed in double, for routine waits

@@ -143,6 +143,9 @@ GpuRenderTarget GpuTextures::Target(const std::shared_ptr<RenderTexture>& rt) {
     Entry& e = EntryFor(rt);
     const int depthBits = rt->Depth();
     if (!e.framebuffer || e.width != rt->Width() || e.height != rt->Height() || e.depthBits != depthBits) {
+        // Made on first use, which may be a draw sampling it: that draw's target stays bound.
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glBindTexture(GL_TEXTURE_2D, e.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt->Width(), rt->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         if (!e.framebuffer) {
@@ -169,6 +172,7 @@ GpuRenderTarget GpuTextures::Target(const std::shared_ptr<RenderTexture>& rt) {
         e.height = rt->Height();
         e.depthBits = depthBits;
         e.uploaded = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     }
     glBindTexture(GL_TEXTURE_2D, e.texture);
     SetSampling(*rt);

@@ -15,8 +15,10 @@ std::string Describe(const UiCall& call) { return call.component + "." + call.op
 Component* FindComponent(World& world, GameObject& go, const std::string& typeName) {
     const TypeInfo* info = world.Types().Find(typeName);
     if (!info) return nullptr;
-    for (const auto& c : go.Components())
-        if (c->IsAlive() && std::type_index(typeid(*c)) == info->type) return c.get();
+    for (const auto& c : go.Components()) {
+        const Component& component = *c;
+        if (c->IsAlive() && std::type_index(typeid(component)) == info->type) return c.get();
+    }
     return nullptr;
 }
 

@@ -39,11 +39,13 @@ void CallOperation::Call() {
         return;
     }
     engine::Component* target = nullptr;
-    for (const auto& c : go->Components())
-        if (c->IsAlive() && std::type_index(typeid(*c)) == info->type) {
+    for (const auto& c : go->Components()) {
+        const engine::Component& component = *c;
+        if (c->IsAlive() && std::type_index(typeid(component)) == info->type) {
             target = c.get();
             break;
         }
+    }
     if (!target) {
         ReportError("object " + go->Name() + " has no " + typeName);
         return;

@@ -21,3 +21,35 @@ off, size, crc = struct.unpack_from('<QII', g, 96 + 16)
 b = bytearray(g); b[off + size // 2] ^= 0xFF; put('damaged_frame.zyd', b)  # inside frame 1
 put('truncated.zyd', g[:2000])
 PY
+# Crafted headers: fields that pass the checksum but claim more than the file holds, or
+# texture sides the format forbids. A reader opens the first ones without allocating for
+# the claims (memory_test) and refuses the others naming the rule.
+python3 - <<'PY'
+import struct
+def crc32c(data):
+    crc = 0xFFFFFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ (0x82F63B78 if crc & 1 else 0)
+    return crc ^ 0xFFFFFFFF
+def craft(source, name, **fields):
+    b = bytearray(open(source, 'rb').read())
+    offsets = {'encoding': 24, 'textureSize': 28, 'maxVertices': 32, 'maxTriangles': 36, 'maxRecordSize': 44}
+    for field, value in fields.items():
+        struct.pack_into('<I', b, offsets[field], value)
+    struct.pack_into('<I', b, 92, crc32c(bytes(b[:92])))
+    open(name, 'wb').write(bytes(b))
+good_size = len(open('good.zyd', 'rb').read())
+craft('good.zyd', 'crafted_max_vertices.zyd', maxVertices=1 << 21, maxTriangles=1 << 21)
+craft('good_quantised.zyd', 'crafted_max_vertices_quantised.zyd', maxVertices=1 << 21, maxTriangles=1 << 21)
+craft('good.zyd', 'crafted_texture_8192.zyd', textureSize=8192)
+craft('good.zyd', 'crafted_max_record.zyd', maxRecordSize=good_size)
+craft('good.zyd', 'crafted_all_maxima.zyd', maxVertices=1 << 21, maxTriangles=1 << 21, textureSize=8192,
+      maxRecordSize=good_size)
+craft('good_quantised.zyd', 'bad_side_dxt1_5.zyd', textureSize=5)
+craft('good.zyd', 'bad_side_etc1_18.zyd', textureSize=18)
+craft('good.zyd', 'bad_side_astc_2.zyd', encoding=8, textureSize=2)
+craft('good.zyd', 'bad_side_pvrtc4_3.zyd', encoding=6, textureSize=3)
+craft('good.zyd', 'bad_side_pvrtc2_24.zyd', encoding=4, textureSize=24)
+PY

@@ -163,19 +163,63 @@ TEST_F(AudioSourceTest, SoundObjectLivesExactlyAsLongAsItsClip) {
     EXPECT_TRUE(LogTexts(LogLevel::Warning).empty()) << "a source added without a clip stays silent on enabling";
 }
 
-TEST_F(AudioSourceTest, PlayOnAwakeStartsAtTheFirstEnablingAndDisablingStops) {
+// Sets the pitch of the source on its object each time it is enabled, as a random
+// pitch component does; the source's own enabling then plays at that pitch.
+class PitchOnEnable : public Component {
+public:
+    float next = 1;
+    void OnEnable() override {
+        if (auto* source = GetComponent<AudioSource>()) source->pitch = next;
+        next += 0.5f;
+    }
+};
+
+TEST_F(AudioSourceTest, PlayOnAwakeStartsAtEachEnablingAndDisablingStops) {
+    frameTime = 0.1f;
     AudioSource* s = Source(Clip(1.0f, 1000), /*playOnAwake=*/true);
     EXPECT_TRUE(s->IsPlaying());
     Step(2);
+    EXPECT_EQ(s->TimeSamples(), 200);
     s->GetGameObject()->SetActive(false);
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(s->TimeSamples(), 0);
     s->GetGameObject()->SetActive(true);
-    EXPECT_FALSE(s->IsPlaying()) << "only the first enabling plays on its own";
+    EXPECT_TRUE(s->IsPlaying()) << "every enabling plays, not only the first";
+    EXPECT_EQ(s->TimeSamples(), 0);
+    Step();
+    EXPECT_EQ(s->TimeSamples(), 100);
+    // Switching the source itself off and on does the same.
+    s->SetEnabled(false);
+    EXPECT_FALSE(s->IsPlaying());
+    s->SetEnabled(true);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_EQ(s->TimeSamples(), 0);
+
+    // Without playOnAwake an enabling stays silent; a disabled source cannot play.
+    s->playOnAwake = false;
+    s->GetGameObject()->SetActive(false);
+    s->GetGameObject()->SetActive(true);
+    EXPECT_FALSE(s->IsPlaying());
     s->GetGameObject()->SetActive(false);
     s->Play();
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(LogTexts(LogLevel::Warning).size(), 1u);
+}
+
+TEST_F(AudioSourceTest, AReEnabledSoundPlaysAtThePitchDrawnForThatEnabling) {
+    frameTime = 0.1f;
+    GameObject* go = Make("note");
+    auto* s = go->AddComponentWith<AudioSource>([&](AudioSource& a) { a.clip = Clip(10.0f, 1000); });
+    go->AddComponent<PitchOnEnable>();  // enabled after the source: the same frame's pitch
+    Step();
+    EXPECT_FLOAT_EQ(s->pitch, 1);
+    EXPECT_EQ(s->TimeSamples(), 100);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_FLOAT_EQ(s->pitch, 1.5f);
+    Step();
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_EQ(s->TimeSamples(), 150) << "restarted at the new pitch";
 }
 
 class Recorder : public AudioMixListener {

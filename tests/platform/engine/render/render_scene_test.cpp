@@ -2,6 +2,7 @@
 // depth order, render textures, projectors, alpha order, blend shapes.
 #include <gtest/gtest.h>
 
+#include "platform/engine/media/particle_system.h"
 #include "platform/engine/media/projector.h"
 #include "platform/engine/media/render_texture.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
@@ -87,6 +88,55 @@ TEST_F(RenderSceneTest, RenderTextureDrawnByOneCameraIsSampledByAnother) {
     EXPECT_TRUE(Near(AtPoint(-0.5f, 0.5f), {255, 255, 0, 255}));
     EXPECT_TRUE(Near(AtPoint(0.5f, 0.5f), {255, 0, 255, 255}));
     EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(RenderSceneTest, RenderTextureSampledBeforeItsCameraDrawsKeepsTheDrawOnItsOwnTarget) {
+    // The sampling camera draws first: the texture is made while the screen is bound.
+    auto target = std::make_shared<RenderTexture>(8, 8, 16);
+    camera->cullingMask = ~(1 << 9);
+    MakeQuad("screen", QuadMesh(-1, -1, 0, 1, 5), Unlit(Color::White(), target));
+    MakeQuad("red", QuadMesh(0, -1, 1, 1, 5), Unlit(Color(1, 0, 0, 1)));
+    Camera* late = MakeCamera("Late grabber", 1);
+    late->cullingMask = 1 << 9;
+    late->backgroundColor = Color(0, 1, 0, 1);
+    late->targetTexture = target;
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0), {255, 0, 0, 255}));
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0.5f, 0), {255, 0, 0, 255}));
+    // Last frame's green from the texture, drawn before this frame's grab.
+    EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderSceneTest, ParticlesFlyOutAsBillboardsAlongTheSystemsForwardAndFade) {
+    GameObject* go = Make("sparks");
+    go->GetTransform().SetPosition({0, -0.8f, 5});
+    go->GetTransform().SetEulerAngles({-90, 0, 0});  // forward turned to +y: up the screen
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->emission.rateOverTime = 60;
+    frameTime = 0.1f;
+    Step(10);
+    const ParticleBillboards& billboards = renderer->Particles();
+    EXPECT_GT(billboards.Count(*ps), 50u);
+    // Particles leave at 1 unit a second: after a second they reach y = 0.2, none
+    // are far left or right of the narrow cone, and none are below the emitter.
+    int above = 0, sides = 0, below = 0;
+    for (int row = 0; row < kSide; ++row)
+        for (int x = 0; x < kSide; ++x) {
+            if (At(x, row)[0] < 40) continue;
+            const float y = 1 - (static_cast<float>(row) + 0.5f) / kSide * 2;
+            const float px = (static_cast<float>(x) + 0.5f) / kSide * 2 - 1;
+            above += y > -0.5f;
+            sides += std::abs(px) > 0.7f;
+            below += y < -1.0f + 0.05f;
+        }
+    EXPECT_GT(above, 10);
+    EXPECT_EQ(sides, 0);
+    EXPECT_EQ(below, 0);
+    ps->Stop();
+    Step(60);  // past every particle's lifetime
+    EXPECT_EQ(billboards.Count(*ps), 0u);
+    EXPECT_TRUE(Near(AtPoint(0, 0), {0, 0, 0, 255}));
 }
 
 TEST_F(RenderSceneTest, ProjectorThrowsItsTextureOverTheMeshesItsFrustumCovers) {
