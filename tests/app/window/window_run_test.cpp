@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "platform/engine/media/png_file.h"
 #include "tests/app/window/xvfb_server.h"
 
 namespace ardeno::window {
@@ -22,38 +23,79 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WindowRunTest, TheLakeVisitPlaysInAWindowAsItDoesHeadless) {
-    testing::XvfbServer server(640, 700);
-    ASSERT_TRUE(server.Running()) << server.Failure();
-    const fs::path dir = fs::path(::testing::TempDir()) / "window_lake_visit";
-    fs::remove_all(dir);
+// The lake visit's options, run headless or in a window, into its own folder.
+app::RunOptions LakeVisit(const fs::path& dir, bool window) {
     app::RunOptions o;
     o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
     o.assets = ORCHESTRA_ASSETS;
     o.visit = fs::path(SOURCE_ROOT) / "tests/app/data/lake_visit.json";
     o.out = dir / "out";
     o.data = dir / "data";
-    o.screenWidth = 270;
-    o.screenHeight = 585;
+    o.screenWidth = 135;
+    o.screenHeight = 292;
     o.progress = false;
-    o.window = true;
-    std::FILE* sink = std::tmpfile();
-    EXPECT_EQ(app::Run(o, sink, sink), app::kClean);
-    std::fclose(sink);
+    o.framesPng = true;
+    o.window = window;
+    return o;
+}
+
+nlohmann::json Summary(const fs::path& dir) {
     std::ifstream in(dir / "out" / "summary.json");
-    const auto summary = nlohmann::json::parse(in);
-    EXPECT_EQ(summary["expectations"]["failed"], 0);
-    EXPECT_GE(summary["expectations"]["passed"].get<int>(), 5);
-    EXPECT_EQ(summary["answers"]["lakeAnswer"], 4);
-    // The visit's fixed frames, in real time: it ends before frame 300 (10 s at 30 fps).
-    EXPECT_EQ(summary["frames"], 299);
-    EXPECT_GE(summary["wallSeconds"].get<double>(), 9.5);
-    std::ifstream logFile(dir / "out" / "log.txt");
+    return nlohmann::json::parse(in);
+}
+
+// The share of pixels whose colour differs by more than 2 in a channel.
+double Differing(const engine::RgbaImage& a, const engine::RgbaImage& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1;
+    size_t differ = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > 2) {
+                ++differ;
+                break;
+            }
+    return static_cast<double>(differ) / static_cast<double>(a.pixels.size() / 4);
+}
+
+TEST(WindowRunTest, TheLakeVisitInAWindowMakesTheFramesOfTheHeadlessRun) {
+    testing::XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    const fs::path base = fs::path(::testing::TempDir()) / "window_lake_visit";
+    fs::remove_all(base);
+    std::FILE* sink = std::tmpfile();
+    ASSERT_EQ(app::Run(LakeVisit(base / "headless", false), sink, sink), app::kClean);
+    ASSERT_EQ(app::Run(LakeVisit(base / "window", true), sink, sink), app::kClean);
+    std::fclose(sink);
+
+    const auto headless = Summary(base / "headless");
+    const auto window = Summary(base / "window");
+    EXPECT_EQ(window["expectations"]["failed"], 0);
+    EXPECT_EQ(window["expectations"]["passed"], headless["expectations"]["passed"]);
+    EXPECT_EQ(window["answers"]["lakeAnswer"], 4);
+    EXPECT_EQ(window["frames"], headless["frames"]);
+    // In real time: the visit's ten seconds of game time take about ten seconds.
+    EXPECT_GE(window["wallSeconds"].get<double>(), 9.5);
+
+    // The same frames: the card found, the performer, the choice, the fairy (which
+    // differ from each other: a blank run would compare equal too).
+    engine::RgbaImage first, last;
+    ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / "frame_000030.png").string(), first));
+    ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / "frame_000290.png").string(), last));
+    EXPECT_GT(Differing(first, last), 0.05);
+    for (const char* name : {"frame_000030.png", "frame_000100.png", "frame_000200.png", "frame_000290.png"}) {
+        engine::RgbaImage a, b;
+        std::string error;
+        ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / name).string(), a, &error)) << error;
+        ASSERT_TRUE(engine::ReadPng((base / "window" / "out" / "frames" / name).string(), b, &error)) << error;
+        EXPECT_LE(Differing(a, b), 0.01) << name;
+    }
+
+    std::ifstream logFile(base / "window" / "out" / "log.txt");
     const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("Window: OpenGL ES 3"), std::string::npos) << log.substr(0, 2000);
-    EXPECT_NE(log.find("screen 270x585"), std::string::npos);
+    EXPECT_NE(log.find("screen 135x292"), std::string::npos);
     EXPECT_NE(log.find("Sound: dummy, 48000 Hz stereo"), std::string::npos);
-    fs::remove_all(dir);
+    fs::remove_all(base);
 }
 
 TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
