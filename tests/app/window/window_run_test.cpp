@@ -36,6 +36,7 @@ app::RunOptions LakeVisit(const fs::path& dir, bool window) {
     o.progress = false;
     o.framesPng = true;
     o.window = window;
+    o.codecFolder = CODEC_DIR;
     return o;
 }
 
@@ -76,13 +77,15 @@ TEST(WindowRunTest, TheLakeVisitInAWindowMakesTheFramesOfTheHeadlessRun) {
     // In real time: the visit's ten seconds of game time take about ten seconds.
     EXPECT_GE(window["wallSeconds"].get<double>(), 9.5);
 
-    // The same frames: the card found, the performer, the choice, the fairy (which
-    // differ from each other: a blank run would compare equal too).
-    engine::RgbaImage first, last;
-    ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / "frame_000030.png").string(), first));
-    ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / "frame_000290.png").string(), last));
-    EXPECT_GT(Differing(first, last), 0.05);
-    for (const char* name : {"frame_000030.png", "frame_000100.png", "frame_000200.png", "frame_000290.png"}) {
+    // The same frames: before the card is found, then the lake's choice and its
+    // answer. Frames while a volumetric sequence plays are left out: the codec
+    // delivers those on the wall clock, so what they show depends on whether the
+    // machine keeps up with real time, in either run.
+    engine::RgbaImage first, later;
+    ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / "frame_000010.png").string(), first));
+    ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / "frame_000220.png").string(), later));
+    EXPECT_GT(Differing(first, later), 0.05) << "a blank run would compare equal too";
+    for (const char* name : {"frame_000010.png", "frame_000200.png", "frame_000220.png", "frame_000230.png"}) {
         engine::RgbaImage a, b;
         std::string error;
         ASSERT_TRUE(engine::ReadPng((base / "headless" / "out" / "frames" / name).string(), a, &error)) << error;
@@ -112,6 +115,7 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
     o.screenHeight = 260;
     o.seconds = 1.0;
     o.fps = 10;  // a frame count at this rate would be 10 frames
+    o.codecFolder = CODEC_DIR;
     o.progress = false;
     o.window = true;
     std::FILE* sink = std::tmpfile();

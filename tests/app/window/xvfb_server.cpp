@@ -14,11 +14,20 @@
 
 extern char** environ;
 
+#ifndef ARDENO_XVFB_PATH
+#define ARDENO_XVFB_PATH "Xvfb"
+#endif
+
+// LeakSanitizer, in the sanitizer build: SDL's X11 video opens D-Bus (screensaver,
+// input methods) and closes its connections, but libdbus keeps process-wide caches
+// that only dbus_shutdown() frees, which a library must not call for the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace ardeno::window::testing {
 
 XvfbServer::XvfbServer(int width, int height) {
     const char* configured = std::getenv("ARDENO_XVFB");
-    const std::string program = configured && *configured ? configured : "Xvfb";
+    const std::string program = configured && *configured ? configured : ARDENO_XVFB_PATH;
     int fds[2];
     if (pipe(fds) != 0) {
         failure_ = "no pipe for Xvfb";

@@ -10,7 +10,7 @@ namespace ardeno::window::testing {
 
 class XvfbServer {
 public:
-    // Starts Xvfb (the path in $ARDENO_XVFB, else "Xvfb" on PATH) with one screen
+    // Starts Xvfb (the path in $ARDENO_XVFB, else the one the build found) with one screen
     // of width x height; Failure() says why when it did not start.
     XvfbServer(int width = 640, int height = 480);
     ~XvfbServer();
