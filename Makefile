@@ -27,6 +27,7 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
   libfreetype-dev fonts-dejavu-core libsndfile1-dev \
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev \
   libopencv-dev \
+  libsdl2-dev libsdl2-ttf-dev xvfb xauth libx11-dev libxtst-dev \
   libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
 # Only for `make bench`: the codec benchmark's realistic sequence is made from a
 # laser-scanned figure in the geometry library's demo data and a photograph from a

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     runCmd->add_flag("--sound", run.sound, "Write the sound mix as WAV");
     runCmd->add_flag("--real-time", run.realTime, "Run at the frame rate instead of as fast as possible");
     runCmd->add_flag("--quiet", quiet, "No progress line");
+    runCmd->add_flag("--window", run.window, "In a desktop window, in real time, until it is closed (H: help)");
+    runCmd->add_flag("--fullscreen", run.fullscreen, "The window full screen");
+    runCmd->add_option("--camera", run.camera, "With --window: a live camera (/dev/videoN or a video file)");
 
     std::vector<std::string> checkScenes;
     std::string checkAssets;
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
     run.progress = !quiet;
     // A person at a terminal watching in real time may follow links into a browser;
     // batch runs, tests and the demo never start one.
-    run.interactive = run.realTime && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !std::getenv("CI");
+    run.interactive = (run.realTime || run.window) && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !std::getenv("CI");
     // The build puts the codec library in lib/ beside bin/; an installed runner finds
     // it beside itself or on the library path (the bridge's own search).
     std::error_code ec;

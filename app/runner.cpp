@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "app/register_all.h"
 #include "app/run_log.h"
 #include "app/visit_player.h"
+#include "app/window/window_host.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/audio/wav_file_sink.h"
 #include "platform/engine/core/scene_loader.h"
@@ -111,6 +113,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         return bad("--screen must be WxH with sides from 1 to 16384");
     if (o.seconds && !(*o.seconds > 0 && *o.seconds < 1e6)) return bad("--seconds must be above 0");
     if (o.frames && *o.frames <= 0) return bad("--frames must be above 0");
+    if ((o.fullscreen || !o.camera.empty()) && !o.window) return bad("--fullscreen and --camera need --window");
 
     std::vector<engine::FileProblem> problems;
     std::optional<VisitScript> visit;
@@ -120,6 +123,23 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
             PrintProblems(problems, err);
             return kBadRun;
         }
+    }
+
+    // The window first: without a window system the run ends before it starts.
+    std::unique_ptr<window::WindowHost> host;
+    if (o.window) {
+        window::WindowHostOptions w;
+        w.window.title = "ardeno: " + o.scene.filename().string() + " (H: help)";
+        w.window.width = o.screenWidth;
+        w.window.height = o.screenHeight;
+        w.window.fullscreen = o.fullscreen;
+        // A visit's times are game times: its frames are the headless run's.
+        if (visit) w.fixedStep = 1.0 / o.fps;
+        if (visit) w.trackedCamera = visit->trackedCamera;
+        w.cameraSpec = o.camera;
+        std::string error;
+        host = window::WindowHost::Open(w, &error);
+        if (!host) return bad(error);
     }
 
     std::error_code ec;
@@ -188,26 +208,38 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         if (!missing.empty()) return kBadRun;
     }
 
+    if (host) host->Attach(world);
     const float dt = 1.0f / o.fps;
-    long long total = static_cast<long long>(std::ceil(10.0 * o.fps));
+    long long total = host ? std::numeric_limits<long long>::max() : static_cast<long long>(std::ceil(10.0 * o.fps));
     if (o.frames) total = *o.frames;
     else if (o.seconds) total = static_cast<long long>(std::ceil(*o.seconds * o.fps - 1e-6));
     else if (player) total = static_cast<long long>(std::ceil((player->LastStepSeconds(o.fps) + 0.5) * o.fps));
 
-    Progress progress(o.progress ? err : nullptr, o.progress && ::isatty(::fileno(err)), total);
+    // A window's own frames are as long as the display makes them: --seconds is then
+    // game time reached, not a count of frames at --fps.
+    const bool windowSeconds = host && !player && o.seconds && !o.frames;
+    if (windowSeconds) total = std::numeric_limits<long long>::max() - 1;
+    // A window open until closed has no end to count towards: the window is its progress.
+    const bool endless = total >= std::numeric_limits<long long>::max() - 1;
+    Progress progress(o.progress && !endless ? err : nullptr, o.progress && ::isatty(::fileno(err)), total);
     const auto start = std::chrono::steady_clock::now();
     long long frame = 0;
     auto frameStart = std::chrono::steady_clock::now();
     const auto step = std::chrono::duration<double>(static_cast<double>(dt));
     while (frame < total && !(player && player->Ended())) {
+        if (windowSeconds && world.GetTime().time >= *o.seconds - 1e-6) break;
+        if (host && !host->BeginFrame()) break;
+        const float frameTime = host ? host->FrameTime() : dt;
         if (player) {
-            player->BeforeFrame(dt);
+            player->BeforeFrame(frameTime);
             if (player->Ended()) break;
         }
-        world.Step(dt);
+        world.Step(frameTime);
         ++frame;
         progress.Frame(frame, world.GetTime().time);
-        if (o.realTime) {
+        if (host) {
+            host->EndFrame();  // shows the frame and keeps the pace of the display
+        } else if (o.realTime) {
             std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(dt)));
         } else if (SequencePlaying(world)) {
             // The codec delivers frames on the wall clock: while a sequence plays, a

@@ -33,6 +33,11 @@ struct RunOptions {
     bool realTime = false;
     bool interactive = false;            // a person at a terminal: open-URL may start a browser
     bool progress = true;
+    // In a desktop window (app/window) in real time, until the window is closed
+    // unless a length or a visit script says otherwise.
+    bool window = false;
+    bool fullscreen = false;
+    std::string camera;                  // a live camera for the window (device or video file)
 };
 
 // $XDG_DATA_HOME/ardeno, else $HOME/.local/share/ardeno.

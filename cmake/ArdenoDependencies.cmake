@@ -73,3 +73,15 @@ add_library(deps_opencv INTERFACE)
 target_link_libraries(deps_opencv INTERFACE
   opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
 add_library(deps::opencv ALIAS deps_opencv)
+
+# The desktop window (app/window): SDL2 for the window, its GL ES context, input
+# and the sound device; SDL2_ttf for the help overlay's text. The window tests run
+# on their own Xvfb server and press keys and buttons through the XTEST extension.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf)
+add_library(deps::sdl2 ALIAS PkgConfig::SDL2)
+pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
+add_library(deps::xtest ALIAS PkgConfig::XTEST)
+find_program(ARDENO_XVFB Xvfb)
+if(NOT ARDENO_XVFB)
+  message(FATAL_ERROR "Xvfb not found: run `make deps` (xvfb)")
+endif()

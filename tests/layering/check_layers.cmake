@@ -35,6 +35,7 @@ set(UNITS
   playback
   game
   statemachine
+  app/window
   app)
 
 set(ENGINE_ALL platform/engine/core platform/engine/media platform/engine/audio
@@ -67,7 +68,9 @@ set(ALLOW_playback/codec_bridge ${PLATFORM} codec)
 set(ALLOW_playback ${PLATFORM} playback/codec_bridge)
 set(ALLOW_game ${PLATFORM} tracking playback playback/codec_bridge)
 set(ALLOW_statemachine ${PLATFORM} tracking playback playback/codec_bridge game)
-set(ALLOW_app ${PLATFORM} tracking playback playback/codec_bridge game statemachine)
+# The desktop window is a host of the engine: it knows the platform layers only.
+set(ALLOW_app/window ${PLATFORM})
+set(ALLOW_app ${PLATFORM} tracking playback playback/codec_bridge game statemachine app/window)
 
 # The unit of a repository-relative path (longest matching folder), or "" if none.
 function(unit_of path out)

@@ -1,0 +1,101 @@
+// The window's live camera on a generated video: the card seen in the frames shows
+// its target, the picture for the window's corner, and the refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <opencv2/imgproc.hpp>
+
+#include "app/window/live_camera.h"
+#include "platform/ar/image_target.h"
+#include "platform/ar/vision/testing/synthetic_images.h"
+#include "platform/ar/vision/testing/synthetic_video.h"
+#include "platform/ar/vision/testing/synthetic_view.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/testing/world_fixture.h"
+
+namespace ardeno::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LiveCameraTest : public engine::testing::WorldFixture {
+protected:
+    void SetUp() override {
+        folder = fs::current_path() / "live_camera_data" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder / "cards");
+        picture = ar::testing::MakeCardPicture(41);
+        cv::Mat rgba;
+        cv::cvtColor(picture, rgba, cv::COLOR_BGR2RGBA);
+        ASSERT_TRUE(engine::WritePng((folder / "cards" / "lake.png").string(),
+                                     {rgba.cols, rgba.rows, std::vector<std::uint8_t>(rgba.datastart, rgba.dataend)}));
+        camera = Make("ARCamera");
+        camera->tag = "MainCamera";
+        camera->AddComponent<engine::Camera>();
+        card = Make("LakeCard");
+        card->AddComponentWith<ar::ImageTarget>([](ar::ImageTarget& t) {
+            t.imageName = "lake";
+            t.widthMeters = 0.12f;
+        });
+        card->SetActive(false);
+        Step();
+    }
+    // Frames of clutter, then the card held in front of the camera.
+    std::string Video(int empty, int withCard) {
+        const auto k = ar::CameraIntrinsics::FromFieldOfView(640, 480);
+        const cv::Mat background = ar::testing::MakeClutter(43);
+        ar::testing::PlacedCard placed{picture, 0.12, {0.3, 0.1, 0.05}, {0.01, -0.005, 0.3}};
+        std::vector<cv::Mat> frames;
+        for (int i = 0; i < empty + withCard; ++i) {
+            std::vector<ar::testing::PlacedCard> cards;
+            if (i >= empty) cards.push_back(placed);
+            ar::testing::ViewConditions c;
+            c.seed = static_cast<std::uint32_t>(i + 1);
+            frames.push_back(ar::testing::RenderView(background, cards, k, c));
+        }
+        const std::string path = (folder / "camera.avi").string();
+        EXPECT_TRUE(ar::testing::WriteMjpgVideo(path, frames));
+        return path;
+    }
+
+    fs::path folder;
+    cv::Mat picture;
+    engine::GameObject* camera = nullptr;
+    engine::GameObject* card = nullptr;
+};
+
+TEST_F(LiveCameraTest, TheCardInTheCamerasFramesShowsItsTarget) {
+    const std::string video = Video(3, 10);
+    std::string error;
+    auto live = LiveCamera::Open(*world, video, (folder / "cards").string(), &error);
+    ASSERT_TRUE(live) << error;
+    EXPECT_EQ(live->CardsKnown(), 1);
+    int frames = 0;
+    while (live->NextFrame()) {
+        Step();
+        ++frames;
+        if (frames == 3) {
+            EXPECT_FALSE(card->ActiveSelf()) << "no card in the first frames";
+        }
+    }
+    EXPECT_EQ(frames, 13);
+    EXPECT_TRUE(card->ActiveSelf()) << "the card held in view is tracked";
+    // The corner picture: the frame scaled to 320 wide, RGBA.
+    EXPECT_EQ(live->Picture().width, 320);
+    EXPECT_EQ(live->Picture().height, 240);
+    EXPECT_EQ(live->Picture().pixels.size(), 320u * 240u * 4u);
+    EXPECT_FALSE(live->NextFrame()) << "the video has ended";
+}
+
+TEST_F(LiveCameraTest, ACameraThatDoesNotOpenOrNoCardsToFindIsRefusedInOneLine) {
+    std::string error;
+    EXPECT_FALSE(LiveCamera::Open(*world, (folder / "missing.avi").string(), (folder / "cards").string(), &error));
+    EXPECT_EQ(error.rfind("the camera '", 0), 0u) << error;
+    const std::string video = Video(1, 0);
+    EXPECT_FALSE(LiveCamera::Open(*world, video, (folder / "no-such-cards").string(), &error));
+    EXPECT_EQ(error.rfind("no card to look for", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace ardeno::window
