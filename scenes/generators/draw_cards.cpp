@@ -149,6 +149,25 @@ bool Card(const std::filesystem::path& folder, const char* name, const char* tit
     return ok;
 }
 
+// The face of the content's buttons and keys: white, so that each sprite's colour
+// tints it, with a grey rim that keeps neighbouring faces apart.
+bool Panel(const std::filesystem::path& folder) {
+    constexpr int kPanel = 64;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPanel, kPanel);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 5, 5, kPanel - 10, kPanel - 10);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const std::filesystem::path tmp = folder / "panel.png.tmp";
+    const bool ok = cairo_surface_write_to_png(surface, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (ok) std::filesystem::rename(tmp, folder / "panel.png");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +178,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     const bool ok = Card(out, "lake", "LAKE", 0x5a3c, Lake) && Card(out, "forest", "FOREST", 0x93e1, Forest) &&
-                    Card(out, "desert", "DESERT", 0x2f76, Desert) && Card(out, "concert", "CONCERT", 0xc4a9, Concert);
+                    Card(out, "desert", "DESERT", 0x2f76, Desert) && Card(out, "concert", "CONCERT", 0xc4a9, Concert) && Panel(out);
     // Cairo's and fontconfig's caches live for the process; they are handed back so
     // that leak checks of sanitised builds see a clean exit.
     cairo_debug_reset_static_data();
@@ -168,6 +187,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_cards: cannot write the cards into %s\n", out.c_str());
         return 1;
     }
-    std::printf("draw_cards: 4 cards in %s\n", out.c_str());
+    std::printf("draw_cards: 4 cards and the button panel in %s\n", out.c_str());
     return 0;
 }
