@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -181,11 +182,14 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         return kBadRun;
     }
 
-    // The renderer draws only when a run asks for pictures; screenshots of a plain run
-    // show the screen's own fill (backgrounds and GUI boxes).
+    // The renderer draws only when a run asks for pictures: frames, a video, or a
+    // visit that takes screenshots (which show what the user would see).
     std::shared_ptr<engine::Mp4FileSink> video;
     std::shared_ptr<engine::WavFileSink> sound;
-    if (o.framesPng || o.video) {
+    const bool visitShoots =
+        visit && std::any_of(visit->steps.begin(), visit->steps.end(),
+                             [](const VisitStep& s) { return s.action == VisitAction::Screenshot; });
+    if (o.framesPng || o.video || visitShoots) {
         auto& renderer = world.GetSystem<engine::RenderSystem>();
         if (o.framesPng) renderer.AddFrameSink(std::make_shared<engine::PngFrameSink>((outDir / "frames").string()));
         if (o.video) {

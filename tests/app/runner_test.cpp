@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "platform/engine/media/png_file.h"
 
 namespace ardeno::app {
 namespace {
@@ -67,6 +68,27 @@ protected:
     RunOptions options;
     std::string outText, errText;
 };
+
+TEST_F(RunnerTest, AVisitsScreenshotsShowTheDrawnFrameWithoutVideoOrFrames) {
+    Write("drawn.json", R"({"objects": [
+        {"name": "ARCamera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Sign", "position": [0, 0, 2], "components": [
+          {"type": "TextMesh", "text": "WWWW", "characterSize": 0.5, "color": [1, 1, 1, 1]}]}]})");
+    Write("visit.json", R"({"steps": [{"at": 0.1, "screenshot": "drawn"}]})");
+    options.scene = dir / "drawn.json";
+    options.visit = dir / "visit.json";
+    ASSERT_EQ(Run(), kClean) << errText;
+    engine::RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(engine::ReadPng((dir / "out" / "screenshots" / "drawn.png").string(), image, &error)) << error;
+    ASSERT_FALSE(image.pixels.empty());
+    // The clear colour fills the corner; the text's pixels differ from it.
+    const std::uint8_t* corner = image.pixels.data();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        if (std::abs(int(image.pixels[i]) - int(corner[0])) > 40) ++differing;
+    EXPECT_GT(differing, 0u) << "a screenshot of a plain run shows what is drawn, not only the background";
+}
 
 TEST_F(RunnerTest, ARelativeOutputFolderHoldsTheScreenshots) {
     Write("visit.json", R"({"steps": [{"at": 0.1, "screenshot": "first"}]})");
