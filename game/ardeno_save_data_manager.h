@@ -2,6 +2,7 @@
 // answer file <persistent data path>/settings/instruments-setting.txt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -45,6 +46,15 @@ public:
     std::int32_t GetLakeAnswer() const { return static_cast<std::int32_t>(_data.lakeAnswer); }
     std::int32_t GetForestAnswer() const { return static_cast<std::int32_t>(_data.forestAnswer); }
     std::int32_t GetDesertAnswer() const { return static_cast<std::int32_t>(_data.desertAnswer); }
+    // The three answers with their area's name, lake first, for the components that
+    // act on each in turn.
+    struct AreaAnswer {
+        const char* area;
+        std::int32_t answer;
+    };
+    std::array<AreaAnswer, 3> AreaAnswers() const {
+        return {{{"lake", GetLakeAnswer()}, {"forest", GetForestAnswer()}, {"desert", GetDesertAnswer()}}};
+    }
     void SetLakeAnswer(std::int32_t instrumentIndex);
     void SetForestAnswer(std::int32_t instrumentIndex);
     void SetDesertAnswer(std::int32_t instrumentIndex);

@@ -17,12 +17,7 @@ void ConcertInstrumentSetup::SetupBySettingData() {
         engine::LogError(who + ": no answer store; the players are left as they are");
         return;
     }
-    const struct {
-        const char* area;
-        std::int32_t answer;
-    } answers[] = {{"lake", store->GetLakeAnswer()},
-                   {"forest", store->GetForestAnswer()},
-                   {"desert", store->GetDesertAnswer()}};
+    const auto answers = store->AreaAnswers();
     for (const auto& a : answers)
         if (!InstrumentSlot(a.answer, instrumentPlayers.size()))
             engine::LogError(who + ": the " + a.area + " answer " + std::to_string(a.answer) + " has no player among " +

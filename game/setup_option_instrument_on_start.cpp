@@ -17,12 +17,7 @@ void SetupOptionInstrumentOnStart::Start() {
         engine::LogError(who + ": no answer store; no option button marked");
         return;
     }
-    const struct {
-        const char* area;
-        std::int32_t answer;
-    } answers[] = {{"lake", store->GetLakeAnswer()},
-                   {"forest", store->GetForestAnswer()},
-                   {"desert", store->GetDesertAnswer()}};
+    const auto answers = store->AreaAnswers();
     for (const auto& a : answers) {
         const auto slot = InstrumentSlot(a.answer, optionButtons.size());
         if (!slot) {
