@@ -12,6 +12,7 @@
 #include "codec/format/sequence_file.h"
 #include "codec/io/http_source.h"
 #include "tests/codec/fault_server.h"
+#include "tests/codec/served_sequence_fixture.h"
 #include "tests/codec/memory_meter.h"
 #include "tests/codec/test_sequences.h"
 
@@ -23,16 +24,8 @@ using std::chrono::milliseconds;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-class HttpFaults : public ::testing::Test {
+class HttpFaults : public ServedSequenceFixture {
 protected:
-    void SetUp() override {
-        SynthParams params;
-        params.frames = 30;
-        WriteSynth(dir.Path("seq.zyd"), params);
-        server = std::make_unique<FaultServer>(ReadBytes(dir.Path("seq.zyd")));
-        setenv("ZYD_CACHE_DIR", dir.Path("cache").c_str(), 1);
-        setenv("ZYD_HTTP_OPEN_TIMEOUT_MS", "1000", 1);
-    }
     void TearDown() override {
         for (int key : keys) DestroySequence(key);
     }
@@ -46,8 +39,6 @@ protected:
         if (key) keys.push_back(key);
         return key;
     }
-    TempDir dir;
-    std::unique_ptr<FaultServer> server;
     std::vector<int> keys;
 };
 

@@ -13,21 +13,14 @@
 #include "codec/io/http_source.h"
 #include "codec/format/sequence_file.h"
 #include "tests/codec/fault_server.h"
+#include "tests/codec/served_sequence_fixture.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
 namespace {
 
-class HttpSourceTest : public ::testing::Test {
+class HttpSourceTest : public ServedSequenceFixture {
 protected:
-    void SetUp() override {
-        SynthParams params;
-        params.frames = 30;
-        WriteSynth(dir.Path("seq.zyd"), params);
-        server = std::make_unique<FaultServer>(ReadBytes(dir.Path("seq.zyd")));
-        setenv("ZYD_CACHE_DIR", dir.Path("cache").c_str(), 1);
-        setenv("ZYD_HTTP_OPEN_TIMEOUT_MS", "1000", 1);
-    }
     // Reads every frame through a fresh source (checksums included); true when all were good.
     bool ReadAll(const std::string& url, bool keep = false, int downloadSize = 64 << 10) {
         std::string error;
@@ -50,8 +43,6 @@ protected:
         return all;
     }
     std::vector<uint8_t> Sequence() { return ReadBytes(dir.Path("seq.zyd")); }
-    TempDir dir;
-    std::unique_ptr<FaultServer> server;
 };
 
 TEST_F(HttpSourceTest, ReadsEveryFrameWithRangeRequests) {

@@ -47,13 +47,6 @@ protected:
         Make("Panel", canvas)->AddComponentWith<SetupOptionInstrumentOnStart>(
             [&](SetupOptionInstrumentOnStart& s) { s.optionButtons = buttons; });
     }
-    void Click(engine::Vector2 at) {
-        world->GetInput().SetMousePosition(at);
-        world->GetInput().PressMouse(0);
-        Step();
-        world->GetInput().ReleaseMouse(0);
-        Step();
-    }
 };
 
 TEST_F(OptionPanelUiTest, ClickingAnOptionStoresItAndTheNextPanelMarksIt) {

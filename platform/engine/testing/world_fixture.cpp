@@ -19,6 +19,23 @@ void WorldFixture::Step(int n) {
     for (int i = 0; i < n; ++i) world->Step(frameTime);
 }
 
+void WorldFixture::Press(Vector2 at) {
+    world->GetInput().SetMousePosition(at);
+    world->GetInput().PressMouse(0);
+    Step();
+}
+
+void WorldFixture::Release(Vector2 at) {
+    world->GetInput().SetMousePosition(at);
+    world->GetInput().ReleaseMouse(0);
+    Step();
+}
+
+void WorldFixture::Click(Vector2 at) {
+    Press(at);
+    Release(at);
+}
+
 void WorldFixture::StepSeconds(float seconds) {
     const float end = world->GetTime().time + seconds;
     while (world->GetTime().time + 1e-6f < end) world->Step(frameTime);

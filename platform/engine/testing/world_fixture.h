@@ -22,6 +22,11 @@ protected:
     // Steps n frames of frameTime seconds each.
     void Step(int n = 1);
     void StepSeconds(float seconds);  // whole frames until at least that much time passed
+    // The left mouse button (and so the first touch's emulation) at a screen point,
+    // each a frame: pressed, released, or both in turn.
+    void Press(Vector2 at);
+    void Release(Vector2 at);
+    void Click(Vector2 at);
 
     std::vector<std::string> LogTexts() const { return log->Texts(); }
     std::vector<std::string> LogTexts(LogLevel level) const { return log->Texts(level); }

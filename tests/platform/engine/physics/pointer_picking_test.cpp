@@ -55,16 +55,6 @@ protected:
         calls->clear();
         return out;
     }
-    void Press(Vector2 at) {
-        world->GetInput().SetMousePosition(at);
-        world->GetInput().PressMouse(0);
-        Step();
-    }
-    void Release(Vector2 at) {
-        world->GetInput().SetMousePosition(at);
-        world->GetInput().ReleaseMouse(0);
-        Step();
-    }
 };
 
 TEST_F(PointerPickingTest, PressGoesToTheNearestAndReleaseToThePressedObjectWherever) {

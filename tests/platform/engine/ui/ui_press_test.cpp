@@ -53,20 +53,6 @@ protected:
         rt->SetAnchoredPosition(position);
         return rt;
     }
-    void Press(Vector2 at) {
-        world->GetInput().SetMousePosition(at);
-        world->GetInput().PressMouse(0);
-        Step();
-    }
-    void Release(Vector2 at) {
-        world->GetInput().SetMousePosition(at);
-        world->GetInput().ReleaseMouse(0);
-        Step();
-    }
-    void Click(Vector2 at) {
-        Press(at);
-        Release(at);
-    }
     // Only the pointer hooks, in order.
     Calls Pointer() {
         Calls out;
