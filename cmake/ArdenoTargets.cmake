@@ -31,8 +31,14 @@ function(ardeno_test name)
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # ENV "A=1;B=2" sets every listed variable. It goes through `cmake -E env` as the
+  # binary's launcher rather than the ENVIRONMENT test property: gtest_discover_tests
+  # splits a list-valued property into property/value pairs and keeps only the first.
+  if(ARG_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENV}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
