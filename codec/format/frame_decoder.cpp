@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "codec/format/normal_rebuild.h"
 #include "codec/format/stream_bounds.h"
 
 namespace zyd {
@@ -76,6 +77,10 @@ const char* FrameErrorText(FrameError error) {
             return "raw vertex stream has the wrong size";
         case FrameError::UnexpectedMethod:
             return "unexpected stream method";
+        case FrameError::ReferenceMissing:
+            return "the frame before was not decoded";
+        case FrameError::ReferenceMismatch:
+            return "predicted frame does not fit the frame before";
     }
     return "unknown frame error";
 }
@@ -114,10 +119,19 @@ void FrameDecoder::Grow(Model* out) {
         if (s == 4 && e.method == StreamMethod::Raw) continue;  // unwrapped straight into the slot
         if (e.wrap != StreamWrap::None && scratch[s].size() < e.unwrappedSize) scratch[s].resize(e.unwrappedSize);
     }
-    if (header.profile == GeometryProfile::Quantised) {
+    if (header.profile != GeometryProfile::Lossless) {
         const size_t need[3] = {size_t(v) * 8, size_t(v) * 4, size_t(v) * 4};
         for (int i = 0; i < 3; ++i)
             if (quantised[i].size() < need[i]) quantised[i].resize(need[i]);
+    }
+    if (header.profile == GeometryProfile::Stream) {
+        auto grow = [](auto& vec, size_t n) {
+            if (vec.size() < n) vec.resize(n);
+        };
+        grow(referencePositions, size_t(v) * 4);
+        grow(referenceNormals, size_t(v) * 4);
+        grow(referenceUvs, size_t(v) * 2);
+        grow(referenceIndices, size_t(record.triangleCount) * 3);
     }
 }
 
@@ -152,6 +166,11 @@ FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data
 FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const {
     const uint32_t nv = record.vertexCount;
     const size_t count = size_t(record.triangleCount) * 3, size = e.unwrappedSize;
+    if (e.method == StreamMethod::Kept) {  // stream profile: checked against the reference already
+        if (header.profile != GeometryProfile::Stream) return FrameError::UnexpectedMethod;
+        if (count) std::memcpy(out->indices.data(), referenceIndices.data(), count * 4);
+        return FrameError::None;
+    }
     if (e.method == StreamMethod::NarrowIndex) {
         if (size != count * 2) return FrameError::IndexSize;
         // Widening and the range check in one pass over the bytes.
@@ -187,6 +206,18 @@ FrameError FrameDecoder::DecodeVertices(StreamKind kind, const StreamEntry& e, c
     float* dst = kind == StreamKind::Positions ? out->positions.data()
                  : kind == StreamKind::Uvs     ? out->uvs.data()
                                                : out->normals.data();
+    if (header.profile == GeometryProfile::Stream) {  // methods checked by CheckStreamFrame
+        if (kind == StreamKind::Positions) return DecodeStreamPositions(e, data, dst);
+        if (kind == StreamKind::Normals) return DecodeStreamNormals(e, data, dst);
+        if (e.method == StreamMethod::Kept) {
+            if (nv) std::memcpy(dst, referenceUvs.data(), size_t(nv) * 8);
+            return FrameError::None;
+        }
+        if (nv == 0 && size == 0) return FrameError::None;
+        const FrameError uv = DecodeQuantisedVertices(kind, e, data, dst);
+        if (uv == FrameError::None && nv) std::memcpy(referenceUvs.data(), dst, size_t(nv) * 8);
+        return uv;
+    }
     const size_t dims = kind == StreamKind::Uvs ? 2 : 3;
     // A frame without vertices (a hidden or empty model) has empty vertex streams; files
     // written before that carry the codec's encoding of no vertices, which decodes as such.
@@ -230,6 +261,81 @@ FrameError FrameDecoder::DecodeQuantisedVertices(StreamKind kind, const StreamEn
     return FrameError::None;
 }
 
+FrameError FrameDecoder::DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, float* dst) {
+    const uint32_t nv = record.vertexCount;
+    if (nv == 0) return e.unwrappedSize == 0 ? FrameError::None : FrameError::VertexDamaged;
+    uint16_t* ref = referencePositions.data();
+    if (e.method == StreamMethod::QuantisedVertex) {
+        if (meshopt_decodeVertexBuffer(ref, nv, 8, data, e.unwrappedSize) != 0) return FrameError::VertexDamaged;
+    } else {
+        auto* delta = reinterpret_cast<uint16_t*>(quantised[0].data());
+        if (meshopt_decodeVertexBuffer(delta, nv, 8, data, e.unwrappedSize) != 0) return FrameError::VertexDamaged;
+        for (size_t i = 0; i < size_t(nv) * 4; ++i) {
+            const uint16_t z = delta[i];
+            ref[i] = uint16_t(ref[i] + uint16_t((z >> 1) ^ uint16_t(0u - (z & 1u))));
+        }
+    }
+    const Quantisation& q = record.quant;
+    for (size_t i = 0; i < nv; ++i)
+        for (int d = 0; d < 3; ++d) dst[i * 3 + d] = q.positionMin[d] + float(ref[i * 4 + d]) * q.positionScale[d];
+    return FrameError::None;
+}
+
+FrameError FrameDecoder::DecodeStreamNormals(const StreamEntry& e, const uint8_t* data, float* dst) {
+    const uint32_t nv = record.vertexCount;
+    if (e.method == StreamMethod::Rebuilt) return FrameError::None;  // after positions and indices
+    if (nv == 0) return e.unwrappedSize == 0 ? FrameError::None : FrameError::VertexDamaged;
+    int8_t* ref = referenceNormals.data();
+    auto* tmp = reinterpret_cast<int8_t*>(quantised[2].data());
+    if (e.method == StreamMethod::QuantisedVertex) {
+        if (meshopt_decodeVertexBuffer(ref, nv, 4, data, e.unwrappedSize) != 0) return FrameError::VertexDamaged;
+    } else {
+        if (meshopt_decodeVertexBuffer(tmp, nv, 4, data, e.unwrappedSize) != 0) return FrameError::VertexDamaged;
+        for (size_t i = 0; i < size_t(nv) * 4; ++i) {
+            const auto z = uint8_t(tmp[i]);
+            ref[i] = int8_t(uint8_t(uint8_t(ref[i]) + uint8_t((z >> 1) ^ uint8_t(0u - (z & 1u)))));
+        }
+    }
+    std::memcpy(tmp, ref, size_t(nv) * 4);
+    meshopt_decodeFilterOct(tmp, nv, 4);
+    constexpr float k = 1.0f / 127.0f;
+    for (size_t i = 0; i < nv; ++i)
+        for (int d = 0; d < 3; ++d) dst[i * 3 + d] = float(tmp[i * 4 + d]) * k;
+    return FrameError::None;
+}
+
+FrameError FrameDecoder::CheckStreamFrame() const {
+    const StreamEntry* st = record.streams;
+    auto empty = [](const StreamEntry& e) { return e.storedSize == 0 && e.unwrappedSize == 0; };
+    const StreamMethod pos = st[0].method, uv = st[1].method, nrm = st[2].method, idx = st[3].method;
+    const bool rebuilt = nrm == StreamMethod::Rebuilt;
+    if (rebuilt != ((header.flags & kFlagNormalsRebuilt) != 0) || (rebuilt && !empty(st[2])))
+        return FrameError::UnexpectedMethod;
+    if (st[4].method != StreamMethod::Raw) return FrameError::UnexpectedMethod;
+    if (!record.predicted) {
+        if (pos != StreamMethod::QuantisedVertex || uv != StreamMethod::QuantisedVertex ||
+            (!rebuilt && nrm != StreamMethod::QuantisedVertex) ||
+            (idx != StreamMethod::MeshoptIndex && idx != StreamMethod::MeshoptSequence))
+            return FrameError::UnexpectedMethod;
+        return FrameError::None;
+    }
+    if (pos != StreamMethod::PredictedDelta || uv != StreamMethod::Kept || idx != StreamMethod::Kept ||
+        (!rebuilt && nrm != StreamMethod::PredictedDelta) || !empty(st[1]) || !empty(st[3]))
+        return FrameError::UnexpectedMethod;
+    if (referenceFrame < 0 || uint64_t(referenceFrame) + 1 != record.frameNumber) return FrameError::ReferenceMissing;
+    // The deltas are on the reference's grid, over its vertices and triangles.
+    if (record.vertexCount != reference.vertexCount || record.triangleCount != reference.triangleCount ||
+        std::memcmp(&record.quant, &reference.quant, sizeof(Quantisation)) != 0)
+        return FrameError::ReferenceMismatch;
+    return FrameError::None;
+}
+
+bool FrameDecoder::IsPredicted(std::span<const uint8_t> bytes) const {
+    RecordHeader r;
+    std::string ignored;
+    return ParseRecordHeader(bytes, header, &r, &ignored) && r.predicted;
+}
+
 FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out) {
     const uint8_t* data = nullptr;
     bool done = false;
@@ -261,6 +367,10 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     out->vertexCount = 0;
     out->triangleCount = 0;
     lastError = FrameError::None;
+    const bool stream = header.profile == GeometryProfile::Stream;
+    // Whatever happens below, a stream frame that fails leaves no reference to build on.
+    const int64_t before = referenceFrame;
+    referenceFrame = -1;
     if (!ParseRecordHeader(bytes, header, &record, error)) {
         lastError = FrameError::RecordHeader;
         return false;
@@ -270,6 +380,12 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         *error = FrameErrorText(e);
         return false;
     };
+    if (stream) {
+        referenceFrame = before;
+        const FrameError fits = CheckStreamFrame();
+        referenceFrame = -1;
+        if (fits != FrameError::None) return fail(fits);
+    }
     // Positions and normals here, the rest on the helper: with narrow indices the
     // two halves take about the same time (measured on the 30k frame).
     Job vertexJob{this, {}, out, 0b00101, FrameError::None};
@@ -297,6 +413,15 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     }
     if (vertexJob.error != FrameError::None) return fail(vertexJob.error);
     if (restJob.error != FrameError::None) return fail(restJob.error);
+    if (stream) {
+        if (record.streams[2].method == StreamMethod::Rebuilt)
+            RebuildNormals(out->positions.data(), record.vertexCount, out->indices.data(), record.triangleCount,
+                           out->normals.data());
+        if (!record.predicted && record.triangleCount)
+            std::memcpy(referenceIndices.data(), out->indices.data(), size_t(record.triangleCount) * 12);
+        reference = record;
+        referenceFrame = record.frameNumber;
+    }
     out->vertexCount = record.vertexCount;
     out->triangleCount = record.triangleCount;
     return true;

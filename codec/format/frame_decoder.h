@@ -28,6 +28,8 @@ enum class FrameError {
     VertexDamaged,         // "vertex stream damaged"
     RawVertexSize,         // "raw vertex stream has the wrong size"
     UnexpectedMethod,      // "unexpected stream method"
+    ReferenceMissing,      // "the frame before was not decoded" (stream profile)
+    ReferenceMismatch,     // "predicted frame does not fit the frame before"
 };
 const char* FrameErrorText(FrameError error);
 
@@ -40,14 +42,23 @@ public:
     explicit FrameDecoder(const SequenceHeader& header);
 
     // Decodes `record` into `out`, whose arrays grow to the frame's counts (Model::Fit)
-    // once the record's sizes have been checked against them. With a helper, normals,
+    // once the record's sizes have been checked against them. With a helper, UVs,
     // indices and texture are decoded on the helper's thread while this one does
-    // positions and UVs. Returns false with `error` on any damage (bad table, codec
+    // positions and normals. Returns false with `error` on any damage (bad table, codec
     // failure, index out of range, sizes that disagree); `out`'s counts are then 0 and
     // LastError() names the fault. The record may be untrusted.
+    //
+    // Stream profile: the decoder keeps the last frame it decoded as the reference of the
+    // next. A predicted frame decodes only right after its frame before (ReferenceFrame()
+    // == its number - 1), else ReferenceMissing; any failure forgets the reference, so
+    // nothing after a damaged frame decodes until the next key frame.
     bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper, std::string* error);
     // The fault of the last Decode; None after a success.
     FrameError LastError() const { return lastError; }
+    // The frame held as reference (stream profile), -1 when none.
+    int64_t ReferenceFrame() const { return referenceFrame; }
+    // Whether `record`'s prefix names a predicted frame (false for anything unreadable).
+    bool IsPredicted(std::span<const uint8_t> record) const;
 
 private:
     struct Job;
@@ -63,6 +74,11 @@ private:
     FrameError DecodeQuantisedVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, float* dst);
     // Checks every stream's sizes against the record's counts before anything grows.
     FrameError CheckStreamSizes(const uint8_t* payloads[kStreamCount]) const;
+    // Stream profile: which methods each stream may have in a key or a predicted frame,
+    // and that a predicted frame fits its reference.
+    FrameError CheckStreamFrame() const;
+    FrameError DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, float* dst);
+    FrameError DecodeStreamNormals(const StreamEntry& e, const uint8_t* data, float* dst);
     void Grow(Model* out);
 
     SequenceHeader header;
@@ -71,6 +87,13 @@ private:
     FrameError lastError = FrameError::None;
     std::vector<uint8_t> scratch[kStreamCount];  // unwrapped stream bytes
     std::vector<uint8_t> quantised[3];           // integer vertex data before dequantisation
+    // The stream profile's reference: the frame before, as integers on its grid.
+    int64_t referenceFrame = -1;
+    RecordHeader reference;
+    std::vector<uint16_t> referencePositions;  // 4 per vertex
+    std::vector<int8_t> referenceNormals;      // 4 per vertex, octahedral before its filter
+    std::vector<float> referenceUvs;
+    std::vector<uint32_t> referenceIndices;
 };
 
 }  // namespace zyd

@@ -23,6 +23,19 @@ struct EncodeOptions {
     // vertex fetch order, or the input's own. False keeps the input's order (for a
     // caller that maps stored vertices back to its own).
     bool chooseOrder = true;
+
+    // Stream profile only. Positions go onto one grid for the whole sequence: its box
+    // (every frame must lie inside; `zyd encode` measures it in a first pass) and the
+    // largest position error allowed, in model units, choose the bits per axis (at most
+    // 16). Key frames come at least every keyInterval frames (1 .. kMaxKeyInterval) and
+    // wherever the topology (counts, triangles, UVs) changes. rebuildNormals stores no
+    // normals: the decoder makes them from positions and triangles.
+    float maxPositionError = 0.0005f;
+    float boxMin[3] = {0, 0, 0};
+    float boxMax[3] = {0, 0, 0};
+    bool boxGiven = false;
+    uint32_t keyInterval = 30;
+    bool rebuildNormals = false;
 };
 
 // What encoding one frame measured; the writer folds these into the header.
@@ -33,6 +46,7 @@ struct EncodeStats {
     size_t geometryRawBytes = 0;
     size_t geometryStoredBytes = 0;
     size_t textureStoredBytes = 0;
+    bool keyFrame = true;  // stream profile: false for a frame coded against the one before
 };
 
 // Encodes `model` (counts == array sizes / 3 or 2; texture exactly

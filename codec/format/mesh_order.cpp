@@ -3,19 +3,33 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
+
 namespace zyd {
+
+void CodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices) {
+    const size_t nv = m.vertexCount, ni = size_t(m.triangleCount) * 3;
+    remap->resize(nv);
+    orderedIndices->assign(m.indices.begin(), m.indices.begin() + long(ni));
+    if (nv == 0 || ni == 0) {
+        for (size_t i = 0; i < nv; ++i) (*remap)[i] = uint32_t(i);
+        return;
+    }
+    std::vector<uint32_t> indices(ni);
+    meshopt_optimizeVertexCache(indices.data(), m.indices.data(), ni, nv);
+    size_t used = meshopt_optimizeVertexFetchRemap(remap->data(), indices.data(), ni, nv);
+    // Unused vertices get no place from meshoptimizer; they keep theirs after the rest.
+    for (auto& r : *remap)
+        if (r == ~0u) r = uint32_t(used++);
+    meshopt_remapIndexBuffer(orderedIndices->data(), indices.data(), ni, remap->data());
+}
 
 void OrderForCoding(Model* m) {
     const size_t nv = m->vertexCount, ni = size_t(m->triangleCount) * 3;
     if (nv == 0 || ni == 0) return;
-    std::vector<uint32_t> indices(ni);
-    meshopt_optimizeVertexCache(indices.data(), m->indices.data(), ni, nv);
-    std::vector<uint32_t> remap(nv);
-    size_t used = meshopt_optimizeVertexFetchRemap(remap.data(), indices.data(), ni, nv);
-    // Unused vertices get no place from meshoptimizer; they keep theirs after the rest.
-    for (auto& r : remap)
-        if (r == ~0u) r = uint32_t(used++);
-    meshopt_remapIndexBuffer(m->indices.data(), indices.data(), ni, remap.data());
+    std::vector<uint32_t> remap, ordered;
+    CodingOrder(*m, &remap, &ordered);
+    std::copy(ordered.begin(), ordered.end(), m->indices.begin());
     auto reorder = [&](std::vector<float>& v, size_t dims) {
         std::vector<float> out(nv * dims);
         meshopt_remapVertexBuffer(out.data(), v.data(), nv, dims * sizeof(float), remap.data());

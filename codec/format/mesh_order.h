@@ -16,6 +16,11 @@ namespace zyd {
 // Indices must already be < vertexCount.
 void OrderForCoding(Model* model);
 
+// The same order as a map: `remap[old]` is the new place of vertex `old`, and
+// `orderedIndices` the triangles over the new places. So that later frames of one
+// topology can be moved the same way (the stream profile).
+void CodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices);
+
 // True when `got` holds the triangles of `want` in the same order, each triangle
 // possibly starting at another of its corners (the index codec's rotation).
 bool SameTrianglesUpToRotation(const uint32_t* got, const uint32_t* want, size_t triangleCount);

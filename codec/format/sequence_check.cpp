@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "codec/format/frame_decoder.h"
+#include "codec/format/sequence_decoder.h"
 #include "codec/io/memory_source.h"
 #include "codec/format/sequence_file.h"
 
@@ -15,13 +16,13 @@ CheckResult CheckFrames(SequenceFile& file, uint32_t maxFrames,
     result.opened = true;
     const SequenceHeader& h = file.Header();
     std::vector<uint8_t> record;
-    FrameDecoder decoder(h);
+    SequenceDecoder decoder(file);
     Model model;
     std::string error;
     result.frames = std::min(h.frameCount, maxFrames);
     for (uint32_t f = 0; f < result.frames; ++f) {
         const size_t n = file.ReadRecord(f, record, &error);
-        const bool good = n > 0 && decoder.Decode({record.data(), n}, &model, nullptr, &error);
+        const bool good = n > 0 && decoder.Decode(f, {record.data(), n}, &model, nullptr, &error);
         result.goodFrames += good;
         if (onFrame) onFrame(f, good ? std::string() : error);
     }
@@ -37,8 +38,11 @@ CheckResult CheckSequenceBytes(std::vector<uint8_t> bytes, uint32_t maxFrames) {
 
 bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
     bool any = false;
-    for (GeometryProfile profile : {GeometryProfile::Lossless, GeometryProfile::Quantised}) {
+    for (GeometryProfile profile : {GeometryProfile::Lossless, GeometryProfile::Quantised, GeometryProfile::Stream}) {
         SequenceHeader h;
+        h.versionMajor = profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor;
+        h.keyInterval = profile == GeometryProfile::Stream ? 30 : 0;
+        h.positionErrorBound = 0.001f;
         h.frameCount = kMaxFrames;  // any frame number
         h.frameRate = 30;
         h.textureSize = 16;

@@ -24,13 +24,16 @@ bool SequenceWriter::Open(const std::string& target, uint32_t frameCount, float 
                  ", fps in (0, 1000], texture 1.." + std::to_string(kMaxTextureSize) + ")";
         return false;
     }
+    header = SequenceHeader{};
+    if (opts.profile == GeometryProfile::Stream &&
+        !streamEncoder.Begin(opts, encoding, textureSize, &header, error))
+        return false;
     path = target;
     file = std::fopen(path.c_str(), "wb");
     if (!file) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    header = SequenceHeader{};
     header.frameCount = frameCount;
     header.frameRate = frameRate;
     header.encoding = encoding;
@@ -39,6 +42,7 @@ bool SequenceWriter::Open(const std::string& target, uint32_t frameCount, float 
     header.indexOffset = kHeaderSize;
     options = opts;
     index.clear();
+    keyFrames = 0;
     offset = kHeaderSize + uint64_t(frameCount) * kIndexEntrySize;
     // Placeholders; Finish() writes the real header and index.
     std::vector<uint8_t> zeros(size_t(offset), 0);
@@ -52,8 +56,13 @@ bool SequenceWriter::Add(const Model& model, std::string* error) {
         return false;
     }
     EncodeStats st;
-    if (!EncodeFrame(model, uint32_t(index.size()), header.encoding, header.textureSize, options, &record, &st, error))
-        return false;
+    const uint32_t frame = uint32_t(index.size());
+    const bool encoded = options.profile == GeometryProfile::Stream
+                             ? streamEncoder.Encode(model, frame, &record, &st, error)
+                             : EncodeFrame(model, frame, header.encoding, header.textureSize, options, &record, &st,
+                                           error);
+    if (!encoded) return false;
+    keyFrames += st.keyFrame;
     if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) return WriteFailed(error);
     index.push_back({offset, uint32_t(record.size()), Crc32(record.data(), record.size())});
     offset += record.size();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codec/format/frame_encoder.h"
+#include "codec/format/stream_encoder.h"
 #include "codec/format/zyd_format.h"
 
 namespace zyd {
@@ -29,6 +30,7 @@ public:
     // Sum over the frames so far (for reports).
     size_t GeometryRawBytes() const { return geometryRaw; }
     size_t GeometryStoredBytes() const { return geometryStored; }
+    uint32_t KeyFrames() const { return keyFrames; }
 
 private:
     bool WriteFailed(std::string* error);
@@ -37,10 +39,12 @@ private:
     std::string path;
     SequenceHeader header;
     EncodeOptions options;
+    StreamEncoder streamEncoder;  // the stream profile's frames
     std::vector<IndexEntry> index;
     std::vector<uint8_t> record;
     uint64_t offset = 0;
     size_t geometryRaw = 0, geometryStored = 0;
+    uint32_t keyFrames = 0;
 };
 
 }  // namespace zyd

@@ -111,7 +111,7 @@ uint32_t Crc32(const void* data, size_t size) { return Crc32c(data, size); }
 void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, kMagic, 8);
-    Put16(out + 8, kVersionMajor);
+    Put16(out + 8, h.profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor);
     Put16(out + 10, kVersionMinor);
     Put32(out + 12, uint32_t(kHeaderSize));
     Put32(out + 16, h.frameCount);
@@ -128,6 +128,12 @@ void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
     PutF(out + 68, h.maxUvError);
     PutF(out + 72, h.maxNormalError);
     Put32(out + 76, h.indexCrc);
+    if (h.profile == GeometryProfile::Stream) {
+        Put32(out + 80, h.keyInterval);
+        PutF(out + 84, h.positionErrorBound);
+        out[88] = uint8_t(h.flags);
+        for (int i = 0; i < 3; ++i) out[89 + i] = h.positionBits[i];
+    }
     Put32(out + 92, Crc32(out, 92));
 }
 
@@ -168,8 +174,20 @@ bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* 
     if (std::string rule; !TextureSideAllowed(r.encoding, r.textureSize, &rule)) return Fail(error, rule);
     if (r.maxVertices > kMaxVertices || r.maxTriangles > kMaxTriangles)
         return Fail(error, "damaged header: vertex or triangle maximum too large");
-    if (profile > 1) return Fail(error, "damaged header: unknown geometry profile");
+    if (profile > 2 || (profile == 2 && major < kStreamVersionMajor))
+        return Fail(error, "damaged header: unknown geometry profile");
     r.profile = GeometryProfile(profile);
+    if (r.profile == GeometryProfile::Stream) {
+        r.keyInterval = Get32(p + 80);
+        r.positionErrorBound = GetF(p + 84);
+        r.flags = p[88];
+        for (int i = 0; i < 3; ++i) r.positionBits[i] = p[89 + i];
+        if (r.keyInterval == 0 || r.keyInterval > kMaxKeyInterval)
+            return Fail(error, "damaged header: key-frame interval " + std::to_string(r.keyInterval));
+        if (!std::isfinite(r.positionErrorBound) || r.positionErrorBound <= 0)
+            return Fail(error, "damaged header: position error bound out of range");
+        if (r.flags & ~kFlagNormalsRebuilt) return Fail(error, "damaged header: unknown flags");
+    }
     if (r.fileSize != fileSize)
         return Fail(error, "damaged header: file is " + std::to_string(fileSize) + " bytes, header says " +
                                std::to_string(r.fileSize));
@@ -222,6 +240,7 @@ void WriteRecordHeader(const RecordHeader& r, uint8_t out[kRecordPrefixSize]) {
     Put32(out + 8, r.vertexCount);
     Put32(out + 12, r.triangleCount);
     Put32(out + 16, kStreamCount);
+    Put32(out + 20, r.predicted ? 1 : 0);
     for (int i = 0; i < 3; ++i) PutF(out + 24 + 4 * i, r.quant.positionMin[i]);
     for (int i = 0; i < 3; ++i) PutF(out + 36 + 4 * i, r.quant.positionScale[i]);
     for (int i = 0; i < 2; ++i) PutF(out + 48 + 4 * i, r.quant.uvMin[i]);
@@ -248,6 +267,13 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
     if (r.frameNumber >= h.frameCount) return Fail(error, "frame number out of range");
     if (r.vertexCount > h.maxVertices || r.triangleCount > h.maxTriangles)
         return Fail(error, "counts above the sequence maxima");
+    // Older versions left these bytes reserved (written zero, ignored on reading).
+    const uint32_t frameKind = h.versionMajor >= kStreamVersionMajor ? Get32(p + 20) : 0;
+    if (frameKind > 1 || (frameKind == 1 && h.profile != GeometryProfile::Stream))
+        return Fail(error, "unknown frame kind");
+    r.predicted = frameKind == 1;
+    if (r.predicted && (h.keyInterval == 0 || r.frameNumber % h.keyInterval == 0))
+        return Fail(error, "predicted frame where a key frame is due");
     for (int i = 0; i < 3; ++i) r.quant.positionMin[i] = GetF(p + 24 + 4 * i);
     for (int i = 0; i < 3; ++i) r.quant.positionScale[i] = GetF(p + 36 + 4 * i);
     for (int i = 0; i < 2; ++i) r.quant.uvMin[i] = GetF(p + 48 + 4 * i);
@@ -257,8 +283,9 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
         StreamEntry& st = r.streams[s];
         if (e[0] != s + 1) return Fail(error, "stream table out of order");
-        const uint8_t lastMethod =
-            uint8_t(h.versionMajor >= 2 ? StreamMethod::NarrowIndex : StreamMethod::QuantisedVertex);
+        const uint8_t lastMethod = uint8_t(h.versionMajor >= kStreamVersionMajor ? StreamMethod::Rebuilt
+                                           : h.versionMajor >= 2           ? StreamMethod::NarrowIndex
+                                                                           : StreamMethod::QuantisedVertex);
         if (e[1] > lastMethod) return Fail(error, "unknown stream method");
         if (e[2] > uint8_t(StreamWrap::Zstd)) return Fail(error, "unknown stream wrap");
         st.kind = StreamKind(e[0]);

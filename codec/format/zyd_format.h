@@ -13,7 +13,9 @@ namespace zyd {
 // Texture encodings, numbered as the sequence player maps them to texture formats.
 enum class Encoding : uint32_t { Dxt1 = 1, Etc1 = 2, Pvrtc2 = 4, Pvrtc4 = 6, Astc8x8 = 8 };
 
-enum class GeometryProfile : uint32_t { Lossless = 0, Quantised = 1 };
+// Lossless and Quantised frames stand alone. Stream (version 3) quantises on one grid for
+// the whole sequence and codes frames of a fixed topology against the frame before them.
+enum class GeometryProfile : uint32_t { Lossless = 0, Quantised = 1, Stream = 2 };
 
 // Streams of one frame record, in the order they are stored.
 enum class StreamKind : uint8_t { Positions = 1, Uvs = 2, Normals = 3, Indices = 4, Texture = 5 };
@@ -27,12 +29,20 @@ enum class StreamMethod : uint8_t {
   MeshoptSequence = 3,  // meshoptimizer index-sequence codec (exact corner order)
   QuantisedVertex = 4,  // integers (see FORMAT.md) through the meshoptimizer vertex codec
   NarrowIndex = 5,      // indices as u16 (at most 65,536 vertices); version 2 and later
+  // Stream profile only (version 3 and later), see FORMAT.md:
+  PredictedDelta = 6,  // positions or normals: the change from the previous frame on its grid
+  Kept = 7,            // UVs or indices of a predicted frame: the previous frame's (an empty stream)
+  Rebuilt = 8,         // normals: made from positions and triangles at decode (an empty stream)
 };
 enum class StreamWrap : uint8_t { None = 0, Lz4 = 1, Zstd = 2 };
 
 constexpr uint8_t kMagic[8] = {0x89, 'Z', 'Y', 'D', '\r', '\n', 0x1A, '\n'};
-constexpr uint16_t kVersionMajor = 2;
-constexpr uint16_t kOldestVersionMajor = 1;  // still read: the same layout without NarrowIndex
+// A writer writes the oldest version that holds what it stores: 2 for the lossless and
+// quantised profiles, 3 for the stream profile. Every version back to 1 is read.
+constexpr uint16_t kVersionMajor = 3;
+constexpr uint16_t kStreamVersionMajor = 3;      // the stream profile, predicted frames
+constexpr uint16_t kFrameVersionMajor = 2;       // self-contained frames only
+constexpr uint16_t kOldestVersionMajor = 1;      // still read: the same layout without NarrowIndex
 constexpr uint16_t kVersionMinor = 0;
 constexpr size_t kHeaderSize = 96;
 constexpr size_t kIndexEntrySize = 16;
@@ -48,6 +58,11 @@ constexpr uint32_t kMaxTriangles = 1u << 21;
 constexpr uint32_t kMaxTextureSize = 8192;
 constexpr uint32_t kMaxRecordBytes = 1u << 30;
 constexpr float kMaxFrameRate = 1000.0f;
+// A stream sequence states how far apart its key frames may be: every frame whose number
+// is a multiple of the interval is a key frame, so a seek decodes at most this many.
+constexpr uint32_t kMaxKeyInterval = 300;
+// Header flags of the stream profile.
+constexpr uint32_t kFlagNormalsRebuilt = 1;  // normals are made from positions at decode
 
 // The sequence description, fixed for the life of a file.
 struct SequenceHeader {
@@ -68,6 +83,13 @@ struct SequenceHeader {
   float maxUvError = 0;
   float maxNormalError = 0;
   uint32_t indexCrc = 0;
+  // Stream profile (version 3; zero otherwise): the key-frame interval, the position
+  // error the encoder was asked to keep within (model units), flags (kFlag*) and the bits
+  // per position axis chosen from the sequence's bounds.
+  uint32_t keyInterval = 0;
+  float positionErrorBound = 0;
+  uint32_t flags = 0;
+  uint8_t positionBits[3] = {0, 0, 0};
 };
 
 struct IndexEntry {
@@ -95,6 +117,8 @@ struct Quantisation {
 
 struct RecordHeader {
   uint32_t frameNumber = 0;
+  // Stream profile: coded against frame frameNumber - 1 (same counts, UVs and triangles).
+  bool predicted = false;
   uint32_t vertexCount = 0;
   uint32_t triangleCount = 0;
   Quantisation quant;
@@ -133,7 +157,8 @@ void WriteIndexEntry(const IndexEntry& entry, uint8_t out[kIndexEntrySize]);
 
 // Record prefix (header + stream table). ParseRecordHeader checks the magic, the
 // counts against the sequence maxima, the stream table (each kind once, in order,
-// known methods and wraps, sizes inside the record). Input may be untrusted.
+// known methods and wraps, sizes inside the record) and, in the stream profile, that a
+// frame on the key-frame interval is a key frame. Input may be untrusted.
 void WriteRecordHeader(const RecordHeader& record, uint8_t out[kRecordPrefixSize]);
 bool ParseRecordHeader(std::span<const uint8_t> record, const SequenceHeader& header,
                        RecordHeader* out, std::string* error);

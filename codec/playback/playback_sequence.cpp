@@ -50,10 +50,10 @@ std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path
     s->clock = PlayClock(h.frameRate);
     s->textureBytes = TextureBytes(h.encoding, h.textureSize);
     s->damaged.assign(h.frameCount, 0);
-    s->decoder = std::make_unique<FrameDecoder>(h);
-    s->seekDecoder = std::make_unique<FrameDecoder>(h);
     if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<StreamHelper>();
     s->file = std::move(file);
+    s->decoder = std::make_unique<SequenceDecoder>(*s->file);
+    s->seekDecoder = std::make_unique<SequenceDecoder>(*s->file);
     s->Allocate(s->chunkCap, s->meshCap);
     s->StartThreads();
     return s;
@@ -206,14 +206,19 @@ void PlaybackSequence::ReaderLoop() {
     }
 }
 
-bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* dec, StreamHelper* help,
+bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* dec, StreamHelper* help,
                                   std::string* error) {
     if (chunk.content.kind == StepContent::Empty) {
         slot->model.vertexCount = 0;
         slot->model.triangleCount = 0;
         return true;
     }
-    return dec->Decode({chunk.bytes.data(), chunk.size}, &slot->model, help, error);
+    return dec->Decode(uint32_t(chunk.content.frame), {chunk.bytes.data(), chunk.size}, &slot->model, help, error);
+}
+
+void PlaybackSequence::ReportDecodeFailure(const SequenceDecoder& dec, int32_t frame, const std::string& why) {
+    if (dec.Inherited() || dec.ReadFault() == SequenceFile::Fault::Unreadable) return;
+    ReportDamage(frame, why);
 }
 
 void PlaybackSequence::DecoderLoop() {
@@ -296,7 +301,7 @@ void PlaybackSequence::DecoderLoop() {
             chunksFreed = false;
         }
         if (gen != generation || !ok) {
-            if (gen == generation) ReportDamage(chunk->content.frame, error);
+            if (gen == generation && !ok) ReportDecodeFailure(*decoder, chunk->content.frame, error);
             slot->state = State::Free;
             slotCv.notify_all();
             continue;
@@ -364,8 +369,10 @@ void PlaybackSequence::GotoFrame(int frame) {
     if (!ok || gen != generation) {
         if (!ok && fault == SequenceFile::Fault::Unreadable)
             NoteReadFault(clamped, error);
-        else if (!ok)
+        else if (!ok && seekChunk.size == 0)
             ReportDamage(clamped, error);
+        else if (!ok)
+            ReportDecodeFailure(*seekDecoder, clamped, error);
         slot->state = State::Free;
     } else {
         slot->step = step;

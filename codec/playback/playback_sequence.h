@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/format/frame_decoder.h"
+#include "codec/format/sequence_decoder.h"
 #include "codec/format/model.h"
 #include "codec/playback/play_schedule.h"
 #include "codec/format/sequence_file.h"
@@ -114,7 +115,13 @@ private:
     int64_t Window() const { return int64_t(chunks.size() + slots.size()); }
     // Models ready ahead of the last one handed out. Caller holds the mutex.
     int AheadLocked() const;
-    bool DecodeInto(const Chunk& chunk, Slot* slot, FrameDecoder* decoder, StreamHelper* helper, std::string* error);
+    bool DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* decoder, StreamHelper* helper,
+                    std::string* error);
+    // A frame did not decode: a damaged one is logged once; one that only follows a frame
+    // already logged (a stream sequence's run after its damage), or that failed because a
+    // frame it builds on could not be read just now, is skipped without a word. Caller
+    // holds the mutex.
+    void ReportDecodeFailure(const SequenceDecoder& decoder, int32_t frame, const std::string& why);
 
     std::unique_ptr<SequenceFile> file;
     std::string path;
@@ -140,8 +147,8 @@ private:
     PlayClock::Clock::time_point outageSince{}, retryAt{};
     std::chrono::milliseconds backoff{0};
 
-    std::unique_ptr<FrameDecoder> decoder;      // the decode thread's
-    std::unique_ptr<FrameDecoder> seekDecoder;  // the caller's, for seeks
+    std::unique_ptr<SequenceDecoder> decoder;      // the decode thread's
+    std::unique_ptr<SequenceDecoder> seekDecoder;  // the caller's, for seeks
     Chunk seekChunk;
     std::unique_ptr<StreamHelper> helper;
     std::thread reader, decodeThread;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/format/frame_decoder.h"
+#include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_check.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
@@ -29,12 +30,16 @@ constexpr const char* kInfoUsage =
     "  zyd info FILE [--frames]\n"
     "      the description and a check of every frame; --frames prints each frame's size and checksum\n";
 constexpr const char* kEncodeUsage =
-    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised] FRAMES...\n"
+    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
+    "      [--max-error D] [--key-interval K] [--rebuild-normals]   (stream profile)\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
-    "      paired in the order given (a.obj a.png b.obj b.png ...)\n";
+    "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
+    "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
+    "      sequence, a key frame at least every K frames (default 30, at most 300)\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
-    "      [--encoding E] [--profile lossless|quantised]\n";
+    "      [--encoding E] [--profile lossless|quantised|stream] [--max-error D] [--key-interval K]\n"
+    "      [--rebuild-normals]\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -90,6 +95,8 @@ bool ParseProfile(const std::string& s, GeometryProfile* p) {
         *p = GeometryProfile::Lossless;
     else if (s == "quantised" || s == "quantized")
         *p = GeometryProfile::Quantised;
+    else if (s == "stream")
+        *p = GeometryProfile::Stream;
     else
         return false;
     return true;
@@ -125,7 +132,11 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         }
         const bool takesValue = arg == "-o" || arg == "--fps" || arg == "--encoding" || arg == "--profile" ||
                                 arg == "--frames" || arg == "--vertices" || arg == "--texture-size" ||
-                                arg == "--frame";
+                                arg == "--frame" || arg == "--max-error" || arg == "--key-interval";
+        if (arg == "--rebuild-normals") {
+            a->options.rebuildNormals = true;
+            continue;
+        }
         if (arg == "--frames" && a->command == "info") {
             a->listFrames = true;
             continue;
@@ -153,7 +164,17 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
             a->encodingGiven = true;
         } else if (arg == "--profile") {
             if (!ParseProfile(v, &a->options.profile))
-                return "unknown geometry profile '" + v + "' (lossless or quantised)";
+                return "unknown geometry profile '" + v + "' (lossless, quantised or stream)";
+        } else if (arg == "--max-error") {
+            a->options.maxPositionError = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !std::isfinite(a->options.maxPositionError) ||
+                !(a->options.maxPositionError > 0))
+                return "--max-error needs a positive number, not '" + v + "'";
+        } else if (arg == "--key-interval") {
+            if (!whole(&a->options.keyInterval) || a->options.keyInterval == 0 ||
+                a->options.keyInterval > kMaxKeyInterval)
+                return "--key-interval needs a whole number in 1.." + std::to_string(kMaxKeyInterval) + ", not '" +
+                       v + "'";
         } else if (arg == "--frame") {
             uint32_t n = 0;
             if (!whole(&n) || n > uint32_t(INT32_MAX)) return "--frame needs a frame number, not '" + v + "'";
@@ -175,6 +196,9 @@ const char* MethodName(StreamMethod m) {
         case StreamMethod::MeshoptSequence: return "index sequence";
         case StreamMethod::QuantisedVertex: return "quantised";
         case StreamMethod::NarrowIndex: return "narrow indices";
+        case StreamMethod::PredictedDelta: return "delta";
+        case StreamMethod::Kept: return "kept";
+        case StreamMethod::Rebuilt: return "rebuilt";
     }
     return "?";
 }
@@ -187,7 +211,8 @@ void PrintStreams(SequenceFile& file) {
     std::vector<uint8_t> record;
     std::string error;
     uint64_t stored[kStreamCount] = {}, total = 0;
-    uint32_t frames = 0;
+    uint32_t frames = 0, keyFrames = 0;
+    uint64_t keyBytes = 0;
     std::string methods[kStreamCount];
     for (uint32_t f = 0; f < h.frameCount; ++f) {
         record.resize(file.Index()[f].size);
@@ -196,6 +221,8 @@ void PrintStreams(SequenceFile& file) {
         if (n == 0 || !ParseRecordHeader({record.data(), n}, h, &rh, &error)) continue;
         ++frames;
         total += n;
+        keyFrames += !rh.predicted;
+        keyBytes += rh.predicted ? 0 : n;
         for (int s = 0; s < kStreamCount; ++s) {
             stored[s] += rh.streams[s].storedSize;
             static const char* wraps[] = {"", "+lz4", "+zstd"};
@@ -205,18 +232,30 @@ void PrintStreams(SequenceFile& file) {
         }
     }
     if (frames == 0) return;
-    const bool q = h.profile == GeometryProfile::Quantised;
-    char err[kStreamCount][64];
-    std::snprintf(err[0], 64, q ? "position error <= %.6g" : "exact", double(h.maxPositionError));
-    std::snprintf(err[1], 64, q ? "uv error <= %.6g" : "exact", double(h.maxUvError));
-    std::snprintf(err[2], 64, q ? "normal error <= %.4g deg" : "exact", double(h.maxNormalError));
-    std::snprintf(err[3], 64, "exact triangles");
-    std::snprintf(err[4], 64, "blocks as given");
+    const bool q = h.profile != GeometryProfile::Lossless;
+    char err[kStreamCount][96];
+    if (h.profile == GeometryProfile::Stream)
+        std::snprintf(err[0], 96, "position error <= %.6g (bound %.6g, %u/%u/%u bits)", double(h.maxPositionError),
+                      double(h.positionErrorBound), h.positionBits[0], h.positionBits[1], h.positionBits[2]);
+    else
+        std::snprintf(err[0], 96, q ? "position error <= %.6g" : "exact", double(h.maxPositionError));
+    std::snprintf(err[1], 96, q ? "uv error <= %.6g" : "exact", double(h.maxUvError));
+    std::snprintf(err[2], 96, q ? "normal error <= %.4g deg" : "exact", double(h.maxNormalError));
+    std::snprintf(err[3], 96, "exact triangles");
+    std::snprintf(err[4], 96, "blocks as given");
     static const char* names[] = {"positions", "uvs", "normals", "indices", "texture"};
     std::printf("streams (per frame, over %u good frames; a frame is %.0f bytes):\n", frames, double(total) / frames);
     for (int s = 0; s < kStreamCount; ++s)
         std::printf("  %-9s %10.0f bytes %5.1f %%  %s; %s\n", names[s], double(stored[s]) / frames,
                     total ? 100.0 * double(stored[s]) / double(total) : 0.0, methods[s].c_str(), err[s]);
+    if (h.profile == GeometryProfile::Stream) {
+        const uint32_t predicted = frames - keyFrames;
+        std::printf("key frames: %u of %u good frames (interval %u); a key frame is %.0f bytes, a predicted one %.0f\n",
+                    keyFrames, frames, h.keyInterval, keyFrames ? double(keyBytes) / keyFrames : 0.0,
+                    predicted ? double(total - keyBytes) / predicted : 0.0);
+        std::printf("bit rate: %.3f Mbit/s at %g fps\n", double(total) * 8.0 * double(h.frameRate) / frames / 1e6,
+                    double(h.frameRate));
+    }
 }
 
 int Info(const std::string& path, bool listFrames) {
@@ -231,9 +270,16 @@ int Info(const std::string& path, bool listFrames) {
     std::printf("texture size: %u\n", h.textureSize);
     std::printf("max vertices: %u\n", h.maxVertices);
     std::printf("max triangles: %u\n", h.maxTriangles);
+    std::printf("version: %u\n", h.versionMajor);
     if (h.profile == GeometryProfile::Quantised)
         std::printf("geometry: quantised; largest errors: position %.6g, uv %.6g, normal %.4g deg\n",
                     double(h.maxPositionError), double(h.maxUvError), double(h.maxNormalError));
+    else if (h.profile == GeometryProfile::Stream)
+        std::printf("geometry: stream, key frames at least every %u; normals %s; largest errors: position %.6g "
+                    "(bound %.6g), uv %.6g, normal %.4g deg\n",
+                    h.keyInterval, (h.flags & kFlagNormalsRebuilt) ? "rebuilt at decode" : "stored",
+                    double(h.maxPositionError), double(h.positionErrorBound), double(h.maxUvError),
+                    double(h.maxNormalError));
     else
         std::printf("geometry: lossless\n");
     std::printf("bytes: %llu\n", (unsigned long long)h.fileSize);
@@ -250,6 +296,20 @@ int Info(const std::string& path, bool listFrames) {
     return r.goodFrames == h.frameCount ? 0 : 1;
 }
 
+// Grows the stream profile's box by a frame's positions. `seen` starts false and says
+// whether any vertex has been seen (a sequence of empty frames keeps the empty box at 0).
+void Extend(const Model& model, EncodeOptions* options, bool* seen) {
+    for (size_t i = 0; i < model.vertexCount; ++i) {
+        const float* p = &model.positions[i * 3];
+        for (int d = 0; d < 3; ++d) {
+            if (!*seen || p[d] < options->boxMin[d]) options->boxMin[d] = p[d];
+            if (!*seen || p[d] > options->boxMax[d]) options->boxMax[d] = p[d];
+        }
+        *seen = true;
+    }
+    options->boxGiven = true;
+}
+
 // The output must not be one of the inputs: encoding would destroy what it reads.
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -264,6 +324,17 @@ int Encode(const Args& c) {
     for (const auto& in : inputs)
         if (SameFile(in, c.out)) return Fail("the output " + c.out + " is also an input; nothing written");
     const uint32_t frames = uint32_t(inputs.size() / 2);
+    EncodeOptions options = c.options;
+    std::string boxError;
+    bool seen = false;
+    if (options.profile == GeometryProfile::Stream) {
+        // The stream profile's grid spans the whole sequence: its bounds come first.
+        for (uint32_t f = 0; f < frames; ++f) {
+            Model model;
+            if (!LoadObj(inputs[f * 2], &model, &boxError)) return Fail(boxError);
+            Extend(model, &options, &seen);
+        }
+    }
     OutputFile output(c.out);
     SequenceWriter writer;
     TextureCodec textures;
@@ -280,7 +351,7 @@ int Encode(const Args& c) {
         if (f == 0) {
             size = w;
             if (!TextureSizeSupported(c.encoding, size, &error)) return Fail(inputs[1] + ": " + error);
-            if (!writer.Open(output.TempPath(), frames, c.fps, c.encoding, size, c.options, &error))
+            if (!writer.Open(output.TempPath(), frames, c.fps, c.encoding, size, options, &error))
                 return Fail(output.Explain(error));
         } else if (w != size) {
             return Fail(inputs[f * 2 + 1] + ": every image must have the first one's size");
@@ -301,9 +372,19 @@ int Synth(const Args& c) {
     if (!TextureSizeSupported(c.encoding, c.size, &error) || c.size < 16)
         return Fail(error.empty() ? "texture size must be at least 16" : error);
     SynthPerformer performer(c.vertices, c.size);
+    EncodeOptions options = c.options;
+    bool seen = false;
+    if (options.profile == GeometryProfile::Stream) {
+        std::vector<uint8_t> rgba;
+        for (uint32_t f = 0; f < c.frames; ++f) {
+            Model model;
+            performer.Frame(f, &model, &rgba);
+            Extend(model, &options, &seen);
+        }
+    }
     OutputFile output(c.out);
     SequenceWriter writer;
-    if (!writer.Open(output.TempPath(), c.frames, c.fps, c.encoding, c.size, c.options, &error))
+    if (!writer.Open(output.TempPath(), c.frames, c.fps, c.encoding, c.size, options, &error))
         return Fail(output.Explain(error));
     // Texture compression dominates; frames are made in parallel batches and
     // written in order.
@@ -345,9 +426,9 @@ int Dump(const std::string& path, int frame, const std::string& out) {
     std::vector<uint8_t> record;
     const size_t n = file->ReadRecord(uint32_t(frame), record, &error);
     if (n == 0) return Fail("frame " + std::to_string(frame) + ": " + error);
-    FrameDecoder decoder(h);
+    SequenceDecoder decoder(*file);
     Model model;
-    if (!decoder.Decode({record.data(), n}, &model, nullptr, &error))
+    if (!decoder.Decode(uint32_t(frame), {record.data(), n}, &model, nullptr, &error))
         return Fail("frame " + std::to_string(frame) + ": " + error);
     TextureCodec textures;
     std::vector<uint8_t> rgba;

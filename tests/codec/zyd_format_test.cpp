@@ -115,7 +115,7 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         const char* error;  // open failure, or empty when the file opens
         uint32_t goodFrames;
     } cases[] = {
-        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 3.0", 0},
+        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 4.0", 0},
         {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
         {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
         // Texture sides that disagree with a block-rounded texture of that side.

@@ -1,0 +1,53 @@
+// SequenceDecoder: reference chains of the stream profile.
+#include "codec/format/sequence_decoder.h"
+
+namespace zyd {
+
+SequenceDecoder::SequenceDecoder(SequenceFile& f) : file(f), decoder(f.Header()) {}
+
+bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, StreamHelper* helper,
+                             std::string* error) {
+    inherited = false;
+    readFault = SequenceFile::Fault::None;
+    const SequenceHeader& h = file.Header();
+    if (h.profile != GeometryProfile::Stream || !decoder.IsPredicted(record) ||
+        decoder.ReferenceFrame() + 1 == int64_t(frame)) {
+        if (decoder.Decode(record, out, helper, error)) return true;
+        damagedFrame = frame;
+        return false;
+    }
+    // The run this frame belongs to starts at the key frame on the interval before it
+    // (ParseRecordHeader holds every frame on the interval to be one).
+    const uint32_t key = frame - frame % h.keyInterval;
+    if (damagedFrame >= int64_t(key) && damagedFrame < int64_t(frame)) {
+        inherited = true;
+        *error = "frame " + std::to_string(damagedFrame) + " before it is damaged; waiting for the next key frame";
+        out->vertexCount = out->triangleCount = 0;
+        return false;
+    }
+    // Go on from a reference already in this run, else from its key frame.
+    const int64_t held = decoder.ReferenceFrame();
+    uint32_t from = held >= int64_t(key) && held < int64_t(frame) ? uint32_t(held + 1) : key;
+    for (uint32_t g = from; g < frame; ++g) {
+        SequenceFile::Fault fault = SequenceFile::Fault::None;
+        const size_t n = file.ReadRecord(g, chainRecord, error, &fault);
+        if (n == 0 && fault == SequenceFile::Fault::Unreadable) {
+            readFault = fault;
+            *error = "cannot read frame " + std::to_string(g) + " that it builds on (" + *error + ")";
+            out->vertexCount = out->triangleCount = 0;
+            return false;
+        }
+        ++chainDecodes;
+        if (n == 0 || !decoder.Decode({chainRecord.data(), n}, &chainModel, nullptr, error)) {
+            damagedFrame = g;
+            *error = "frame " + std::to_string(g) + " that it builds on is damaged (" + *error + ")";
+            out->vertexCount = out->triangleCount = 0;
+            return false;
+        }
+    }
+    if (decoder.Decode(record, out, helper, error)) return true;
+    damagedFrame = frame;
+    return false;
+}
+
+}  // namespace zyd

@@ -1,0 +1,54 @@
+// Decoding any frame of an open sequence, in any order: a predicted frame of a stream
+// sequence needs the frames before it back to a key frame, which this reads itself.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codec/format/frame_decoder.h"
+#include "codec/format/model.h"
+#include "codec/format/sequence_file.h"
+#include "codec/format/stream_helper.h"
+
+namespace zyd {
+
+// One per decoding thread, over a file that outlives it. For the lossless and quantised
+// profiles it is the frame decoder. For the stream profile it keeps the last frame
+// decoded: in play order a predicted frame follows its reference at the cost of one frame;
+// after a seek or a skipped frame it first decodes the frames from the key frame before
+// (at most the header's key-frame interval) into a model of its own. Its buffers grow with
+// the frames really decoded, as the frame decoder's do.
+class SequenceDecoder {
+public:
+    explicit SequenceDecoder(SequenceFile& file);
+
+    // Decodes frame `frame`, whose record (read and checked by SequenceFile::ReadRecord)
+    // is `record`, into `out`. False with `error`:
+    // - the record is damaged, or a frame it builds on is (then the frames after that
+    //   one, up to the next key frame, fail at once with Inherited() true: a player
+    //   reports the damage once and skips to the next key frame);
+    // - a frame it builds on could not be read (ReadFault() Unreadable: worth trying again).
+    bool Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, StreamHelper* helper,
+                std::string* error);
+
+    // The last failure came from a damaged frame that an earlier failure already named.
+    bool Inherited() const { return inherited; }
+    SequenceFile::Fault ReadFault() const { return readFault; }
+    // Frames decoded only to rebuild references, since this decoder was made (for tests
+    // and benchmarks: a seek costs this many more decodes).
+    uint64_t ChainDecodes() const { return chainDecodes; }
+
+private:
+    SequenceFile& file;
+    FrameDecoder decoder;
+    std::vector<uint8_t> chainRecord;
+    Model chainModel;
+    int64_t damagedFrame = -1;  // a frame whose damage stops the frames after it
+    bool inherited = false;
+    SequenceFile::Fault readFault = SequenceFile::Fault::None;
+    uint64_t chainDecodes = 0;
+};
+
+}  // namespace zyd

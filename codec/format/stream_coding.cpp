@@ -1,0 +1,128 @@
+// Shared stream coders (see stream_coding.h).
+#include "codec/format/stream_coding.h"
+
+#include <lz4.h>
+#include <lz4hc.h>
+#include <meshoptimizer.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "codec/format/mesh_order.h"
+
+namespace zyd {
+
+// Lossless sequences are played from local files where decode time counts:
+// lz4 is taken when it saves a tenth, zstd (about four times slower to decode)
+// only for small streams it halves again. The quantised profile is for networks
+// and takes whatever is smallest.
+void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
+    out->unwrappedSize = uint32_t(raw.size());
+    out->wrap = StreamWrap::None;
+    if (raw.empty()) {
+        out->bytes = std::move(raw);
+        return;
+    }
+    const int lz4Bound = LZ4_compressBound(int(raw.size()));
+    std::vector<uint8_t> lz4(size_t(std::max(lz4Bound, 0)));
+    const int lz4Size = LZ4_compress_HC(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(lz4.data()),
+                                        int(raw.size()), lz4Bound, LZ4HC_CLEVEL_DEFAULT);
+    std::vector<uint8_t> zs(ZSTD_compressBound(raw.size()));
+    const size_t zsSize = ZSTD_compress(zs.data(), zs.size(), raw.data(), raw.size(), preferSize ? 19 : 9);
+    const double rawSize = double(raw.size());
+    const double l = lz4Size > 0 ? double(lz4Size) : rawSize * 2;
+    const double z = ZSTD_isError(zsSize) ? rawSize * 2 : double(zsSize);
+    StreamWrap choice = StreamWrap::None;
+    if (preferSize) {
+        if (z < rawSize && z <= l)
+            choice = StreamWrap::Zstd;
+        else if (l < rawSize)
+            choice = StreamWrap::Lz4;
+    } else {
+        double best = rawSize;
+        if (l < 0.90 * rawSize) {
+            choice = StreamWrap::Lz4;
+            best = l;
+        }
+        if (z < 0.5 * best && raw.size() <= (64u << 10)) choice = StreamWrap::Zstd;
+    }
+    if (choice == StreamWrap::Lz4) {
+        lz4.resize(size_t(lz4Size));
+        out->bytes = std::move(lz4);
+    } else if (choice == StreamWrap::Zstd) {
+        zs.resize(zsSize);
+        out->bytes = std::move(zs);
+    } else {
+        out->bytes = std::move(raw);
+    }
+    out->wrap = choice;
+}
+
+// A frame without vertices or triangles stores empty streams (the reader's rule).
+std::vector<uint8_t> VertexCodec(const void* data, size_t count, size_t stride) {
+    if (count == 0) return {};
+    std::vector<uint8_t> buf(meshopt_encodeVertexBufferBound(count, stride));
+    buf.resize(meshopt_encodeVertexBuffer(buf.data(), buf.size(), data, count, stride));
+    return buf;
+}
+
+// The index-buffer codec may start a triangle at another corner (the same triangle,
+// winding kept), which both profiles accept; the sequence codec is the fallback
+// when the index codec gives back anything else.
+std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t vertexCount, StreamMethod* method) {
+    *method = StreamMethod::MeshoptIndex;
+    if (idx.empty()) return {};
+    std::vector<uint8_t> buf(meshopt_encodeIndexBufferBound(idx.size(), vertexCount));
+    buf.resize(meshopt_encodeIndexBuffer(buf.data(), buf.size(), idx.data(), idx.size()));
+    std::vector<uint32_t> back(idx.size());
+    if (!buf.empty() && meshopt_decodeIndexBuffer(back.data(), back.size(), 4, buf.data(), buf.size()) == 0 &&
+        SameTrianglesUpToRotation(back.data(), idx.data(), idx.size() / 3)) {
+        *method = StreamMethod::MeshoptIndex;
+        return buf;
+    }
+    buf.assign(meshopt_encodeIndexSequenceBound(idx.size(), vertexCount), 0);
+    buf.resize(meshopt_encodeIndexSequence(buf.data(), buf.size(), idx.data(), idx.size()));
+    *method = StreamMethod::MeshoptSequence;
+    return buf;
+}
+
+// Per-axis box of `dims`-component vectors.
+void Range(const float* v, size_t count, int dims, float* lo, float* hi) {
+    for (int d = 0; d < dims; ++d) {
+        lo[d] = count ? v[d] : 0.0f;
+        hi[d] = lo[d];
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < dims; ++d) {
+            lo[d] = std::min(lo[d], v[i * dims + d]);
+            hi[d] = std::max(hi[d], v[i * dims + d]);
+        }
+}
+
+// Quantises `dims`-component vectors into `stride` u16 slots (padding zero);
+// returns the largest absolute error after dequantisation.
+float Quantise(const float* v, size_t count, int dims, int stride, int bits, float* minOut, float* scaleOut,
+               std::vector<uint16_t>* q) {
+    float lo[3], hi[3];
+    Range(v, count, dims, lo, hi);
+    const float steps = float((1 << bits) - 1);
+    for (int d = 0; d < dims; ++d) {
+        minOut[d] = lo[d];
+        scaleOut[d] = hi[d] > lo[d] ? (hi[d] - lo[d]) / steps : 0.0f;
+    }
+    q->assign(count * size_t(stride), 0);
+    float maxError = 0;
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < dims; ++d) {
+            const float x = v[i * dims + d];
+            const float t = scaleOut[d] > 0 ? (x - lo[d]) / scaleOut[d] : 0.0f;
+            const auto qi = uint16_t(std::clamp(std::lround(t), 0L, long(steps)));
+            (*q)[i * stride + d] = qi;
+            maxError = std::max(maxError, std::fabs(lo[d] + float(qi) * scaleOut[d] - x));
+        }
+    return maxError;
+}
+
+
+}  // namespace zyd

@@ -1,0 +1,271 @@
+// StreamEncoder: grid choice, key / predicted decision, delta streams.
+#include "codec/format/stream_encoder.h"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "codec/format/mesh_order.h"
+#include "codec/format/normal_rebuild.h"
+#include "codec/format/stream_coding.h"
+
+namespace zyd {
+namespace {
+
+constexpr int kUvBits = 12;
+constexpr int kNormalBits = 8;
+
+std::string FrameText(uint32_t f) { return "frame " + std::to_string(f) + ": "; }
+
+// Small changes of either sign become small unsigned numbers, whose high bytes the
+// vertex codec then finds all zero.
+uint16_t ZigZag16(uint16_t now, uint16_t before) {
+    const auto d = int16_t(uint16_t(now - before));
+    return uint16_t((uint16_t(d) << 1) ^ uint16_t(d >> 15));
+}
+uint8_t ZigZag8(int8_t now, int8_t before) {
+    const auto d = int8_t(uint8_t(uint8_t(now) - uint8_t(before)));
+    return uint8_t((uint8_t(d) << 1) ^ uint8_t(d >> 7));
+}
+
+float AngleDegrees(const float* a, const float* b) {
+    const float la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (!(la > 0) || !(lb > 0)) return 0;
+    const float dot = std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0f, 1.0f);
+    return std::acos(dot) * 57.29578f;
+}
+
+}  // namespace
+
+bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side, SequenceHeader* header,
+                          std::string* error) {
+    options = opts;
+    encoding = enc;
+    textureSize = side;
+    havePrevious = false;
+    if (!opts.boxGiven) {
+        *error = "the stream profile needs the sequence's bounds";
+        return false;
+    }
+    if (!std::isfinite(opts.maxPositionError) || !(opts.maxPositionError > 0)) {
+        *error = "the position error bound must be a positive number";
+        return false;
+    }
+    if (opts.keyInterval == 0 || opts.keyInterval > kMaxKeyInterval) {
+        *error = "the key-frame interval must be 1.." + std::to_string(kMaxKeyInterval);
+        return false;
+    }
+    for (int d = 0; d < 3; ++d) {
+        const float lo = opts.boxMin[d], hi = opts.boxMax[d];
+        if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo) {
+            *error = "the sequence's bounds are not a box of finite numbers";
+            return false;
+        }
+        // A step of twice the bound keeps every rounding within it; the float arithmetic
+        // of dequantisation is measured afterwards, frame by frame.
+        const double extent = double(hi) - double(lo);
+        const double levels = std::ceil(extent / (2.0 * double(opts.maxPositionError))) + 1.0;
+        int bits = 1;
+        while (bits < 16 && double((1u << bits) - 1) + 1.0 < levels) ++bits;
+        if (double((1u << bits) - 1) + 1.0 < levels) {
+            *error = "a position error of " + std::to_string(opts.maxPositionError) + " over an extent of " +
+                     std::to_string(extent) + " needs more than 16 bits";
+            return false;
+        }
+        gridMin[d] = lo;
+        gridTop[d] = (1u << bits) - 1;
+        gridStep[d] = extent > 0 ? float(extent / double(gridTop[d])) : 0.0f;
+        header->positionBits[d] = uint8_t(bits);
+    }
+    header->keyInterval = opts.keyInterval;
+    header->positionErrorBound = opts.maxPositionError;
+    header->flags = opts.rebuildNormals ? kFlagNormalsRebuilt : 0;
+    return true;
+}
+
+bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>* record, EncodeStats* stats,
+                           std::string* error) {
+    const size_t nv = in.vertexCount, nt = in.triangleCount;
+    havePrevious = havePrevious && previousFrame + 1 == frame;
+    if (in.positions.size() < nv * 3 || in.uvs.size() < nv * 2 || in.normals.size() < nv * 3 ||
+        in.indices.size() < nt * 3) {
+        *error = FrameText(frame) + "arrays shorter than the counts";
+        havePrevious = false;
+        return false;
+    }
+    for (size_t i = 0; i < nt * 3; ++i)
+        if (in.indices[i] >= nv) {
+            *error = FrameText(frame) + "triangle index out of range";
+            havePrevious = false;
+            return false;
+        }
+    const size_t texBytes = TextureBytes(encoding, textureSize);
+    if (in.texture.size() != texBytes) {
+        *error = FrameText(frame) + "texture is " + std::to_string(in.texture.size()) + " bytes, expected " +
+                 std::to_string(texBytes);
+        havePrevious = false;
+        return false;
+    }
+    // Inside the box, with a tolerance of half a step for the box's own rounding.
+    for (size_t i = 0; i < nv; ++i)
+        for (int d = 0; d < 3; ++d) {
+            const float x = in.positions[i * 3 + d];
+            if (!(x >= options.boxMin[d] - gridStep[d] * 0.5f && x <= options.boxMax[d] + gridStep[d] * 0.5f)) {
+                *error = FrameText(frame) + "a vertex lies outside the sequence's bounds";
+                havePrevious = false;
+                return false;
+            }
+        }
+
+    const bool predicted = havePrevious && frame % options.keyInterval != 0 && nv == remap.size() &&
+                           nt * 3 == keyIndices.size() &&
+                           std::equal(keyIndices.begin(), keyIndices.end(), in.indices.begin()) &&
+                           std::memcmp(keyUvs.data(), in.uvs.data(), nv * 2 * sizeof(float)) == 0;
+    EncodeStats st;
+    st.keyFrame = !predicted;
+    RecordHeader header;
+    header.frameNumber = frame;
+    header.vertexCount = uint32_t(nv);
+    header.triangleCount = uint32_t(nt);
+    header.predicted = predicted;
+    Coded coded[kStreamCount];
+
+    if (!predicted) {
+        Model shape;
+        shape.vertexCount = uint32_t(nv);
+        shape.triangleCount = uint32_t(nt);
+        shape.indices.assign(in.indices.begin(), in.indices.begin() + long(nt * 3));
+        CodingOrder(shape, &remap, &orderedIndices);
+        keyIndices = shape.indices;
+        keyUvs.assign(in.uvs.begin(), in.uvs.begin() + long(nv * 2));
+    }
+    // Every attribute moved to its vertex's stored place.
+    std::vector<float> pos(nv * 3), nrm(nv * 3), uvs;
+    for (size_t i = 0; i < nv; ++i)
+        for (int d = 0; d < 3; ++d) {
+            pos[remap[i] * 3 + d] = in.positions[i * 3 + d];
+            nrm[remap[i] * 3 + d] = in.normals[i * 3 + d];
+        }
+
+    // Positions on the sequence's grid.
+    std::vector<uint16_t> q(nv * 4, 0);
+    std::vector<float> decodedPos(nv * 3);
+    for (size_t i = 0; i < nv; ++i)
+        for (int d = 0; d < 3; ++d) {
+            const float x = pos[i * 3 + d];
+            const double t = gridStep[d] > 0 ? (double(x) - double(gridMin[d])) / double(gridStep[d]) : 0.0;
+            const auto v = uint16_t(std::clamp<long>(std::lround(t), 0L, long(gridTop[d])));
+            q[i * 4 + d] = v;
+            const float back = gridMin[d] + float(v) * gridStep[d];  // exactly as the decoder computes it
+            decodedPos[i * 3 + d] = back;
+            st.maxPositionError = std::max(st.maxPositionError, std::fabs(back - x));
+        }
+    for (int d = 0; d < 3; ++d) {
+        header.quant.positionMin[d] = gridMin[d];
+        header.quant.positionScale[d] = gridStep[d];
+    }
+    coded[0].method = predicted ? StreamMethod::PredictedDelta : StreamMethod::QuantisedVertex;
+    if (predicted) {
+        std::vector<uint16_t> delta(nv * 4, 0);
+        for (size_t i = 0; i < nv * 4; ++i) delta[i] = ZigZag16(q[i], previousPositions[i]);
+        Wrap(VertexCodec(delta.data(), nv, 8), true, &coded[0]);
+    } else {
+        Wrap(VertexCodec(q.data(), nv, 8), true, &coded[0]);
+    }
+    previousPositions = std::move(q);
+
+    // UVs and triangles: key frames only.
+    if (!predicted) {
+        uvs.resize(nv * 2);
+        for (size_t i = 0; i < nv; ++i)
+            for (int d = 0; d < 2; ++d) uvs[remap[i] * 2 + d] = in.uvs[i * 2 + d];
+        std::vector<uint16_t> qu;
+        const float uvError = Quantise(uvs.data(), nv, 2, 2, kUvBits, keyQuant.uvMin, keyQuant.uvScale, &qu);
+        st.maxUvError = uvError;
+        coded[1].method = StreamMethod::QuantisedVertex;
+        Wrap(VertexCodec(qu.data(), nv, 4), true, &coded[1]);
+        StreamMethod indexMethod = StreamMethod::MeshoptIndex;
+        std::vector<uint8_t> idx = IndexCodec(orderedIndices, uint32_t(nv), &indexMethod);
+        coded[3].method = indexMethod;
+        Wrap(std::move(idx), true, &coded[3]);
+    } else {
+        coded[1].method = StreamMethod::Kept;
+        coded[3].method = StreamMethod::Kept;
+    }
+    for (int d = 0; d < 2; ++d) {
+        header.quant.uvMin[d] = keyQuant.uvMin[d];
+        header.quant.uvScale[d] = keyQuant.uvScale[d];
+    }
+
+    // Normals: octahedral (deltas in predicted frames), or rebuilt at decode.
+    if (options.rebuildNormals) {
+        coded[2].method = StreamMethod::Rebuilt;
+        std::vector<float> rebuilt(nv * 3);
+        RebuildNormals(decodedPos.data(), nv, orderedIndices.data(), nt, rebuilt.data());
+        for (size_t i = 0; i < nv; ++i)
+            st.maxNormalError = std::max(st.maxNormalError, AngleDegrees(&rebuilt[i * 3], &nrm[i * 3]));
+    } else {
+        std::vector<float> n4(nv * 4, 0.0f);
+        for (size_t i = 0; i < nv; ++i) {
+            float x = nrm[i * 3], y = nrm[i * 3 + 1], z = nrm[i * 3 + 2];
+            const float len = std::sqrt(x * x + y * y + z * z);
+            if (len > 0 && std::isfinite(len)) {
+                x /= len, y /= len, z /= len;
+            } else {
+                x = 0, y = 0, z = 1;
+            }
+            n4[i * 4] = x, n4[i * 4 + 1] = y, n4[i * 4 + 2] = z;
+        }
+        std::vector<int8_t> oct(nv * 4, 0);
+        if (nv) meshopt_encodeFilterOct(oct.data(), nv, 4, kNormalBits, n4.data());
+        std::vector<int8_t> back = oct;
+        if (nv) meshopt_decodeFilterOct(back.data(), nv, 4);
+        for (size_t i = 0; i < nv; ++i) {
+            const float b[3] = {back[i * 4] / 127.0f, back[i * 4 + 1] / 127.0f, back[i * 4 + 2] / 127.0f};
+            st.maxNormalError = std::max(st.maxNormalError, AngleDegrees(b, &n4[i * 4]));
+        }
+        coded[2].method = predicted ? StreamMethod::PredictedDelta : StreamMethod::QuantisedVertex;
+        if (predicted) {
+            std::vector<uint8_t> delta(nv * 4);
+            for (size_t i = 0; i < nv * 4; ++i) delta[i] = ZigZag8(oct[i], previousNormals[i]);
+            Wrap(VertexCodec(delta.data(), nv, 4), true, &coded[2]);
+        } else {
+            Wrap(VertexCodec(oct.data(), nv, 4), true, &coded[2]);
+        }
+        previousNormals = std::move(oct);
+    }
+
+    coded[4].method = StreamMethod::Raw;
+    Wrap(in.texture, true, &coded[4]);
+
+    size_t total = kRecordPrefixSize;
+    for (int s = 0; s < kStreamCount; ++s) {
+        header.streams[s] = StreamEntry{StreamKind(s + 1), coded[s].method, coded[s].wrap,
+                                        uint32_t(coded[s].bytes.size()), coded[s].unwrappedSize};
+        total += coded[s].bytes.size();
+    }
+    if (total > kMaxRecordBytes) {
+        *error = FrameText(frame) + "too large for one record";
+        havePrevious = false;
+        return false;
+    }
+    record->resize(total);
+    WriteRecordHeader(header, record->data());
+    size_t at = kRecordPrefixSize;
+    for (auto& c : coded) {
+        if (!c.bytes.empty()) std::memcpy(record->data() + at, c.bytes.data(), c.bytes.size());
+        at += c.bytes.size();
+    }
+    st.geometryRawBytes = nv * 32 + nt * 12;
+    st.geometryStoredBytes = total - kRecordPrefixSize - coded[4].bytes.size();
+    st.textureStoredBytes = coded[4].bytes.size();
+    if (stats) *stats = st;
+    havePrevious = true;
+    previousFrame = frame;
+    return true;
+}
+
+}  // namespace zyd

@@ -1,0 +1,52 @@
+// The stream profile's frame encoder: positions on one grid for the whole sequence, key
+// frames and frames coded against the one before them (see FORMAT.md, stream profile).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/format/frame_encoder.h"
+#include "codec/format/model.h"
+#include "codec/format/zyd_format.h"
+
+namespace zyd {
+
+// Encodes a stream sequence frame by frame, in order; it remembers the frame before to
+// code the next one against it. Not thread-safe; one per sequence.
+class StreamEncoder {
+public:
+    // Chooses the grid from options.boxMin/boxMax (required: boxGiven) and
+    // options.maxPositionError, and fills the stream fields of `header` (key interval,
+    // error bound, flags, bits per axis). False with `error` when the box is missing or not
+    // finite, the bound is not a positive number or cannot be kept with 16 bits over the
+    // box, or the key interval is outside 1 .. kMaxKeyInterval.
+    bool Begin(const EncodeOptions& options, Encoding encoding, uint32_t textureSize, SequenceHeader* header,
+               std::string* error);
+
+    // Encodes the next frame (frame numbers count up from 0 by one). A key frame where the
+    // interval says so, where the topology differs from the frame before, or after a frame
+    // that failed; else a predicted one. Same input rules as EncodeFrame, and every
+    // position must lie in the box given to Begin.
+    bool Encode(const Model& model, uint32_t frameNumber, std::vector<uint8_t>* record, EncodeStats* stats,
+                std::string* error);
+
+private:
+    EncodeOptions options;
+    Encoding encoding = Encoding::Etc1;
+    uint32_t textureSize = 0;
+    float gridMin[3] = {0, 0, 0}, gridStep[3] = {0, 0, 0};
+    uint32_t gridTop[3] = {0, 0, 0};  // largest grid value per axis
+    // The last frame encoded, as the decoder will hold it.
+    bool havePrevious = false;
+    uint32_t previousFrame = 0;
+    std::vector<uint32_t> keyIndices;  // the input's triangles at the last key frame
+    std::vector<float> keyUvs;         // the input's UVs at the last key frame
+    std::vector<uint32_t> remap;       // input vertex -> stored vertex, since the last key frame
+    std::vector<uint32_t> orderedIndices;
+    Quantisation keyQuant;
+    std::vector<uint16_t> previousPositions;  // 4 per stored vertex, on the grid
+    std::vector<int8_t> previousNormals;      // 4 per stored vertex, octahedral
+};
+
+}  // namespace zyd
