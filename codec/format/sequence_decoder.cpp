@@ -14,6 +14,7 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
         decoder.ReferenceFrame() + 1 == int64_t(frame)) {
         if (decoder.Decode(record, out, helper, error)) return true;
         damagedFrame = frame;
+        damagedWhy = *error;
         return false;
     }
     // The run this frame belongs to starts at the key frame on the interval before it
@@ -40,6 +41,7 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
         ++chainDecodes;
         if (n == 0 || !decoder.Decode({chainRecord.data(), n}, &chainModel, nullptr, error)) {
             damagedFrame = g;
+            damagedWhy = *error;
             *error = "frame " + std::to_string(g) + " that it builds on is damaged (" + *error + ")";
             out->vertexCount = out->triangleCount = 0;
             return false;
@@ -47,6 +49,7 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
     }
     if (decoder.Decode(record, out, helper, error)) return true;
     damagedFrame = frame;
+    damagedWhy = *error;
     return false;
 }
 

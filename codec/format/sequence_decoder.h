@@ -35,6 +35,10 @@ public:
 
     // The last failure came from a damaged frame that an earlier failure already named.
     bool Inherited() const { return inherited; }
+    // The frame whose record is damaged, for the last failure: the frame asked for, or one
+    // it builds on; and what is wrong with that record.
+    int64_t DamagedFrame() const { return damagedFrame; }
+    const std::string& DamagedWhy() const { return damagedWhy; }
     SequenceFile::Fault ReadFault() const { return readFault; }
     // Frames decoded only to rebuild references, since this decoder was made (for tests
     // and benchmarks: a seek costs this many more decodes).
@@ -46,6 +50,7 @@ private:
     std::vector<uint8_t> chainRecord;
     Model chainModel;
     int64_t damagedFrame = -1;  // a frame whose damage stops the frames after it
+    std::string damagedWhy;
     bool inherited = false;
     SequenceFile::Fault readFault = SequenceFile::Fault::None;
     uint64_t chainDecodes = 0;

@@ -40,6 +40,18 @@ float AngleDegrees(const float* a, const float* b) {
 
 }  // namespace
 
+void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen) {
+    for (size_t i = 0; i < model.vertexCount; ++i) {
+        const float* p = &model.positions[i * 3];
+        for (int d = 0; d < 3; ++d) {
+            if (!*seen || p[d] < options->boxMin[d]) options->boxMin[d] = p[d];
+            if (!*seen || p[d] > options->boxMax[d]) options->boxMax[d] = p[d];
+        }
+        *seen = true;
+    }
+    options->boxGiven = true;
+}
+
 bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side, SequenceHeader* header,
                           std::string* error) {
     options = opts;

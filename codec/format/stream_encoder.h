@@ -12,6 +12,12 @@
 
 namespace zyd {
 
+// Grows the stream profile's box (options->boxMin/boxMax) by a frame's positions and sets
+// boxGiven. `seen` starts false and says whether any vertex has been seen; a sequence of
+// empty frames keeps the empty box at 0. A writer's caller runs this over every frame
+// before it opens the writer.
+void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen);
+
 // Encodes a stream sequence frame by frame, in order; it remembers the frame before to
 // code the next one against it. Not thread-safe; one per sequence.
 class StreamEncoder {

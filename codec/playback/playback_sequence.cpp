@@ -217,8 +217,12 @@ bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecode
 }
 
 void PlaybackSequence::ReportDecodeFailure(const SequenceDecoder& dec, int32_t frame, const std::string& why) {
-    if (dec.Inherited() || dec.ReadFault() == SequenceFile::Fault::Unreadable) return;
-    ReportDamage(frame, why);
+    if (dec.ReadFault() == SequenceFile::Fault::Unreadable) return;
+    // The frame whose record is damaged is named (once), not each frame built on it.
+    if (dec.DamagedFrame() >= 0 && dec.DamagedFrame() != frame)
+        ReportDamage(int32_t(dec.DamagedFrame()), dec.DamagedWhy());
+    else
+        ReportDamage(frame, why);
 }
 
 void PlaybackSequence::DecoderLoop() {

@@ -117,9 +117,10 @@ private:
     int AheadLocked() const;
     bool DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* decoder, StreamHelper* helper,
                     std::string* error);
-    // A frame did not decode: a damaged one is logged once; one that only follows a frame
-    // already logged (a stream sequence's run after its damage), or that failed because a
-    // frame it builds on could not be read just now, is skipped without a word. Caller
+    // A frame did not decode: the damaged record is logged once, whether it is this
+    // frame's or that of a frame it builds on (a stream sequence's run after a damaged
+    // frame is skipped to the next key frame without more words); a frame that failed
+    // because a frame it builds on could not be read just now is skipped silently. Caller
     // holds the mutex.
     void ReportDecodeFailure(const SequenceDecoder& decoder, int32_t frame, const std::string& why);
 

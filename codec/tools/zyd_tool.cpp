@@ -296,20 +296,6 @@ int Info(const std::string& path, bool listFrames) {
     return r.goodFrames == h.frameCount ? 0 : 1;
 }
 
-// Grows the stream profile's box by a frame's positions. `seen` starts false and says
-// whether any vertex has been seen (a sequence of empty frames keeps the empty box at 0).
-void Extend(const Model& model, EncodeOptions* options, bool* seen) {
-    for (size_t i = 0; i < model.vertexCount; ++i) {
-        const float* p = &model.positions[i * 3];
-        for (int d = 0; d < 3; ++d) {
-            if (!*seen || p[d] < options->boxMin[d]) options->boxMin[d] = p[d];
-            if (!*seen || p[d] > options->boxMax[d]) options->boxMax[d] = p[d];
-        }
-        *seen = true;
-    }
-    options->boxGiven = true;
-}
-
 // The output must not be one of the inputs: encoding would destroy what it reads.
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -332,7 +318,7 @@ int Encode(const Args& c) {
         for (uint32_t f = 0; f < frames; ++f) {
             Model model;
             if (!LoadObj(inputs[f * 2], &model, &boxError)) return Fail(boxError);
-            Extend(model, &options, &seen);
+            GrowStreamBox(model, &options, &seen);
         }
     }
     OutputFile output(c.out);
@@ -379,7 +365,7 @@ int Synth(const Args& c) {
         for (uint32_t f = 0; f < c.frames; ++f) {
             Model model;
             performer.Frame(f, &model, &rgba);
-            Extend(model, &options, &seen);
+            GrowStreamBox(model, &options, &seen);
         }
     }
     OutputFile output(c.out);

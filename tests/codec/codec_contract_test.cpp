@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
 #include "codec/bridge_codec_zyd.h"
+#include "codec/format/mesh_order.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
 #include "tests/codec/mesh_compare.h"
@@ -79,6 +81,19 @@ std::vector<Delivery> PollFor(Staging& s, double seconds, int intervalMs = 3) {
     return out;
 }
 
+// The largest distance between a delivered position and the source's, matched through the
+// order the stream encoder stores vertices in.
+float MaxPositionError(const Model& shown, const Model& source) {
+    std::vector<uint32_t> remap, ordered;
+    CodingOrder(source, &remap, &ordered);
+    EXPECT_TRUE(SameTrianglesUpToRotation(shown.indices.data(), ordered.data(), source.triangleCount));
+    float worst = 0;
+    for (size_t v = 0; v < source.vertexCount; ++v)
+        for (int d = 0; d < 3; ++d)
+            worst = std::max(worst, std::fabs(shown.positions[remap[v] * 3 + d] - source.positions[v * 3 + d]));
+    return worst;
+}
+
 int ThreadCount() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
@@ -88,7 +103,9 @@ int ThreadCount() {
     return n;
 }
 
-class CodecContract : public ::testing::Test {
+// Every case runs on a lossless sequence and on a stream one (its predicted frames decoded
+// from the key frame before on every seek, every fifth frame a key frame).
+class CodecContract : public ::testing::TestWithParam<GeometryProfile> {
 protected:
     static void SetUpTestSuite() {
         dir = new TempDir();
@@ -96,7 +113,13 @@ protected:
         params.frames = kFrames;
         params.fps = kFps;
         WriteSynth(dir->Path("seq.zyd"), params);
+        params.profile = GeometryProfile::Stream;
+        params.keyInterval = kStreamKeyInterval;
+        WriteSynth(dir->Path("seq_stream.zyd"), params);
     }
+    static constexpr uint32_t kStreamKeyInterval = 5;
+    bool Stream() const { return GetParam() == GeometryProfile::Stream; }
+    std::string Sequence() const { return Stream() ? "seq_stream.zyd" : "seq.zyd"; }
     static void TearDownTestSuite() {
         delete dir;
         dir = nullptr;
@@ -104,9 +127,10 @@ protected:
     void TearDown() override {
         for (int key : keys) DestroySequence(key);
     }
-    int Open(int begin = 0, int end = -1, int mode = 0, const std::string& name = "seq.zyd") {
+    int Open(int begin = 0, int end = -1, int mode = 0, const std::string& name = "") {
         char error[600];
-        const int key = CreateSequence(0, dir->Path(name).c_str(), begin, end, mode, error);
+        const std::string path = dir->Path(name.empty() ? Sequence() : name);
+        const int key = CreateSequence(0, path.c_str(), begin, end, mode, error);
         EXPECT_NE(key, 0) << error;
         if (key) keys.push_back(key);
         return key;
@@ -116,7 +140,13 @@ protected:
 };
 TempDir* CodecContract::dir = nullptr;
 
-TEST_F(CodecContract, OpenFailuresSayWhy) {
+INSTANTIATE_TEST_SUITE_P(Profiles, CodecContract,
+                         ::testing::Values(GeometryProfile::Lossless, GeometryProfile::Stream),
+                         [](const auto& info) {
+                             return std::string(info.param == GeometryProfile::Stream ? "Stream" : "Lossless");
+                         });
+
+TEST_P(CodecContract, OpenFailuresSayWhy) {
     std::vector<uint8_t> good = ReadBytes(dir->Path("seq.zyd"));
     auto variant = [&](const std::string& name, auto change) {
         std::vector<uint8_t> b = good;
@@ -158,7 +188,7 @@ TEST_F(CodecContract, OpenFailuresSayWhy) {
     }
 }
 
-TEST_F(CodecContract, DescribesTheSequenceWithDistinctKeys) {
+TEST_P(CodecContract, DescribesTheSequenceWithDistinctKeys) {
     const int a = Open(), b = Open();
     ASSERT_TRUE(a && b);
     EXPECT_NE(a, b);
@@ -176,7 +206,7 @@ TEST_F(CodecContract, DescribesTheSequenceWithDistinctKeys) {
     EXPECT_EQ(GetSequenceMaxVertices(a), 600);
 }
 
-TEST_F(CodecContract, NothingIsDeliveredBeforePlayOrAfterDestroy) {
+TEST_P(CodecContract, NothingIsDeliveredBeforePlayOrAfterDestroy) {
     const int key = Open();
     Staging s(key);
     std::this_thread::sleep_for(milliseconds(50));
@@ -190,7 +220,7 @@ TEST_F(CodecContract, NothingIsDeliveredBeforePlayOrAfterDestroy) {
     EXPECT_EQ(GetSequenceNbFrames(key), 0);
 }
 
-TEST_F(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
+TEST_P(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
     const int key = Open();
     Staging s(key);
     Play(key, 1);
@@ -202,7 +232,6 @@ TEST_F(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
     performer.Frame(uint32_t(s.last), &expected, &rgba);
     ASSERT_EQ(s.vertexCount, int(expected.vertexCount));
     ASSERT_EQ(s.triangleCount, int(expected.triangleCount));
-    // The lossless profile hands back the same mesh, in the order the encoder chose.
     Model shown;
     shown.vertexCount = uint32_t(s.vertexCount);
     shown.triangleCount = uint32_t(s.triangleCount);
@@ -210,11 +239,18 @@ TEST_F(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
     shown.uvs.assign(s.uvs.begin(), s.uvs.begin() + s.vertexCount * 2);
     shown.normals.assign(s.normals.begin(), s.normals.begin() + s.vertexCount * 3);
     shown.indices.assign(s.triangles.begin(), s.triangles.begin() + s.triangleCount * 3);
-    EXPECT_TRUE(SameMesh(shown, expected));
+    if (!Stream()) {
+        // The lossless profile hands back the same mesh, in the order the encoder chose.
+        EXPECT_TRUE(SameMesh(shown, expected));
+    } else {
+        // The stream profile: the same triangles in the coding order, every position within
+        // the error bound the file states.
+        EXPECT_LE(MaxPositionError(shown, expected), 0.0005f);
+    }
     EXPECT_EQ(s.TextureFrame(), s.last);
 }
 
-TEST_F(CodecContract, DeliversInRealTimeAtTheSpeedRatio) {
+TEST_P(CodecContract, DeliversInRealTimeAtTheSpeedRatio) {
     for (float speed : {1.0f, 2.0f}) {
         SCOPED_TRACE(speed);
         const int key = Open();
@@ -234,7 +270,7 @@ TEST_F(CodecContract, DeliversInRealTimeAtTheSpeedRatio) {
     }
 }
 
-TEST_F(CodecContract, PauseHoldsAndPlayResumesWhereItStood) {
+TEST_P(CodecContract, PauseHoldsAndPlayResumesWhereItStood) {
     const int key = Open();
     Staging s(key);
     Play(key, 1);
@@ -250,7 +286,7 @@ TEST_F(CodecContract, PauseHoldsAndPlayResumesWhereItStood) {
     EXPECT_LE(got.front().frame, held + 3);
 }
 
-TEST_F(CodecContract, StopPausesAndRewinds) {
+TEST_P(CodecContract, StopPausesAndRewinds) {
     const int key = Open(10, 60);
     Staging s(key);
     Play(key, 1);
@@ -264,7 +300,7 @@ TEST_F(CodecContract, StopPausesAndRewinds) {
     EXPECT_EQ(got.front().frame, 10);
 }
 
-TEST_F(CodecContract, PausedSeekIsReadyAtOnceAndFrameAccurate) {
+TEST_P(CodecContract, PausedSeekIsReadyAtOnceAndFrameAccurate) {
     const int key = Open();
     Staging s(key);
     for (int frame : {57, 3, 88, 3}) {
@@ -279,7 +315,7 @@ TEST_F(CodecContract, PausedSeekIsReadyAtOnceAndFrameAccurate) {
     }
 }
 
-TEST_F(CodecContract, SeekWhilePlayingResumesFromTheSoughtFrame) {
+TEST_P(CodecContract, SeekWhilePlayingResumesFromTheSoughtFrame) {
     const int key = Open();
     Staging s(key);
     Play(key, 1);
@@ -291,7 +327,7 @@ TEST_F(CodecContract, SeekWhilePlayingResumesFromTheSoughtFrame) {
     EXPECT_GT(got.back().frame, 70);
 }
 
-TEST_F(CodecContract, SpeedChangesTakeEffectAtOnce) {
+TEST_P(CodecContract, SpeedChangesTakeEffectAtOnce) {
     const int key = Open();
     Staging s(key);
     Play(key, 1);
@@ -305,7 +341,7 @@ TEST_F(CodecContract, SpeedChangesTakeEffectAtOnce) {
 }
 
 // Each mode over the active range 5..14 at 4× speed (a pass takes 83 ms).
-TEST_F(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
+TEST_P(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         const int key = Open(5, 14, mode);
@@ -351,7 +387,7 @@ TEST_F(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
     }
 }
 
-TEST_F(CodecContract, FillLevelsStayWithinTheCaps) {
+TEST_P(CodecContract, FillLevelsStayWithinTheCaps) {
     const int key = Open();
     SetMeshBufferMaxSize(key, 3);
     SetChunkBufferMaxSize(key, 2);
@@ -376,7 +412,7 @@ TEST_F(CodecContract, FillLevelsStayWithinTheCaps) {
     }
 }
 
-TEST_F(CodecContract, TwoSequencesPlayIndependently) {
+TEST_P(CodecContract, TwoSequencesPlayIndependently) {
     const int a = Open(0, -1, 0), b = Open(40, 89, 0);
     Staging sa(a), sb(b);
     Play(a, 1);
@@ -397,7 +433,7 @@ TEST_F(CodecContract, TwoSequencesPlayIndependently) {
     EXPECT_EQ(sb.TextureFrame(), sb.last);
 }
 
-TEST_F(CodecContract, DestroyJoinsItsThreads) {
+TEST_P(CodecContract, DestroyJoinsItsThreads) {
     DestroySequence(Open());  // a sanitizer may start a helper thread with the first one
     keys.clear();
     const int before = ThreadCount();
@@ -410,7 +446,7 @@ TEST_F(CodecContract, DestroyJoinsItsThreads) {
     EXPECT_EQ(ThreadCount(), before);
 }
 
-TEST_F(CodecContract, NullBuffersAreRefused) {
+TEST_P(CodecContract, NullBuffersAreRefused) {
     const int key = Open();
     GotoFrame(key, 4);
     int v = -3, t = -3;
@@ -418,8 +454,8 @@ TEST_F(CodecContract, NullBuffersAreRefused) {
     EXPECT_EQ(v, -3);
 }
 
-TEST_F(CodecContract, DamagedFrameIsSkippedAndPlaybackGoesOn) {
-    std::vector<uint8_t> b = ReadBytes(dir->Path("seq.zyd"));
+TEST_P(CodecContract, DamagedFrameIsSkippedAndPlaybackGoesOn) {
+    std::vector<uint8_t> b = ReadBytes(dir->Path(Sequence()));
     // Frame 3's record starts where the index says; flip a byte in its middle.
     const uint8_t* entry = b.data() + kHeaderSize + 3 * kIndexEntrySize;
     uint64_t offset = 0;
@@ -434,17 +470,20 @@ TEST_F(CodecContract, DamagedFrameIsSkippedAndPlaybackGoesOn) {
     const auto got = PollFor(s, 0.5);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_GT(got.size(), 10u);
-    for (const auto& d : got) EXPECT_NE(d.frame, 3);
+    // A stream sequence skips to the next key frame (5): frame 4 was coded against frame 3.
+    const int lastSkipped = Stream() ? 4 : 3;
+    for (const auto& d : got) EXPECT_TRUE(d.frame < 3 || d.frame > lastSkipped) << d.frame;
     EXPECT_NE(log.find("frame 3"), std::string::npos);
-    EXPECT_EQ(log.find("frame 3"), log.rfind("frame 3")) << "logged once";
+    EXPECT_EQ(log.find("frame 3"), log.rfind("frame 3")) << "logged once:\n" << log;
+    EXPECT_EQ(log.find("frame 4"), std::string::npos) << "the damage is reported once:\n" << log;
 }
 
 // A file that shrinks while it plays (its records past frame 4 unreadable) and grows back:
 // the reader stays near the clock, retries the same record with a back-off instead of
 // racing through the schedule, reports the outage once (the fill level reads -1 meanwhile)
 // and, once the records are back, delivers again in step with the clock.
-TEST_F(CodecContract, ReadFaultsAreRetriedAndPlaybackResumesWithTheClock) {
-    const std::vector<uint8_t> whole = ReadBytes(dir->Path("seq.zyd"));
+TEST_P(CodecContract, ReadFaultsAreRetriedAndPlaybackResumesWithTheClock) {
+    const std::vector<uint8_t> whole = ReadBytes(dir->Path(Sequence()));
     WriteBytes(dir->Path("shrinking.zyd"), whole);
     uint64_t cut = 0;
     std::memcpy(&cut, whole.data() + kHeaderSize + 5 * kIndexEntrySize, 8);  // frame 5's record

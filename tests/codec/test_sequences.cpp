@@ -9,6 +9,7 @@
 #include <random>
 
 #include "codec/format/sequence_writer.h"
+#include "codec/format/stream_encoder.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
 
@@ -32,11 +33,21 @@ void WriteSynth(const std::string& path, const SynthParams& params) {
     TextureCodec textures;
     EncodeOptions options;
     options.profile = params.profile;
+    options.keyInterval = params.keyInterval;
+    options.rebuildNormals = params.rebuildNormals;
+    options.maxPositionError = params.maxPositionError;
+    Model model;
+    std::vector<uint8_t> rgba;
+    if (params.profile == GeometryProfile::Stream) {
+        bool seen = false;
+        for (uint32_t f = 0; f < params.frames; ++f) {
+            performer.Frame(f, &model, &rgba);
+            GrowStreamBox(model, &options, &seen);
+        }
+    }
     std::string error;
     ASSERT_TRUE(writer.Open(path, params.frames, params.fps, params.encoding, params.textureSize, options, &error))
         << error;
-    Model model;
-    std::vector<uint8_t> rgba;
     for (uint32_t f = 0; f < params.frames; ++f) {
         performer.Frame(f, &model, &rgba);
         ASSERT_TRUE(textures.Compress(rgba.data(), params.textureSize, params.encoding, &model.texture, &error))

@@ -29,6 +29,10 @@ struct SynthParams {
     float fps = 30;
     Encoding encoding = Encoding::Etc1;
     GeometryProfile profile = GeometryProfile::Lossless;
+    // Stream profile (the box is measured over the frames first).
+    uint32_t keyInterval = 30;
+    bool rebuildNormals = false;
+    float maxPositionError = 0.0005f;
 };
 
 // Writes a synthetic performer sequence to `path`; fails the test on error.
