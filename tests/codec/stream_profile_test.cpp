@@ -1,0 +1,291 @@
+// The stream profile: the grid and its error bound, key and predicted frames, decoding in
+// any order from the key frame before, and damage that stops a run at the next key frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "codec/format/mesh_order.h"
+#include "codec/format/sequence_check.h"
+#include "codec/format/sequence_decoder.h"
+#include "codec/format/sequence_file.h"
+#include "codec/format/sequence_writer.h"
+#include "codec/format/stream_encoder.h"
+#include "codec/tools/synth_performer.h"
+#include "tests/codec/test_sequences.h"
+
+namespace zyd::test {
+namespace {
+
+std::unique_ptr<SequenceFile> OpenOrFail(const std::string& path) {
+    std::string error;
+    auto file = SequenceFile::Open(path, &error);
+    EXPECT_TRUE(file) << error;
+    return file;
+}
+
+RecordHeader Prefix(SequenceFile& file, uint32_t frame) {
+    std::vector<uint8_t> record;
+    std::string error;
+    const size_t n = file.ReadRecord(frame, record, &error);
+    RecordHeader rh;
+    EXPECT_TRUE(n > 0 && ParseRecordHeader({record.data(), n}, file.Header(), &rh, &error)) << error;
+    return rh;
+}
+
+// Largest distances to the performer's frame, matched through the coding order the
+// encoder chose at the key frame: positions in model units, normals in degrees.
+struct Errors {
+    float position = 0, uv = 0, normal = 0;
+    bool sameTriangles = false;
+};
+Errors Compare(const Model& got, const Model& want) {
+    std::vector<uint32_t> remap, ordered;
+    CodingOrder(want, &remap, &ordered);
+    Errors e;
+    e.sameTriangles = got.triangleCount == want.triangleCount &&
+                      SameTrianglesUpToRotation(got.indices.data(), ordered.data(), want.triangleCount);
+    for (size_t v = 0; v < want.vertexCount; ++v) {
+        const size_t g = remap[v];
+        float dot = 0, len = 0, wlen = 0;
+        for (int d = 0; d < 3; ++d) {
+            e.position = std::max(e.position, std::fabs(got.positions[g * 3 + d] - want.positions[v * 3 + d]));
+            dot += got.normals[g * 3 + d] * want.normals[v * 3 + d];
+            len += got.normals[g * 3 + d] * got.normals[g * 3 + d];
+            wlen += want.normals[v * 3 + d] * want.normals[v * 3 + d];
+        }
+        for (int d = 0; d < 2; ++d) e.uv = std::max(e.uv, std::fabs(got.uvs[g * 2 + d] - want.uvs[v * 2 + d]));
+        const float c = std::clamp(dot / std::sqrt(len * wlen), -1.0f, 1.0f);
+        e.normal = std::max(e.normal, std::acos(c) * 57.29578f);
+    }
+    return e;
+}
+
+bool SameModel(const Model& a, const Model& b) {
+    const size_t nv = a.vertexCount, nt = a.triangleCount;
+    return a.vertexCount == b.vertexCount && a.triangleCount == b.triangleCount &&
+           std::memcmp(a.positions.data(), b.positions.data(), nv * 12) == 0 &&
+           std::memcmp(a.uvs.data(), b.uvs.data(), nv * 8) == 0 &&
+           std::memcmp(a.normals.data(), b.normals.data(), nv * 12) == 0 &&
+           std::memcmp(a.indices.data(), b.indices.data(), nt * 12) == 0 && a.texture == b.texture;
+}
+
+// Every frame within the stated bound and the measured errors, on key frames at the
+// interval and predicted frames between them, with normals stored or rebuilt.
+TEST(StreamProfile, FramesStayWithinTheStatedBoundWithKeyFramesOnTheInterval) {
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "normals rebuilt" : "normals stored");
+        TempDir dir;
+        SynthParams params;
+        params.frames = 25;
+        params.vertices = 2000;
+        params.profile = GeometryProfile::Stream;
+        params.keyInterval = 10;
+        params.rebuildNormals = rebuild;
+        params.maxPositionError = 0.001f;
+        WriteSynth(dir.Path("s.zyd"), params);
+        auto file = OpenOrFail(dir.Path("s.zyd"));
+        ASSERT_TRUE(file);
+        const SequenceHeader& h = file->Header();
+        EXPECT_EQ(h.versionMajor, kStreamVersionMajor);
+        EXPECT_EQ(h.keyInterval, 10u);
+        EXPECT_FLOAT_EQ(h.positionErrorBound, 0.001f);
+        EXPECT_EQ((h.flags & kFlagNormalsRebuilt) != 0, rebuild);
+        EXPECT_GT(h.maxPositionError, 0.0f);
+        EXPECT_LE(h.maxPositionError, 0.001f);
+        SynthPerformer performer(params.vertices, params.textureSize);
+        SequenceDecoder decoder(*file);
+        Model got, want;
+        std::vector<uint8_t> record, rgba;
+        std::string error;
+        for (uint32_t f = 0; f < h.frameCount; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(Prefix(*file, f).predicted, f % 10 != 0);
+            const size_t n = file->ReadRecord(f, record, &error);
+            ASSERT_GT(n, 0u) << error;
+            ASSERT_TRUE(decoder.Decode(f, {record.data(), n}, &got, nullptr, &error)) << error;
+            performer.Frame(f, &want, &rgba);
+            const Errors e = Compare(got, want);
+            EXPECT_TRUE(e.sameTriangles);
+            EXPECT_LE(e.position, h.maxPositionError * 1.0001f);
+            EXPECT_LE(e.uv, h.maxUvError * 1.0001f + 1e-7f);
+            EXPECT_LE(e.normal, h.maxNormalError + 0.5f);
+        }
+        EXPECT_EQ(decoder.ChainDecodes(), 0u) << "in play order nothing is decoded twice";
+    }
+}
+
+// Predicted frames code the motion only: far smaller than the same frames standing alone.
+TEST(StreamProfile, PredictedFramesAreSmallerThanQuantisedOnes) {
+    TempDir dir;
+    SynthParams params;
+    params.frames = 20;
+    params.vertices = 3000;
+    params.profile = GeometryProfile::Stream;
+    WriteSynth(dir.Path("s.zyd"), params);
+    params.profile = GeometryProfile::Quantised;
+    WriteSynth(dir.Path("q.zyd"), params);
+    auto stream = OpenOrFail(dir.Path("s.zyd"));
+    auto quantised = OpenOrFail(dir.Path("q.zyd"));
+    ASSERT_TRUE(stream && quantised);
+    EXPECT_EQ(quantised->Header().versionMajor, kFrameVersionMajor) << "a file without stream frames stays 2.0";
+    uint64_t predicted = 0, standalone = 0;
+    for (uint32_t f = 1; f < 20; ++f) {
+        predicted += stream->Index()[f].size;
+        standalone += quantised->Index()[f].size;
+    }
+    EXPECT_LT(predicted * 2, standalone);
+}
+
+// Any frame decoded alone (a seek) equals the same frame decoded in play order, at the
+// cost of at most the key-frame interval of extra decodes; backwards too.
+TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
+    TempDir dir;
+    SynthParams params;
+    params.frames = 30;
+    params.vertices = 800;
+    params.profile = GeometryProfile::Stream;
+    params.keyInterval = 8;
+    WriteSynth(dir.Path("s.zyd"), params);
+    auto file = OpenOrFail(dir.Path("s.zyd"));
+    ASSERT_TRUE(file);
+    std::vector<Model> inOrder(30);
+    SequenceDecoder sequential(*file);
+    std::vector<uint8_t> record;
+    std::string error;
+    for (uint32_t f = 0; f < 30; ++f) {
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_TRUE(sequential.Decode(f, {record.data(), n}, &inOrder[f], nullptr, &error)) << error;
+    }
+    SequenceDecoder seeking(*file);
+    Model got;
+    uint64_t before = 0;
+    for (uint32_t f : {29u, 7u, 6u, 5u, 17u, 16u, 0u, 23u, 24u, 25u}) {
+        SCOPED_TRACE(f);
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_TRUE(seeking.Decode(f, {record.data(), n}, &got, nullptr, &error)) << error;
+        EXPECT_TRUE(SameModel(got, inOrder[f]));
+        const uint64_t extra = seeking.ChainDecodes() - before;
+        EXPECT_LT(extra, 8u);
+        before = seeking.ChainDecodes();
+    }
+    EXPECT_EQ(seeking.ChainDecodes(), 5u + 7u + 6u + 5u + 1u + 0u + 0u + 7u + 0u + 0u);
+}
+
+// A frame whose triangles or UVs differ from the one before starts a key frame of its own.
+TEST(StreamProfile, ATopologyChangeStartsAKeyFrame) {
+    SynthPerformer small(600, 16), large(900, 16);
+    std::vector<Model> frames(8);
+    std::vector<uint8_t> rgba;
+    EncodeOptions options;
+    options.profile = GeometryProfile::Stream;
+    bool seen = false;
+    for (uint32_t f = 0; f < 8; ++f) {
+        (f < 3 || f >= 5 ? small : large).Frame(f, &frames[f], &rgba);
+        frames[f].texture.assign(TextureBytes(Encoding::Etc1, 16), uint8_t(f));
+        GrowStreamBox(frames[f], &options, &seen);
+    }
+    // From frame 6 on: the same counts with one UV moved.
+    frames[6].uvs[0] += 0.25f;
+    frames[7].uvs[0] += 0.25f;
+    TempDir dir;
+    SequenceWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir.Path("t.zyd"), 8, 30, Encoding::Etc1, 16, options, &error)) << error;
+    for (const Model& m : frames) ASSERT_TRUE(writer.Add(m, &error)) << error;
+    ASSERT_TRUE(writer.Finish(&error)) << error;
+    EXPECT_EQ(writer.KeyFrames(), 4u);
+    auto file = OpenOrFail(dir.Path("t.zyd"));
+    ASSERT_TRUE(file);
+    const bool key[8] = {true, false, false, true, false, true, true, false};
+    for (uint32_t f = 0; f < 8; ++f) EXPECT_EQ(Prefix(*file, f).predicted, !key[f]) << f;
+    const CheckResult r = CheckFrames(*file, 8);
+    EXPECT_EQ(r.goodFrames, 8u);
+}
+
+// The grid's bits come from the sequence's extent and the bound; a bound that 16 bits
+// cannot keep, a missing box or a bad interval is refused before anything is written.
+TEST(StreamProfile, BitsFollowTheExtentAndTheBound) {
+    const struct {
+        float extent, bound;
+        int bits;  // 0: refused
+    } cases[] = {
+        {1.0f, 0.5f, 1},      {1.0f, 0.25f, 2},       {2.0f, 0.0005f, 11},
+        {1.8f, 0.0001f, 14},  {1.0f, 1e-5f, 16},      {1.0f, 5e-6f, 0},
+        {0.0f, 0.001f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.extent) + " / " + std::to_string(c.bound));
+        EncodeOptions options;
+        options.profile = GeometryProfile::Stream;
+        options.boxGiven = true;
+        options.boxMax[0] = c.extent;
+        options.maxPositionError = c.bound;
+        StreamEncoder encoder;
+        SequenceHeader header;
+        std::string error;
+        ASSERT_EQ(encoder.Begin(options, Encoding::Etc1, 16, &header, &error), c.bits != 0) << error;
+        if (c.bits) {
+            EXPECT_EQ(header.positionBits[0], c.bits);
+            // The step keeps every rounding within the bound.
+            EXPECT_LE(c.extent / float((1u << c.bits) - 1) / 2, c.bound * 1.0001f);
+        }
+    }
+    for (const auto& bad : {std::pair<uint32_t, bool>{0, true}, {kMaxKeyInterval + 1, true}, {30, false}}) {
+        EncodeOptions options;
+        options.profile = GeometryProfile::Stream;
+        options.keyInterval = bad.first;
+        options.boxGiven = bad.second;
+        options.boxMax[0] = 1;
+        StreamEncoder encoder;
+        SequenceHeader header;
+        std::string error;
+        EXPECT_FALSE(encoder.Begin(options, Encoding::Etc1, 16, &header, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// A damaged predicted frame stops its run: the frames after it fail (the first naming
+// it, the rest as inherited) until the next key frame, which decodes as ever.
+TEST(StreamProfile, ADamagedFrameStopsItsRunUntilTheNextKeyFrame) {
+    TempDir dir;
+    SynthParams params;
+    params.frames = 16;
+    params.vertices = 600;
+    params.profile = GeometryProfile::Stream;
+    params.keyInterval = 8;
+    WriteSynth(dir.Path("s.zyd"), params);
+    std::vector<uint8_t> bytes = ReadBytes(dir.Path("s.zyd"));
+    uint64_t offset = 0;
+    uint32_t size = 0;
+    std::memcpy(&offset, bytes.data() + kHeaderSize + 3 * kIndexEntrySize, 8);
+    std::memcpy(&size, bytes.data() + kHeaderSize + 3 * kIndexEntrySize + 8, 4);
+    bytes[size_t(offset) + size - 20] ^= 0x5A;  // inside frame 3's streams
+    WriteBytes(dir.Path("d.zyd"), bytes);
+    auto file = OpenOrFail(dir.Path("d.zyd"));
+    ASSERT_TRUE(file);
+    SequenceDecoder decoder(*file);
+    Model got;
+    std::vector<uint8_t> record;
+    std::string error;
+    for (uint32_t f = 0; f < 16; ++f) {
+        SCOPED_TRACE(f);
+        const size_t n = file->ReadRecord(f, record, &error);
+        if (f == 3) {
+            EXPECT_EQ(n, 0u) << "its checksum fails";
+            continue;
+        }
+        ASSERT_GT(n, 0u);
+        const bool ok = decoder.Decode(f, {record.data(), n}, &got, nullptr, &error);
+        EXPECT_EQ(ok, f < 3 || f >= 8) << error;
+        if (!ok) {
+            EXPECT_EQ(decoder.DamagedFrame(), 3);
+            EXPECT_EQ(decoder.Inherited(), f > 4) << "frame 4 finds the damage, the rest inherit it";
+            EXPECT_EQ(got.vertexCount, 0u);
+        }
+    }
+    EXPECT_EQ(CheckFrames(*file, 16).goodFrames, 11u);
+}
+
+}  // namespace
+}  // namespace zyd::test
