@@ -38,8 +38,16 @@ CheckResult CheckSequenceBytes(std::vector<uint8_t> bytes, uint32_t maxFrames) {
 
 bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
     bool any = false;
-    for (GeometryProfile profile : {GeometryProfile::Lossless, GeometryProfile::Quantised, GeometryProfile::Stream}) {
+    struct Variant {
+        GeometryProfile profile;
+        uint32_t flags;
+    };
+    for (const Variant variant : {Variant{GeometryProfile::Lossless, 0}, Variant{GeometryProfile::Quantised, 0},
+                                  Variant{GeometryProfile::Stream, 0},
+                                  Variant{GeometryProfile::Stream, kFlagNormalsRebuilt}}) {
+        const GeometryProfile profile = variant.profile;
         SequenceHeader h;
+        h.flags = variant.flags;
         h.versionMajor = profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor;
         h.keyInterval = profile == GeometryProfile::Stream ? 30 : 0;
         h.positionErrorBound = 0.001f;

@@ -28,8 +28,10 @@ CheckResult CheckFrames(SequenceFile& file, uint32_t maxFrames,
 CheckResult CheckSequenceBytes(std::vector<uint8_t> bytes, uint32_t maxFrames);
 
 // Decodes `bytes` as one frame record of a small sequence (up to 4096 vertices,
-// 8192 triangles, a 16-pixel ETC1 texture), under both geometry profiles. True
-// when either decodes; a decoded model's indices are then all in range.
+// 8192 triangles, a 16-pixel ETC1 texture), under every geometry profile (a stream
+// one with normals stored and rebuilt; a predicted record has no frame before it there,
+// so only its prefix is read). True when any decodes; a decoded model's indices are then
+// all in range.
 bool CheckRecordBytes(const uint8_t* bytes, size_t size);
 
 }  // namespace zyd

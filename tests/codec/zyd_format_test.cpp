@@ -107,6 +107,10 @@ TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
     // Version 1, written before indices could be stored narrow.
     ExpectMatchesSynth(Golden("good_v1.zyd"), 40, 16, true);
     ExpectMatchesSynth(Golden("good_quantised_v1.zyd"), 40, 16, false);
+    // Version 3, the stream profile: predicted frames after their key frame, with normals
+    // stored and rebuilt at decode.
+    ExpectMatchesSynth(Golden("good_stream.zyd"), 40, 16, false);
+    ExpectMatchesSynth(Golden("good_stream_rebuilt.zyd"), 40, 16, false);
 }
 
 TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
@@ -131,6 +135,11 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         {"crafted_max_record.zyd", "", 3},
         {"crafted_texture_8192.zyd", "", 0},
         {"crafted_all_maxima.zyd", "", 0},
+        // Stream headers: no key-frame interval, the profile in a version that lacks it,
+        // and an interval of 1 that makes the file's predicted frames damage.
+        {"bad_key_interval_0.zyd", "damaged header: key-frame interval 0", 0},
+        {"bad_profile_v2_stream.zyd", "damaged header: unknown geometry profile", 0},
+        {"crafted_key_interval_1.zyd", "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
