@@ -81,6 +81,8 @@ const char* FrameErrorText(FrameError error) {
             return "the frame before was not decoded";
         case FrameError::ReferenceMismatch:
             return "predicted frame does not fit the frame before";
+        case FrameError::VideoDamaged:
+            return "texture video damaged";
     }
     return "unknown frame error";
 }
@@ -100,9 +102,16 @@ FrameError FrameDecoder::CheckStreamSizes(const uint8_t* payloads[kStreamCount])
     for (int s = 0; s < kStreamCount; ++s) {
         const StreamEntry& e = record.streams[s];
         const StreamKind kind = StreamKind(s + 1);
-        if (kind == StreamKind::Texture && e.unwrappedSize != textureBytes) return FrameError::TextureSize;
-        if (e.unwrappedSize > UnwrappedBound(kind, record.vertexCount, record.triangleCount, textureBytes))
-            return FrameError::StreamTooLarge;
+        const bool video = kind == StreamKind::Texture && e.method == StreamMethod::Video &&
+                           header.profile == GeometryProfile::Stream;
+        if (video) {
+            if (e.unwrappedSize == 0 || e.unwrappedSize > VideoPacketBound(header.textureSize))
+                return FrameError::StreamTooLarge;
+        } else {
+            if (kind == StreamKind::Texture && e.unwrappedSize != textureBytes) return FrameError::TextureSize;
+            if (e.unwrappedSize > UnwrappedBound(kind, record.vertexCount, record.triangleCount, textureBytes))
+                return FrameError::StreamTooLarge;
+        }
         if (e.wrap == StreamWrap::Lz4 && e.unwrappedSize > Lz4Bound(e.storedSize)) return FrameError::Lz4Damaged;
         if (e.wrap == StreamWrap::Zstd &&
             ZSTD_getFrameContentSize(payloads[s], e.storedSize) != uint64_t(e.unwrappedSize))
@@ -117,6 +126,7 @@ void FrameDecoder::Grow(Model* out) {
     for (int s = 0; s < kStreamCount; ++s) {
         const StreamEntry& e = record.streams[s];
         if (s == 4 && e.method == StreamMethod::Raw) continue;  // unwrapped straight into the slot
+        // The texture video decodes from the stored packet (or its unwrapped copy).
         if (e.wrap != StreamWrap::None && scratch[s].size() < e.unwrappedSize) scratch[s].resize(e.unwrappedSize);
     }
     if (header.profile != GeometryProfile::Lossless) {
@@ -157,7 +167,29 @@ FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, const
     return FrameError::None;
 }
 
-FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out) const {
+FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out) {
+    if (e.method == StreamMethod::Video && header.profile == GeometryProfile::Stream) {
+        if (!video && !videoOpenFailed) {
+            auto made = std::make_unique<TextureVideoDecoder>();
+            if (made->Open(int(header.textureSize), &videoError))
+                video = std::move(made);
+            else
+                videoOpenFailed = true;
+        }
+        if (!video) return FrameError::VideoDamaged;
+        const std::span<const uint8_t> packet(data, e.unwrappedSize);
+        if (!record.predicted) {
+            // A key frame starts the pictures afresh, as it starts the geometry.
+            video->Reset();
+            if (!IsKeyPacket(packet)) return FrameError::VideoDamaged;
+        }
+        const texture::Format format = header.encoding == Encoding::Dxt1   ? texture::Format::DXT1
+                                       : header.encoding == Encoding::Etc1 ? texture::Format::ETC_RGB4
+                                                                           : texture::Format::RGBA32;
+        if (!video->DecodeTo(packet, format, {out->texture.data(), textureBytes}, &videoError))
+            return FrameError::VideoDamaged;
+        return FrameError::None;
+    }
     if (e.method != StreamMethod::Raw || e.unwrappedSize != textureBytes) return FrameError::TextureSize;
     std::memcpy(out->texture.data(), data, e.unwrappedSize);
     return FrameError::None;
@@ -311,7 +343,10 @@ FrameError FrameDecoder::CheckStreamFrame() const {
     const bool rebuilt = nrm == StreamMethod::Rebuilt;
     if (rebuilt != ((header.flags & kFlagNormalsRebuilt) != 0) || (rebuilt && !empty(st[2])))
         return FrameError::UnexpectedMethod;
-    if (st[4].method != StreamMethod::Raw) return FrameError::UnexpectedMethod;
+    const bool videoDeliverable = header.encoding == Encoding::Dxt1 || header.encoding == Encoding::Etc1 ||
+                                  header.encoding == Encoding::Rgba32;
+    if (st[4].method != StreamMethod::Raw && !(st[4].method == StreamMethod::Video && videoDeliverable))
+        return FrameError::UnexpectedMethod;
     if (!record.predicted) {
         if (pos != StreamMethod::QuantisedVertex || uv != StreamMethod::QuantisedVertex ||
             (!rebuilt && nrm != StreamMethod::QuantisedVertex) ||

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "codec/format/model.h"
 #include "codec/format/stream_helper.h"
+#include "codec/format/texture_video.h"
 #include "codec/format/zyd_format.h"
 
 namespace zyd {
@@ -30,6 +32,7 @@ enum class FrameError {
     UnexpectedMethod,      // "unexpected stream method"
     ReferenceMissing,      // "the frame before was not decoded" (stream profile)
     ReferenceMismatch,     // "predicted frame does not fit the frame before"
+    VideoDamaged,          // "texture video damaged"
 };
 const char* FrameErrorText(FrameError error);
 
@@ -68,7 +71,7 @@ private:
     // Undoes the stream's lz4 or zstd wrap into scratch, or for a raw texture of the
     // right size straight into the slot (`*done` then). `*data` is the unwrapped bytes.
     FrameError Unwrap(int stream, const uint8_t* payload, Model* out, const uint8_t** data, bool* done);
-    FrameError DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out) const;
+    FrameError DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out);
     FrameError DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const;
     FrameError DecodeVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, Model* out);
     FrameError DecodeQuantisedVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, float* dst);
@@ -94,6 +97,11 @@ private:
     std::vector<int8_t> referenceNormals;      // 4 per vertex, octahedral before its filter
     std::vector<float> referenceUvs;
     std::vector<uint32_t> referenceIndices;
+    // The texture video's decoder, made at the first video stream; it holds the pictures
+    // of the reference chain as the geometry's reference holds its frame.
+    std::unique_ptr<TextureVideoDecoder> video;
+    bool videoOpenFailed = false;
+    std::string videoError;
 };
 
 }  // namespace zyd

@@ -36,6 +36,13 @@ struct EncodeOptions {
     bool boxGiven = false;
     uint32_t keyInterval = 30;
     bool rebuildNormals = false;
+    // Stream profile: the texture as H.264 video (a key picture at every key frame),
+    // delivered in the sequence's encoding (dxt1, etc1 or rgba32; the side even, 16 ..
+    // 4096, and for blocks a multiple of 4). The model's texture is then the RGBA8 picture
+    // (side * side * 4 bytes), whatever the encoding. False stores the encoding's blocks.
+    bool textureVideo = false;
+    int videoCrf = 18;            // x264's constant rate factor, 0 .. 51
+    std::string videoPreset = "slow";
 };
 
 // What encoding one frame measured; the writer folds these into the header.
@@ -47,6 +54,7 @@ struct EncodeStats {
     size_t geometryStoredBytes = 0;
     size_t textureStoredBytes = 0;
     bool keyFrame = true;  // stream profile: false for a frame coded against the one before
+    float texturePsnr = 0;  // texture video: its decoded picture against the input, dB (0: not video)
 };
 
 // Encodes `model` (counts == array sizes / 3 or 2; texture exactly

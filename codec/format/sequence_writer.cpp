@@ -26,7 +26,7 @@ bool SequenceWriter::Open(const std::string& target, uint32_t frameCount, float 
     }
     header = SequenceHeader{};
     if (opts.profile == GeometryProfile::Stream &&
-        !streamEncoder.Begin(opts, encoding, textureSize, &header, error))
+        !streamEncoder.Begin(opts, encoding, textureSize, frameRate, &header, error))
         return false;
     path = target;
     file = std::fopen(path.c_str(), "wb");
@@ -72,6 +72,9 @@ bool SequenceWriter::Add(const Model& model, std::string* error) {
     header.maxPositionError = std::max(header.maxPositionError, st.maxPositionError);
     header.maxUvError = std::max(header.maxUvError, st.maxUvError);
     header.maxNormalError = std::max(header.maxNormalError, st.maxNormalError);
+    if (st.texturePsnr > 0)
+        header.minTexturePsnr = header.minTexturePsnr > 0 ? std::min(header.minTexturePsnr, st.texturePsnr)
+                                                          : st.texturePsnr;
     geometryRaw += st.geometryRawBytes;
     geometryStored += st.geometryStoredBytes;
     return true;

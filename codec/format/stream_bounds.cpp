@@ -30,6 +30,8 @@ size_t UnwrappedBound(StreamKind kind, uint32_t v, uint32_t t, size_t textureByt
     return 0;
 }
 
+size_t VideoPacketBound(uint32_t side) { return size_t(side) * side * 2 + 65536; }
+
 size_t StoredBound(size_t unwrapped) {
     const size_t lz4 = unwrapped <= size_t(LZ4_MAX_INPUT_SIZE) ? size_t(LZ4_compressBound(int(unwrapped))) : 0;
     return std::max({unwrapped, lz4, ZSTD_compressBound(unwrapped)});
@@ -38,8 +40,11 @@ size_t StoredBound(size_t unwrapped) {
 uint64_t RecordBound(const SequenceHeader& h) {
     const size_t texture = TextureBytes(h.encoding, h.textureSize);
     uint64_t total = kRecordPrefixSize;
-    for (int s = 0; s < kStreamCount; ++s)
-        total += StoredBound(UnwrappedBound(StreamKind(s + 1), h.maxVertices, h.maxTriangles, texture));
+    for (int s = 0; s < kStreamCount; ++s) {
+        size_t bound = UnwrappedBound(StreamKind(s + 1), h.maxVertices, h.maxTriangles, texture);
+        if (s == 4 && h.profile == GeometryProfile::Stream) bound = std::max(bound, VideoPacketBound(h.textureSize));
+        total += StoredBound(bound);
+    }
     return total;
 }
 

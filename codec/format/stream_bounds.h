@@ -14,6 +14,10 @@ namespace zyd {
 // exactly `textureBytes`). A stream that claims more is damaged.
 size_t UnwrappedBound(StreamKind kind, uint32_t vertexCount, uint32_t triangleCount, size_t textureBytes);
 
+// The largest H.264 packet a texture of side `side` may take (a key picture of raw
+// macroblocks, its parameter sets and slack); a video stream that claims more is damaged.
+size_t VideoPacketBound(uint32_t side);
+
 // The largest stored size of a stream that unwraps to `unwrapped` bytes, over the wraps.
 size_t StoredBound(size_t unwrapped);
 

@@ -38,6 +38,19 @@ float AngleDegrees(const float* a, const float* b) {
     return std::acos(dot) * 57.29578f;
 }
 
+// PSNR over the colour channels of two RGBA8 pictures (alpha ignored); 99 when equal.
+float RgbPsnr(const uint8_t* a, const uint8_t* b, size_t pixels) {
+    double sum = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
+            sum += d * d;
+        }
+    if (pixels == 0 || sum == 0) return 99.0f;
+    const double mse = sum / double(pixels * 3);
+    return float(10.0 * std::log10(255.0 * 255.0 / mse));
+}
+
 }  // namespace
 
 void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen) {
@@ -52,12 +65,30 @@ void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen) {
     options->boxGiven = true;
 }
 
-bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side, SequenceHeader* header,
-                          std::string* error) {
+bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side, float frameRate,
+                          SequenceHeader* header, std::string* error) {
     options = opts;
     encoding = enc;
     textureSize = side;
     havePrevious = false;
+    video.reset();
+    check.reset();
+    if (opts.textureVideo) {
+        if (enc != Encoding::Dxt1 && enc != Encoding::Etc1 && enc != Encoding::Rgba32) {
+            *error = std::string("a texture video is delivered as dxt1, etc1 or rgba32, not ") + EncodingName(enc);
+            return false;
+        }
+        TextureVideoOptions videoOptions;
+        videoOptions.crf = opts.videoCrf;
+        videoOptions.preset = opts.videoPreset;
+        video = std::make_unique<TextureVideoEncoder>();
+        check = std::make_unique<TextureVideoDecoder>();
+        if (!video->Open(int(side), frameRate, videoOptions, error) || !check->Open(int(side), error)) return false;
+        decoded.resize(size_t(side) * side * 4);
+    } else if (enc == Encoding::Rgba32) {
+        *error = "rgba32 is the delivery of a texture video; stored textures take a block encoding";
+        return false;
+    }
     if (!opts.boxGiven) {
         *error = "the stream profile needs the sequence's bounds";
         return false;
@@ -114,7 +145,7 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
             havePrevious = false;
             return false;
         }
-    const size_t texBytes = TextureBytes(encoding, textureSize);
+    const size_t texBytes = video ? size_t(textureSize) * textureSize * 4 : TextureBytes(encoding, textureSize);
     if (in.texture.size() != texBytes) {
         *error = FrameText(frame) + "texture is " + std::to_string(in.texture.size()) + " bytes, expected " +
                  std::to_string(texBytes);
@@ -250,8 +281,28 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         previousNormals = std::move(oct);
     }
 
-    coded[4].method = StreamMethod::Raw;
-    Wrap(in.texture, true, &coded[4]);
+    if (video) {
+        // The picture is a key picture exactly where the geometry has its key frame, so
+        // that a seek starts both at the same frame.
+        if (!video->Encode(in.texture.data(), !predicted, &packet, error) || packet.empty()) {
+            *error = FrameText(frame) + (error->empty() ? "the texture video gave no packet" : *error);
+            havePrevious = false;
+            return false;
+        }
+        if (!predicted) check->Reset();
+        if (!check->Decode(packet, decoded, error)) {
+            *error = FrameText(frame) + "the texture video does not decode: " + *error;
+            havePrevious = false;
+            return false;
+        }
+        st.texturePsnr = RgbPsnr(in.texture.data(), decoded.data(), size_t(textureSize) * textureSize);
+        coded[4].method = StreamMethod::Video;
+        coded[4].unwrappedSize = uint32_t(packet.size());
+        coded[4].bytes = packet;
+    } else {
+        coded[4].method = StreamMethod::Raw;
+        Wrap(in.texture, true, &coded[4]);
+    }
 
     size_t total = kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "codec/format/frame_encoder.h"
 #include "codec/format/model.h"
+#include "codec/format/texture_video.h"
 #include "codec/format/zyd_format.h"
 
 namespace zyd {
@@ -27,8 +29,11 @@ public:
     // error bound, flags, bits per axis). False with `error` when the box is missing or not
     // finite, the bound is not a positive number or cannot be kept with 16 bits over the
     // box, or the key interval is outside 1 .. kMaxKeyInterval.
-    bool Begin(const EncodeOptions& options, Encoding encoding, uint32_t textureSize, SequenceHeader* header,
-               std::string* error);
+    // With options.textureVideo it opens the video encoder (frameRate scales its rate
+    // control) and refuses an encoding other than dxt1, etc1 or rgba32 or a side the video
+    // does not take.
+    bool Begin(const EncodeOptions& options, Encoding encoding, uint32_t textureSize, float frameRate,
+               SequenceHeader* header, std::string* error);
 
     // Encodes the next frame (frame numbers count up from 0 by one). A key frame where the
     // interval says so, where the topology differs from the frame before, or after a frame
@@ -53,6 +58,10 @@ private:
     Quantisation keyQuant;
     std::vector<uint16_t> previousPositions;  // 4 per stored vertex, on the grid
     std::vector<int8_t> previousNormals;      // 4 per stored vertex, octahedral
+    // The texture video, and a decoder that plays it back as the player will, to measure it.
+    std::unique_ptr<TextureVideoEncoder> video;
+    std::unique_ptr<TextureVideoDecoder> check;
+    std::vector<uint8_t> packet, decoded;
 };
 
 }  // namespace zyd

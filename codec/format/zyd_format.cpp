@@ -56,6 +56,8 @@ size_t TextureBytes(Encoding encoding, uint32_t size) {
         case Encoding::Etc1:
         case Encoding::Pvrtc4:
             return s * s / 2;
+        case Encoding::Rgba32:
+            return s * s * 4;
     }
     return 0;
 }
@@ -74,11 +76,16 @@ bool TextureSideAllowed(Encoding encoding, uint32_t size, std::string* rule) {
         case Encoding::Astc8x8:
             if (size >= 8) return true;
             return Fail(rule, side + "astc8x8 needs at least one whole 8x8 block (a side of 8 or more)");
+        case Encoding::Rgba32:
+            if (size >= 1) return true;
+            return Fail(rule, side + "rgba32 needs a side of 1 or more");
     }
     return Fail(rule, side + "unknown encoding");
 }
 
-bool IsKnownEncoding(uint32_t value) { return value == 1 || value == 2 || value == 4 || value == 6 || value == 8; }
+bool IsKnownEncoding(uint32_t value) {
+    return value == 1 || value == 2 || value == 4 || value == 6 || value == 8 || value == 32;
+}
 
 const char* EncodingName(Encoding encoding) {
     switch (encoding) {
@@ -92,12 +99,15 @@ const char* EncodingName(Encoding encoding) {
             return "pvrtc4";
         case Encoding::Astc8x8:
             return "astc8x8";
+        case Encoding::Rgba32:
+            return "rgba32";
     }
     return "unknown";
 }
 
 bool ParseEncodingName(const std::string& name, Encoding* out) {
-    for (Encoding e : {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4, Encoding::Astc8x8}) {
+    for (Encoding e :
+         {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4, Encoding::Astc8x8, Encoding::Rgba32}) {
         if (name == EncodingName(e)) {
             *out = e;
             return true;
@@ -129,10 +139,12 @@ void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
     PutF(out + 72, h.maxNormalError);
     Put32(out + 76, h.indexCrc);
     if (h.profile == GeometryProfile::Stream) {
-        Put32(out + 80, h.keyInterval);
-        PutF(out + 84, h.positionErrorBound);
-        out[88] = uint8_t(h.flags);
-        for (int i = 0; i < 3; ++i) out[89 + i] = h.positionBits[i];
+        Put16(out + 80, uint16_t(h.keyInterval));
+        out[82] = uint8_t(h.flags);
+        for (int i = 0; i < 3; ++i) out[83 + i] = h.positionBits[i];
+        const float centi = std::clamp(std::round(h.minTexturePsnr * 100.0f), 0.0f, 65535.0f);
+        Put16(out + 86, uint16_t(centi));
+        PutF(out + 88, h.positionErrorBound);
     }
     Put32(out + 92, Crc32(out, 92));
 }
@@ -166,7 +178,7 @@ bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* 
         return Fail(error, "damaged header: frame count " + std::to_string(r.frameCount));
     if (!std::isfinite(r.frameRate) || r.frameRate <= 0 || r.frameRate > kMaxFrameRate)
         return Fail(error, "damaged header: frame rate out of range");
-    if (!IsKnownEncoding(encoding))
+    if (!IsKnownEncoding(encoding) || (encoding == uint32_t(Encoding::Rgba32) && Get32(p + 40) != 2))
         return Fail(error, "damaged header: unknown texture encoding " + std::to_string(encoding));
     r.encoding = Encoding(encoding);
     if (r.textureSize == 0 || r.textureSize > kMaxTextureSize)
@@ -178,10 +190,11 @@ bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* 
         return Fail(error, "damaged header: unknown geometry profile");
     r.profile = GeometryProfile(profile);
     if (r.profile == GeometryProfile::Stream) {
-        r.keyInterval = Get32(p + 80);
-        r.positionErrorBound = GetF(p + 84);
-        r.flags = p[88];
-        for (int i = 0; i < 3; ++i) r.positionBits[i] = p[89 + i];
+        r.keyInterval = Get16(p + 80);
+        r.flags = p[82];
+        for (int i = 0; i < 3; ++i) r.positionBits[i] = p[83 + i];
+        r.minTexturePsnr = float(Get16(p + 86)) / 100.0f;
+        r.positionErrorBound = GetF(p + 88);
         if (r.keyInterval == 0 || r.keyInterval > kMaxKeyInterval)
             return Fail(error, "damaged header: key-frame interval " + std::to_string(r.keyInterval));
         if (!std::isfinite(r.positionErrorBound) || r.positionErrorBound <= 0)
@@ -283,7 +296,7 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
         StreamEntry& st = r.streams[s];
         if (e[0] != s + 1) return Fail(error, "stream table out of order");
-        const uint8_t lastMethod = uint8_t(h.versionMajor >= kStreamVersionMajor ? StreamMethod::Rebuilt
+        const uint8_t lastMethod = uint8_t(h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
                                            : h.versionMajor >= 2           ? StreamMethod::NarrowIndex
                                                                            : StreamMethod::QuantisedVertex);
         if (e[1] > lastMethod) return Fail(error, "unknown stream method");

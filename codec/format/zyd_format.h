@@ -11,7 +11,9 @@
 namespace zyd {
 
 // Texture encodings, numbered as the sequence player maps them to texture formats.
-enum class Encoding : uint32_t { Dxt1 = 1, Etc1 = 2, Pvrtc2 = 4, Pvrtc4 = 6, Astc8x8 = 8 };
+// Rgba32 (4 bytes a pixel) is for stream sequences only (version 3), whose texture video
+// is delivered in it or made into DXT1 or ETC1 blocks while playing.
+enum class Encoding : uint32_t { Dxt1 = 1, Etc1 = 2, Pvrtc2 = 4, Pvrtc4 = 6, Astc8x8 = 8, Rgba32 = 32 };
 
 // Lossless and Quantised frames stand alone. Stream (version 3) quantises on one grid for
 // the whole sequence and codes frames of a fixed topology against the frame before them.
@@ -33,6 +35,7 @@ enum class StreamMethod : uint8_t {
   PredictedDelta = 6,  // positions or normals: the change from the previous frame on its grid
   Kept = 7,            // UVs or indices of a predicted frame: the previous frame's (an empty stream)
   Rebuilt = 8,         // normals: made from positions and triangles at decode (an empty stream)
+  Video = 9,           // texture: one H.264 packet (Annex B), delivered in the header's encoding
 };
 enum class StreamWrap : uint8_t { None = 0, Lz4 = 1, Zstd = 2 };
 
@@ -84,12 +87,15 @@ struct SequenceHeader {
   float maxNormalError = 0;
   uint32_t indexCrc = 0;
   // Stream profile (version 3; zero otherwise): the key-frame interval, the position
-  // error the encoder was asked to keep within (model units), flags (kFlag*) and the bits
-  // per position axis chosen from the sequence's bounds.
+  // error the encoder was asked to keep within (model units), flags (kFlag*), the bits
+  // per position axis chosen from the sequence's bounds, and the lowest texture PSNR the
+  // encoder measured on its own decoded video against its input, in dB (0: not measured,
+  // the texture is stored as blocks).
   uint32_t keyInterval = 0;
   float positionErrorBound = 0;
   uint32_t flags = 0;
   uint8_t positionBits[3] = {0, 0, 0};
+  float minTexturePsnr = 0;
 };
 
 struct IndexEntry {

@@ -19,6 +19,8 @@ texture::Format TextureFormatOf(Encoding encoding) {
             return texture::Format::PVRTC_RGB4;
         case Encoding::Astc8x8:
             return texture::Format::ASTC_RGBA_8x8;
+        case Encoding::Rgba32:
+            return texture::Format::RGBA32;
     }
     return texture::Format::ETC_RGB4;
 }

@@ -31,19 +31,21 @@ constexpr const char* kInfoUsage =
     "      the description and a check of every frame; --frames prints each frame's size and checksum\n";
 constexpr const char* kEncodeUsage =
     "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
-    "      [--max-error D] [--key-interval K] [--rebuild-normals]   (stream profile)\n"
+    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
     "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
     "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
-    "      sequence, a key frame at least every K frames (default 30, at most 300)\n";
+    "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
+    "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
+    "      or stored as E's blocks with --texture blocks\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
     "      [--encoding E] [--profile lossless|quantised|stream] [--max-error D] [--key-interval K]\n"
-    "      [--rebuild-normals]\n";
+    "      [--rebuild-normals] [--texture video|blocks] [--crf N]\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
-constexpr const char* kEncodings = "etc1 dxt1 astc8x8 pvrtc2 pvrtc4";
+constexpr const char* kEncodings = "etc1 dxt1 astc8x8 pvrtc2 pvrtc4 rgba32 (rgba32: stream texture video only)";
 
 void PrintUsage(std::FILE* to, const std::string& command) {
     std::fprintf(to, "usage:\n");
@@ -114,6 +116,7 @@ struct Args {
     int frame = -1;
     bool frameGiven = false;
     bool listFrames = false;
+    bool textureBlocks = false;  // stream profile: store blocks instead of the texture video
     bool help = false;
     std::vector<std::string> positional;
 };
@@ -132,7 +135,8 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         }
         const bool takesValue = arg == "-o" || arg == "--fps" || arg == "--encoding" || arg == "--profile" ||
                                 arg == "--frames" || arg == "--vertices" || arg == "--texture-size" ||
-                                arg == "--frame" || arg == "--max-error" || arg == "--key-interval";
+                                arg == "--frame" || arg == "--max-error" || arg == "--key-interval" ||
+                                arg == "--texture" || arg == "--crf";
         if (arg == "--rebuild-normals") {
             a->options.rebuildNormals = true;
             continue;
@@ -170,6 +174,13 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
             if (v.empty() || *end != '\0' || !std::isfinite(a->options.maxPositionError) ||
                 !(a->options.maxPositionError > 0))
                 return "--max-error needs a positive number, not '" + v + "'";
+        } else if (arg == "--texture") {
+            if (v != "video" && v != "blocks") return "--texture is video or blocks, not '" + v + "'";
+            a->textureBlocks = v == "blocks";
+        } else if (arg == "--crf") {
+            uint32_t n = 0;
+            if (!whole(&n) || n > 51) return "--crf needs a whole number in 0..51, not '" + v + "'";
+            a->options.videoCrf = int(n);
         } else if (arg == "--key-interval") {
             if (!whole(&a->options.keyInterval) || a->options.keyInterval == 0 ||
                 a->options.keyInterval > kMaxKeyInterval)
@@ -199,6 +210,7 @@ const char* MethodName(StreamMethod m) {
         case StreamMethod::PredictedDelta: return "delta";
         case StreamMethod::Kept: return "kept";
         case StreamMethod::Rebuilt: return "rebuilt";
+        case StreamMethod::Video: return "h264";
     }
     return "?";
 }
@@ -242,7 +254,11 @@ void PrintStreams(SequenceFile& file) {
     std::snprintf(err[1], 96, q ? "uv error <= %.6g" : "exact", double(h.maxUvError));
     std::snprintf(err[2], 96, q ? "normal error <= %.4g deg" : "exact", double(h.maxNormalError));
     std::snprintf(err[3], 96, "exact triangles");
-    std::snprintf(err[4], 96, "blocks as given");
+    if (h.minTexturePsnr > 0)
+        std::snprintf(err[4], 96, "video, PSNR >= %.2f dB against the input (before %s delivery)",
+                      double(h.minTexturePsnr), EncodingName(h.encoding));
+    else
+        std::snprintf(err[4], 96, "blocks as given");
     static const char* names[] = {"positions", "uvs", "normals", "indices", "texture"};
     std::printf("streams (per frame, over %u good frames; a frame is %.0f bytes):\n", frames, double(total) / frames);
     for (int s = 0; s < kStreamCount; ++s)
@@ -337,12 +353,17 @@ int Encode(const Args& c) {
         if (f == 0) {
             size = w;
             if (!TextureSizeSupported(c.encoding, size, &error)) return Fail(inputs[1] + ": " + error);
+            if (c.encoding == Encoding::Rgba32 && !options.textureVideo)
+                return Fail("rgba32 is the delivery of a stream texture video (--profile stream)");
             if (!writer.Open(output.TempPath(), frames, c.fps, c.encoding, size, options, &error))
                 return Fail(output.Explain(error));
         } else if (w != size) {
             return Fail(inputs[f * 2 + 1] + ": every image must have the first one's size");
         }
-        if (!textures.Compress(rgba.data(), size, c.encoding, &model.texture, &error)) return Fail(error);
+        if (options.textureVideo)
+            model.texture = std::move(rgba);  // the video encoder takes the picture itself
+        else if (!textures.Compress(rgba.data(), size, c.encoding, &model.texture, &error))
+            return Fail(error);
         if (!writer.Add(model, &error)) return Fail(output.Explain(error));
         progress.Step(f + 1);
     }
@@ -357,6 +378,8 @@ int Synth(const Args& c) {
         return Fail("need --frames >= 1 and --vertices in 16.." + std::to_string(kMaxVertices));
     if (!TextureSizeSupported(c.encoding, c.size, &error) || c.size < 16)
         return Fail(error.empty() ? "texture size must be at least 16" : error);
+    if (c.encoding == Encoding::Rgba32 && !c.options.textureVideo)
+        return Fail("rgba32 is the delivery of a stream texture video (--profile stream)");
     SynthPerformer performer(c.vertices, c.size);
     EncodeOptions options = c.options;
     bool seen = false;
@@ -386,7 +409,9 @@ int Synth(const Args& c) {
             workers.emplace_back([&, i] {
                 std::vector<uint8_t> rgba;
                 performer.Frame(base + i, &batch[i], &rgba);
-                if (!codecs[i].Compress(rgba.data(), c.size, c.encoding, &batch[i].texture, &errors[i]))
+                if (options.textureVideo)
+                    batch[i].texture = rgba;
+                else if (!codecs[i].Compress(rgba.data(), c.size, c.encoding, &batch[i].texture, &errors[i]))
                     batch[i].texture.clear();
             });
         for (auto& w : workers) w.join();
@@ -452,6 +477,7 @@ int main(int argc, char** argv) {
         PrintUsage(stdout, command);
         return 0;
     }
+    a.options.textureVideo = a.options.profile == GeometryProfile::Stream && !a.textureBlocks;
     if (command == "info") {
         if (a.positional.size() != 1) return UsageError(command, "info needs one FILE");
         return Info(a.positional[0], a.listFrames);

@@ -224,7 +224,7 @@ TEST(StreamProfile, BitsFollowTheExtentAndTheBound) {
         StreamEncoder encoder;
         SequenceHeader header;
         std::string error;
-        ASSERT_EQ(encoder.Begin(options, Encoding::Etc1, 16, &header, &error), c.bits != 0) << error;
+        ASSERT_EQ(encoder.Begin(options, Encoding::Etc1, 16, 30, &header, &error), c.bits != 0) << error;
         if (c.bits) {
             EXPECT_EQ(header.positionBits[0], c.bits);
             // The step keeps every rounding within the bound.
@@ -240,7 +240,7 @@ TEST(StreamProfile, BitsFollowTheExtentAndTheBound) {
         StreamEncoder encoder;
         SequenceHeader header;
         std::string error;
-        EXPECT_FALSE(encoder.Begin(options, Encoding::Etc1, 16, &header, &error));
+        EXPECT_FALSE(encoder.Begin(options, Encoding::Etc1, 16, 30, &header, &error));
         EXPECT_FALSE(error.empty());
     }
 }

@@ -36,6 +36,8 @@ void WriteSynth(const std::string& path, const SynthParams& params) {
     options.keyInterval = params.keyInterval;
     options.rebuildNormals = params.rebuildNormals;
     options.maxPositionError = params.maxPositionError;
+    options.textureVideo = params.textureVideo;
+    options.videoPreset = "veryfast";  // tests: speed over size
     Model model;
     std::vector<uint8_t> rgba;
     if (params.profile == GeometryProfile::Stream) {
@@ -50,8 +52,11 @@ void WriteSynth(const std::string& path, const SynthParams& params) {
         << error;
     for (uint32_t f = 0; f < params.frames; ++f) {
         performer.Frame(f, &model, &rgba);
-        ASSERT_TRUE(textures.Compress(rgba.data(), params.textureSize, params.encoding, &model.texture, &error))
-            << error;
+        if (params.textureVideo)
+            model.texture = rgba;
+        else
+            ASSERT_TRUE(textures.Compress(rgba.data(), params.textureSize, params.encoding, &model.texture, &error))
+                << error;
         ASSERT_TRUE(writer.Add(model, &error)) << error;
     }
     ASSERT_TRUE(writer.Finish(&error)) << error;

@@ -33,6 +33,7 @@ struct SynthParams {
     uint32_t keyInterval = 30;
     bool rebuildNormals = false;
     float maxPositionError = 0.0005f;
+    bool textureVideo = false;  // the RGBA picture to the video encoder, not blocks
 };
 
 // Writes a synthetic performer sequence to `path`; fails the test on error.
