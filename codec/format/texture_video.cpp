@@ -20,9 +20,11 @@ extern "C" {
 namespace zyd {
 namespace {
 
-// Chroma down and up sampling: bicubic down at encode (offline, quality), bilinear up at
-// decode (real time; a 4:2:0 picture has no finer chroma to interpolate).
-constexpr int kEncodeScaleFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP;
+// Chroma sampling: area averaging down at encode (measured closest to the source after
+// the round trip, above bicubic and bilinear); at decode libswscale takes its fast
+// same-size YUV to RGB path whatever the filter (measured: about 0.4 ms for 1024 x 1024;
+// its accurate-rounding path costs 15 times that and measured no closer).
+constexpr int kEncodeScaleFlags = SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP;
 constexpr int kDecodeScaleFlags = SWS_BILINEAR;
 
 std::string AvError(int code) {
@@ -157,6 +159,7 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
     c->keyint_min = options.keyInterval > 0 ? options.keyInterval : 1;
     c->thread_count = options.threads;
     int status = av_opt_set(c->priv_data, "preset", options.preset.c_str(), 0);
+    if (status >= 0) status = av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     if (status >= 0) status = av_opt_set_double(c->priv_data, "crf", options.crf, 0);
     if (status >= 0) status = av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
     // Zero latency: no B-frames and no lookahead of any kind, so the encoder answers
@@ -285,7 +288,8 @@ bool TextureVideoDecoder::Open(int side, std::string* error) {
     c->thread_count = 1;
     // Damage is an error, not a concealed picture; no picture larger than ours is made.
     c->err_recognition = AV_EF_EXPLODE | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_CRCCHECK;
-    c->max_pixels = int64_t(side) * side;
+    // (with room for the decoder's own alignment of its picture buffers).
+    c->max_pixels = int64_t(side + 128) * (side + 128);
     int status = avcodec_open2(c, codec, nullptr);
     if (status < 0) {
         *error = "texture video decoder did not open: " + AvError(status);

@@ -3,6 +3,7 @@
 #include "platform/texture/fast_block_encoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -13,12 +14,25 @@ namespace texture {
 namespace {
 
 // One block's pixels as RGB, row-major (pixel y * 4 + x).
+// 16-bit lanes: products widen to 32 bits in one step, which every SIMD set the
+// compiler vectorises for has (32-bit lanes would need SSE4.1's multiply on x86).
 struct Block {
-    int r[16], g[16], b[16];
+    std::int16_t r[16], g[16], b[16];
 };
 
 // Copies the block at (bx, by) in blocks, repeating the last row and column past an edge.
 void LoadBlock(const std::uint8_t* rgba, int width, int height, int bx, int by, Block* block) {
+    if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
+        for (int y = 0; y < 4; ++y) {
+            const std::uint8_t* p = rgba + (std::size_t(by * 4 + y) * std::size_t(width) + std::size_t(bx) * 4) * 4;
+            for (int x = 0; x < 4; ++x, p += 4) {
+                block->r[y * 4 + x] = p[0];
+                block->g[y * 4 + x] = p[1];
+                block->b[y * 4 + x] = p[2];
+            }
+        }
+        return;
+    }
     for (int y = 0; y < 4; ++y) {
         const int sy = std::min(by * 4 + y, height - 1);
         const std::uint8_t* row = rgba + std::size_t(sy) * std::size_t(width) * 4;
@@ -65,94 +79,93 @@ std::uint16_t Pack565(const Endpoint& c) {
 }
 Endpoint Unpack565(std::uint16_t v) { return {From5(v >> 11), From6((v >> 5) & 63), From5(v & 31)}; }
 
-// Indices for the four-colour palette of (c0, c1) by projection on the line c0 -> c1,
-// and the squared error of the block with them.
-std::uint32_t Dxt1Indices(const Block& block, const Endpoint& c0, const Endpoint& c1, int* error) {
+// One way to code a block: the 565 endpoints (v0 > v1 for the four-colour mode, or equal
+// for one colour) and each pixel's position 0..3 along the line from c0 to c1.
+struct Dxt1Candidate {
+    std::uint16_t v0, v1;
+    std::int16_t q[16];
+    int error;  // 9 x the squared error of the block, taking the palette as exact thirds
+};
+
+// Quantises the endpoints, orders them and places every pixel by projection on the line.
+void Dxt1Place(const Block& block, const Endpoint& e0, const Endpoint& e1, Dxt1Candidate* out) {
+    out->v0 = Pack565(e0);
+    out->v1 = Pack565(e1);
+    if (out->v0 < out->v1) std::swap(out->v0, out->v1);
+    const Endpoint c0 = Unpack565(out->v0), c1 = Unpack565(out->v1);
     const int dr = c1.r - c0.r, dg = c1.g - c0.g, db = c1.b - c0.b;
-    const int dd = dr * dr + dg * dg + db * db;
-    // Palette position 0..3 along the line (0 = c0, 3 = c1) to the DXT1 index.
-    static constexpr std::uint32_t kIndexOf[4] = {0, 2, 3, 1};
-    Endpoint palette[4] = {c0, c1, {(2 * c0.r + c1.r) / 3, (2 * c0.g + c1.g) / 3, (2 * c0.b + c1.b) / 3},
-                           {(c0.r + 2 * c1.r) / 3, (c0.g + 2 * c1.g) / 3, (c0.b + 2 * c1.b) / 3}};
-    std::uint32_t indices = 0;
-    int sum = 0;
+    const int dd = dr * dr + dg * dg + db * db;  // 0 for one colour: every pixel then on c0
+    int error = 0;
+    const std::int16_t r0 = std::int16_t(c0.r), g0 = std::int16_t(c0.g), b0 = std::int16_t(c0.b);
+    const std::int16_t r1 = std::int16_t(dr), g1 = std::int16_t(dg), b1 = std::int16_t(db);
     for (int i = 0; i < 16; ++i) {
-        int q = 0;
-        if (dd > 0) {
-            // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
-            const int t6 = 6 * ((block.r[i] - c0.r) * dr + (block.g[i] - c0.g) * dg + (block.b[i] - c0.b) * db);
-            q = (t6 > dd) + (t6 > 3 * dd) + (t6 > 5 * dd);
-        }
-        const std::uint32_t index = kIndexOf[q];
-        indices |= index << (2 * i);
-        const Endpoint& p = palette[index];
-        const int er = block.r[i] - p.r, eg = block.g[i] - p.g, eb = block.b[i] - p.b;
-        sum += er * er + eg * eg + eb * eb;
+        const std::int16_t pr = std::int16_t(block.r[i] - r0), pg = std::int16_t(block.g[i] - g0),
+                           pb = std::int16_t(block.b[i] - b0);
+        // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
+        const int t6 = 6 * (int(pr) * r1 + int(pg) * g1 + int(pb) * b1);
+        const std::int16_t q = std::int16_t((t6 > dd) + (t6 > 3 * dd) + (t6 > 5 * dd));
+        out->q[i] = q;
+        const std::int16_t er = std::int16_t(3 * pr - q * r1), eg = std::int16_t(3 * pg - q * g1),
+                           eb = std::int16_t(3 * pb - q * b1);
+        error += int(er) * er + int(eg) * eg + int(eb) * eb;
     }
-    *error = sum;
-    return indices;
+    out->error = error;
 }
 
-// Least-squares endpoints for fixed indices (the colours as a0 * c0 + a1 * c1 with the
-// palette weights); false when the weights leave them undetermined.
-bool Dxt1Refit(const Block& block, std::uint32_t indices, Endpoint* c0, Endpoint* c1) {
-    static constexpr float kWeight[4] = {1.0f, 0.0f, 2.0f / 3.0f, 1.0f / 3.0f};  // of c0, by index
-    float aa = 0, bb = 0, ab = 0, ar = 0, ag = 0, ab_ = 0, br = 0, bg = 0, bb_ = 0;
+// Least-squares endpoints for the candidate's positions (each pixel as
+// ((3 - q) c0 + q c1) / 3); false when the positions leave them undetermined.
+bool Dxt1Refit(const Block& block, const Dxt1Candidate& from, Endpoint* e0, Endpoint* e1) {
+    int aa = 0, bb = 0, ab = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
     for (int i = 0; i < 16; ++i) {
-        const float a = kWeight[(indices >> (2 * i)) & 3], b = 1.0f - a;
+        const std::int16_t b = from.q[i], a = std::int16_t(3 - b);
         aa += a * a;
         bb += b * b;
         ab += a * b;
-        ar += a * float(block.r[i]);
-        ag += a * float(block.g[i]);
-        ab_ += a * float(block.b[i]);
-        br += b * float(block.r[i]);
-        bg += b * float(block.g[i]);
-        bb_ += b * float(block.b[i]);
+        ax[0] += a * block.r[i];
+        ax[1] += a * block.g[i];
+        ax[2] += a * block.b[i];
+        bx[0] += b * block.r[i];
+        bx[1] += b * block.g[i];
+        bx[2] += b * block.b[i];
     }
-    const float det = aa * bb - ab * ab;
-    if (det < 1e-3f) return false;
-    const float inv = 1.0f / det;
-    auto clamp = [](float v) { return std::clamp(int(v + 0.5f), 0, 255); };
-    *c0 = {clamp((ar * bb - br * ab) * inv), clamp((ag * bb - bg * ab) * inv), clamp((ab_ * bb - bb_ * ab) * inv)};
-    *c1 = {clamp((br * aa - ar * ab) * inv), clamp((bg * aa - ag * ab) * inv), clamp((bb_ * aa - ab_ * ab) * inv)};
+    const long det = long(aa) * bb - long(ab) * ab;
+    if (det == 0) return false;
+    const float scale = 3.0f / float(det);
+    auto level = [](float v) { return int(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    int c0[3], c1[3];
+    for (int c = 0; c < 3; ++c) {
+        c0[c] = level(float(long(ax[c]) * bb - long(bx[c]) * ab) * scale);
+        c1[c] = level(float(long(bx[c]) * aa - long(ax[c]) * ab) * scale);
+    }
+    *e0 = {c0[0], c0[1], c0[2]};
+    *e1 = {c1[0], c1[1], c1[2]};
     return true;
 }
 
-// Quantises both endpoints, orders them for the four-colour mode and writes the block;
-// returns its error.
-int Dxt1Emit(const Block& block, const Endpoint& e0, const Endpoint& e1, std::uint8_t* out) {
-    std::uint16_t v0 = Pack565(e0), v1 = Pack565(e1);
+void Dxt1Write(const Dxt1Candidate& c, std::uint8_t* out) {
+    // Palette position along the line (0 = c0, 3 = c1) to the DXT1 index.
+    static constexpr std::uint32_t kIndexOf[4] = {0, 2, 3, 1};
     std::uint32_t indices = 0;
-    int error = 0;
-    if (v0 == v1) {
-        // One colour: the three-colour mode with every index on c0 shows it exactly as
-        // quantised (index 0 is c0 in both modes).
-        const Endpoint c = Unpack565(v0);
-        for (int i = 0; i < 16; ++i) {
-            const int er = block.r[i] - c.r, eg = block.g[i] - c.g, eb = block.b[i] - c.b;
-            error += er * er + eg * eg + eb * eb;
-        }
-    } else {
-        if (v0 < v1) std::swap(v0, v1);
-        indices = Dxt1Indices(block, Unpack565(v0), Unpack565(v1), &error);
-    }
-    out[0] = std::uint8_t(v0);
-    out[1] = std::uint8_t(v0 >> 8);
-    out[2] = std::uint8_t(v1);
-    out[3] = std::uint8_t(v1 >> 8);
+    for (int i = 0; i < 16; ++i) indices |= kIndexOf[c.q[i]] << (2 * i);
+    out[0] = std::uint8_t(c.v0);
+    out[1] = std::uint8_t(c.v0 >> 8);
+    out[2] = std::uint8_t(c.v1);
+    out[3] = std::uint8_t(c.v1 >> 8);
     for (int k = 0; k < 4; ++k) out[4 + k] = std::uint8_t(indices >> (8 * k));
-    return error;
 }
 
 void EncodeDxt1Block(const Block& block, std::uint8_t* out) {
-    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-    const int* ch[3] = {block.r, block.g, block.b};
-    for (int c = 0; c < 3; ++c)
+    int lo[3], hi[3];
+    const std::int16_t* ch[3] = {block.r, block.g, block.b};
+    for (int c = 0; c < 3; ++c) {
+        std::int16_t l = 255, h = 0;
         for (int i = 0; i < 16; ++i) {
-            lo[c] = std::min(lo[c], ch[c][i]);
-            hi[c] = std::max(hi[c], ch[c][i]);
+            l = std::min(l, ch[c][i]);
+            h = std::max(h, ch[c][i]);
         }
+        lo[c] = l;
+        hi[c] = h;
+    }
     // The box's main diagonal runs from lo to hi; a channel that falls while the widest
     // one rises takes the other diagonal (its ends swapped).
     int widest = 0;
@@ -168,20 +181,20 @@ void EncodeDxt1Block(const Block& block, std::uint8_t* out) {
     for (int c = 0; c < 3; ++c) {
         if (c == widest) continue;
         const int midC = lo[c] + hi[c];
-        long covariance = 0;
-        for (int i = 0; i < 16; ++i) covariance += long(2 * ch[widest][i] - mid) * long(2 * ch[c][i] - midC);
+        int covariance = 0;  // 16 x 510 x 510 at most
+        for (int i = 0; i < 16; ++i)
+            covariance += int(std::int16_t(2 * ch[widest][i] - mid)) * std::int16_t(2 * ch[c][i] - midC);
         if (covariance < 0) std::swap(e0[c], e1[c]);
     }
-    Endpoint c0{e0[0], e0[1], e0[2]}, c1{e1[0], e1[1], e1[2]};
-    const int first = Dxt1Emit(block, c0, c1, out);
-    if (first == 0) return;
-    // Refit once from the indices just chosen; keep whichever block is closer.
-    const std::uint32_t indices = std::uint32_t(out[4]) | std::uint32_t(out[5]) << 8 | std::uint32_t(out[6]) << 16 |
-                            std::uint32_t(out[7]) << 24;
+    Dxt1Candidate first, refit;
+    Dxt1Place(block, {e0[0], e0[1], e0[2]}, {e1[0], e1[1], e1[2]}, &first);
+    // Refit once from the positions just chosen; keep whichever block is closer.
     Endpoint r0, r1;
-    if (!Dxt1Refit(block, indices, &r0, &r1)) return;
-    std::uint8_t refit[8];
-    if (Dxt1Emit(block, r0, r1, refit) < first) std::copy(refit, refit + 8, out);
+    if (first.error > 0 && Dxt1Refit(block, first, &r0, &r1)) {
+        Dxt1Place(block, r0, r1, &refit);
+        if (refit.error < first.error) return Dxt1Write(refit, out);
+    }
+    Dxt1Write(first, out);
 }
 
 // ---- ETC1 ----
@@ -229,38 +242,43 @@ int EtcHalf(const Block& block, const int* pixels, const int base[3], std::uint3
         const int i = pixels[k];
         offset[k] = block.r[i] - base[0] + block.g[i] - base[1] + block.b[i] - base[2];
     }
+    int magnitude[8];
+    for (int k = 0; k < 8; ++k) magnitude[k] = offset[k] < 0 ? -offset[k] : offset[k];
     int bestTable = 0;
-    long bestError = -1;
+    int bestError = 0;
     for (int t = 0; t < 8; ++t) {
         const int small = 3 * kEtcTables[t][0], large = 3 * kEtcTables[t][1];
         const int split = small + large;  // 2 x the midpoint of the two magnitudes
-        long error = 0;
+        int error = 0;  // at most 8 x (3 x 255 + 3 x 183)^2: fits
         for (int k = 0; k < 8; ++k) {
-            const int magnitude = std::abs(offset[k]);
-            const int d = magnitude - (2 * magnitude < split ? small : large);
-            error += long(d) * long(d);
+            const int d = magnitude[k] - (2 * magnitude[k] < split ? small : large);
+            error += d * d;
         }
-        if (bestError < 0 || error < bestError) {
+        if (t == 0 || error < bestError) {
             bestError = error;
             bestTable = t;
         }
     }
-    // The table's own modifiers per pixel, now with the channels clamped as a decoder
-    // clamps them (a block near black or white shows its colour exactly).
-    const int modifiers[4] = {kEtcTables[bestTable][0], kEtcTables[bestTable][1], -kEtcTables[bestTable][0],
-                              -kEtcTables[bestTable][1]};
+    const int small = kEtcTables[bestTable][0], large = kEtcTables[bestTable][1];
+    const bool clamps = std::min({base[0], base[1], base[2]}) - large < 0 || std::max({base[0], base[1], base[2]}) + large > 255;
+    const int modifiers[4] = {small, large, -small, -large};
     for (int k = 0; k < 8; ++k) {
         const int i = pixels[k];
-        std::uint32_t best = 0;
-        int bestPixelError = -1;
-        for (std::uint32_t m = 0; m < 4; ++m) {
-            const int dr = block.r[i] - std::clamp(base[0] + modifiers[m], 0, 255);
-            const int dg = block.g[i] - std::clamp(base[1] + modifiers[m], 0, 255);
-            const int db = block.b[i] - std::clamp(base[2] + modifiers[m], 0, 255);
-            const int e = dr * dr + dg * dg + db * db;
-            if (bestPixelError < 0 || e < bestPixelError) {
-                bestPixelError = e;
-                best = m;
+        // Nearest to a third of the offset, as in the table search...
+        std::uint32_t best = (2 * magnitude[k] < 3 * (small + large) ? 0u : 1u) | (offset[k] < 0 ? 2u : 0u);
+        if (clamps) {
+            // ...unless a channel would clamp, as a decoder clamps it: then the modifier
+            // that really comes closest (a block near black or white shows its colour).
+            int bestPixelError = -1;
+            for (std::uint32_t m = 0; m < 4; ++m) {
+                const int dr = block.r[i] - std::clamp(base[0] + modifiers[m], 0, 255);
+                const int dg = block.g[i] - std::clamp(base[1] + modifiers[m], 0, 255);
+                const int db = block.b[i] - std::clamp(base[2] + modifiers[m], 0, 255);
+                const int e = dr * dr + dg * dg + db * db;
+                if (bestPixelError < 0 || e < bestPixelError) {
+                    bestPixelError = e;
+                    best = m;
+                }
             }
         }
         const int bit = (i & 3) * 4 + (i >> 2);  // ETC1 numbers pixels column by column
