@@ -104,7 +104,8 @@ int ThreadCount() {
 }
 
 // Every case runs on a lossless sequence and on a stream one (its predicted frames decoded
-// from the key frame before on every seek, every fifth frame a key frame).
+// from the key frame before on every seek, every fifth frame a key frame; its texture an
+// H.264 video made into ETC1 blocks while playing).
 class CodecContract : public ::testing::TestWithParam<GeometryProfile> {
 protected:
     static void SetUpTestSuite() {
@@ -115,6 +116,7 @@ protected:
         WriteSynth(dir->Path("seq.zyd"), params);
         params.profile = GeometryProfile::Stream;
         params.keyInterval = kStreamKeyInterval;
+        params.textureVideo = true;
         WriteSynth(dir->Path("seq_stream.zyd"), params);
     }
     static constexpr uint32_t kStreamKeyInterval = 5;

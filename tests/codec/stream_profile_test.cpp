@@ -12,6 +12,7 @@
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_encoder.h"
 #include "codec/tools/synth_performer.h"
+#include "codec/tools/texture_codec.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {

@@ -111,6 +111,20 @@ TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
     // stored and rebuilt at decode.
     ExpectMatchesSynth(Golden("good_stream.zyd"), 40, 16, false);
     ExpectMatchesSynth(Golden("good_stream_rebuilt.zyd"), 40, 16, false);
+    // Its texture as video, delivered as DXT1 blocks: each frame shows its own picture.
+    std::string error;
+    auto video = SequenceFile::Open(Golden("good_stream_video.zyd"), &error);
+    ASSERT_TRUE(video) << error;
+    FrameDecoder decoder(video->Header());
+    TextureCodec textures;
+    Model model;
+    std::vector<uint8_t> record, rgba;
+    for (uint32_t f = 0; f < video->Header().frameCount; ++f) {
+        const size_t n = video->ReadRecord(f, record, &error);
+        ASSERT_TRUE(n > 0 && decoder.Decode({record.data(), n}, &model, nullptr, &error)) << error;
+        ASSERT_TRUE(textures.Decompress(model.texture.data(), model.texture.size(), 32, Encoding::Dxt1, &rgba, &error));
+        EXPECT_EQ(ReadFrameCode(rgba.data(), 32), int(f));
+    }
 }
 
 TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
@@ -140,6 +154,7 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         {"bad_key_interval_0.zyd", "damaged header: key-frame interval 0", 0},
         {"bad_profile_v2_stream.zyd", "damaged header: unknown geometry profile", 0},
         {"crafted_key_interval_1.zyd", "", 1},
+        {"bad_rgba32_quantised.zyd", "damaged header: unknown texture encoding 32", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -314,7 +329,7 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
         {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
         {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
         {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
-        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = 9; }, FrameError::RecordHeader},
+        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Video) + 1; }, FrameError::RecordHeader},
         {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
         {"sizes do not add up",
          [&](auto& b) {

@@ -54,10 +54,14 @@ craft('good.zyd', 'bad_side_pvrtc4_3.zyd', encoding=6, textureSize=3)
 craft('good.zyd', 'bad_side_pvrtc2_24.zyd', encoding=4, textureSize=24)
 PY
 # Version 3, the stream profile: key frames and predicted frames (normals stored, and
-# rebuilt at decode with a key frame every second frame), and crafted stream headers.
-"$zyd" synth -o good_stream.zyd --frames 3 --vertices 40 --texture-size 16 --encoding dxt1 --profile stream
+# rebuilt at decode with a key frame every second frame; the texture stored as blocks, and
+# as H.264 video delivered as DXT1), and crafted stream headers.
+"$zyd" synth -o good_stream.zyd --frames 3 --vertices 40 --texture-size 16 --encoding dxt1 --profile stream \
+  --texture blocks
 "$zyd" synth -o good_stream_rebuilt.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
-  --profile stream --key-interval 2 --rebuild-normals
+  --profile stream --key-interval 2 --rebuild-normals --texture blocks
+"$zyd" synth -o good_stream_video.zyd --frames 3 --vertices 40 --texture-size 32 --encoding dxt1 \
+  --profile stream --key-interval 2
 python3 - <<'PY'
 import struct
 def crc32c(data):
@@ -67,12 +71,13 @@ def crc32c(data):
         for _ in range(8):
             crc = (crc >> 1) ^ (0x82F63B78 if crc & 1 else 0)
     return crc ^ 0xFFFFFFFF
-def craft(source, name, offset, value):
+def craft(source, name, fmt, offset, value):
     b = bytearray(open(source, 'rb').read())
-    struct.pack_into('<I', b, offset, value)
+    struct.pack_into(fmt, b, offset, value)
     struct.pack_into('<I', b, 92, crc32c(bytes(b[:92])))
     open(name, 'wb').write(bytes(b))
-craft('good_stream.zyd', 'bad_key_interval_0.zyd', 80, 0)        # no key-frame interval
-craft('good_stream.zyd', 'crafted_key_interval_1.zyd', 80, 1)    # frames 1 and 2 predicted where keys are due
-craft('good_stream.zyd', 'bad_profile_v2_stream.zyd', 8, 2)      # the stream profile in a version 2 header
+craft('good_stream.zyd', 'bad_key_interval_0.zyd', '<H', 80, 0)      # no key-frame interval
+craft('good_stream.zyd', 'crafted_key_interval_1.zyd', '<H', 80, 1)  # frames 1 and 2 predicted where keys are due
+craft('good_stream.zyd', 'bad_profile_v2_stream.zyd', '<H', 8, 2)    # the stream profile in a version 2 header
+craft('good_quantised.zyd', 'bad_rgba32_quantised.zyd', '<I', 24, 32) # rgba32 outside the stream profile
 PY
