@@ -72,10 +72,11 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
     }
     StreamMethod indexMethod = StreamMethod::MeshoptIndex;
     std::vector<uint8_t> idxBytes;
-    if (!quantised && nv <= 65536) {
-        // The index codec is the slowest stream to decode (about a third of a
-        // lossless frame); 16-bit indices widen at memory speed and still leave the
-        // geometry well under half its raw size, which a local file can afford.
+    if (!quantised && nv <= 65536 && !options.compactIndices) {
+        // The index codec is the slowest stream to decode (0.35 ms for the scan's
+        // 52k triangles, more than the three vertex streams together); 16-bit
+        // indices widen at memory speed, for 0.25 MB more per frame, which a local
+        // file can afford. compactIndices trades the other way.
         indexMethod = StreamMethod::NarrowIndex;
         idxBytes.resize(indices.size() * 2);
         for (size_t i = 0; i < indices.size(); ++i) {

@@ -23,6 +23,11 @@ struct EncodeOptions {
     // vertex fetch order, or the input's own. False keeps the input's order (for a
     // caller that maps stored vertices back to its own).
     bool chooseOrder = true;
+    // Lossless profile only: the index-buffer codec even where 16-bit indices fit
+    // (frames of at most 65,536 vertices). On the scanned figure it takes the geometry
+    // from 65 % to 48 % of raw but costs about 0.3 ms more per 50k triangles to decode
+    // (meshoptimizer 0.18), so a file meant for slow storage or a network asks for it.
+    bool compactIndices = false;
 
     // Stream profile only. Positions go onto one grid for the whole sequence: its box
     // (every frame must lie inside; `zyd encode` measures it in a first pass) and the

@@ -14,9 +14,12 @@
 namespace zyd {
 
 // Lossless sequences are played from local files where decode time counts:
-// lz4 is taken when it saves a tenth, zstd (about four times slower to decode)
-// only for small streams it halves again. The quantised profile is for networks
-// and takes whatever is smallest.
+// lz4 is taken when it saves a quarter, zstd (about four times slower to decode)
+// only for small streams it halves again. A stream that shrinks less is mostly
+// literals and short matches, the slowest lz4 to undo: a photographic ETC1 atlas
+// (512 KiB, 17 % saved) took 0.17 ms to unwrap against 0.025 ms to copy, a third of
+// the lossless frame. The quantised and stream profiles are for networks and take
+// whatever is smallest.
 void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
     out->unwrappedSize = uint32_t(raw.size());
     out->wrap = StreamWrap::None;
@@ -41,7 +44,7 @@ void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
             choice = StreamWrap::Lz4;
     } else {
         double best = rawSize;
-        if (l < 0.90 * rawSize) {
+        if (l < 0.75 * rawSize) {
             choice = StreamWrap::Lz4;
             best = l;
         }

@@ -18,7 +18,7 @@ struct Coded {
 };
 
 // Wraps `raw` in lz4 or zstd where that pays. Lossless sequences are played from local
-// files where decode time counts: lz4 is taken when it saves a tenth, zstd (about four
+// files where decode time counts: lz4 is taken when it saves a quarter, zstd (about four
 // times slower to decode) only for small streams it halves again. With `preferSize`
 // (the profiles made for networks) whatever is smallest.
 void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out);

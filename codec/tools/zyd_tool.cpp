@@ -30,18 +30,20 @@ constexpr const char* kInfoUsage =
     "  zyd info FILE [--frames]\n"
     "      the description and a check of every frame; --frames prints each frame's size and checksum\n";
 constexpr const char* kEncodeUsage =
-    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
+    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] [--compact-indices] FRAMES...\n"
     "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
     "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
+    "      --compact-indices: lossless indices through the index codec (smaller, slower to decode)\n"
     "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
     "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
     "      or stored as E's blocks with --texture blocks\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
-    "      [--encoding E] [--profile lossless|quantised|stream] [--max-error D] [--key-interval K]\n"
-    "      [--rebuild-normals] [--texture video|blocks] [--crf N]\n";
+    "      [--encoding E] [--profile lossless|quantised|stream] [--compact-indices]\n"
+    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
+    "      --compact-indices: lossless indices through the index codec (smaller, slower to decode)\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -137,7 +139,11 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
                                 arg == "--frames" || arg == "--vertices" || arg == "--texture-size" ||
                                 arg == "--frame" || arg == "--max-error" || arg == "--key-interval" ||
                                 arg == "--texture" || arg == "--crf";
-        if (arg == "--rebuild-normals") {
+        if (arg == "--compact-indices" && (a->command == "encode" || a->command == "synth")) {
+            a->options.compactIndices = true;
+            continue;
+        }
+        if (arg == "--rebuild-normals" && (a->command == "encode" || a->command == "synth")) {
             a->options.rebuildNormals = true;
             continue;
         }

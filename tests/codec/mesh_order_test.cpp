@@ -143,14 +143,17 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
     struct Case {
         GeometryProfile profile;
         uint32_t vertices;
+        bool compactIndices;
         StreamMethod method;
     } cases[] = {
-        {GeometryProfile::Lossless, 3000, StreamMethod::NarrowIndex},
-        {GeometryProfile::Lossless, 70000, StreamMethod::MeshoptIndex},
-        {GeometryProfile::Quantised, 3000, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Lossless, 3000, false, StreamMethod::NarrowIndex},
+        {GeometryProfile::Lossless, 3000, true, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Lossless, 70000, false, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Quantised, 3000, false, StreamMethod::MeshoptIndex},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.profile)) + " " + std::to_string(c.vertices));
+        SCOPED_TRACE(std::to_string(int(c.profile)) + " " + std::to_string(c.vertices) +
+                     (c.compactIndices ? " compact" : ""));
         SynthPerformer performer(c.vertices, 16);
         Model frame;
         std::vector<uint8_t> rgba;
@@ -158,6 +161,7 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         frame.texture.assign(TextureBytes(Encoding::Etc1, 16), 0x5A);
         EncodeOptions options;
         options.profile = c.profile;
+        options.compactIndices = c.compactIndices;
         std::vector<uint8_t> record;
         std::string error;
         ASSERT_TRUE(EncodeFrame(frame, 0, Encoding::Etc1, 16, options, &record, nullptr, &error)) << error;
