@@ -93,7 +93,10 @@ struct FrameDecoder::Job {
     Model* out;
     unsigned streams;  // bit s: stream s is this job's
     FrameError error;
+    int zstd;  // which of the decoder's zstd contexts this job uses
 };
+
+void FrameDecoder::ZstdFree::operator()(ZSTD_DCtx_s* context) const { ZSTD_freeDCtx(context); }
 
 FrameDecoder::FrameDecoder(const SequenceHeader& h)
     : header(h), textureBytes(TextureBytes(h.encoding, h.textureSize)) {}
@@ -129,6 +132,13 @@ void FrameDecoder::Grow(Model* out) {
         // The texture video decodes from the stored packet (or its unwrapped copy).
         if (e.wrap != StreamWrap::None && scratch[s].size() < e.unwrappedSize) scratch[s].resize(e.unwrappedSize);
     }
+    bool zstdStream = false;
+    for (const StreamEntry& e : record.streams) zstdStream = zstdStream || e.wrap == StreamWrap::Zstd;
+    if (zstdStream && !zstd[0])
+        for (ZstdContext& c : zstd) {
+            c.reset(ZSTD_createDCtx());
+            if (!c) throw std::bad_alloc();
+        }
     if (header.profile != GeometryProfile::Lossless) {
         const size_t need[3] = {size_t(v) * 8, size_t(v) * 4, size_t(v) * 4};
         for (int i = 0; i < 3; ++i)
@@ -145,7 +155,8 @@ void FrameDecoder::Grow(Model* out) {
     }
 }
 
-FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, const uint8_t** data, bool* done) {
+FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zctx, const uint8_t** data,
+                                 bool* done) {
     const StreamEntry& e = record.streams[s];
     *data = payload;
     *done = false;
@@ -159,7 +170,8 @@ FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, const
                                           int(e.storedSize), int(e.unwrappedSize));
         if (n < 0 || uint32_t(n) != e.unwrappedSize) return FrameError::Lz4Damaged;
     } else {
-        const size_t n = ZSTD_decompress(unwrapTo, e.unwrappedSize, payload, e.storedSize);
+        if (!zctx) return FrameError::ZstdDamaged;  // Grow makes them for every zstd record
+        const size_t n = ZSTD_decompressDCtx(zctx, unwrapTo, e.unwrappedSize, payload, e.storedSize);
         if (ZSTD_isError(n) || n != e.unwrappedSize) return FrameError::ZstdDamaged;
     }
     *done = direct;
@@ -371,10 +383,11 @@ bool FrameDecoder::IsPredicted(std::span<const uint8_t> bytes) const {
     return ParseRecordHeader(bytes, header, &r, &ignored) && r.predicted;
 }
 
-FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out) {
+FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zctx) {
+
     const uint8_t* data = nullptr;
     bool done = false;
-    if (const FrameError unwrapped = Unwrap(s, payload, out, &data, &done); unwrapped != FrameError::None)
+    if (const FrameError unwrapped = Unwrap(s, payload, out, zctx, &data, &done); unwrapped != FrameError::None)
         return unwrapped;
     if (done) return FrameError::None;
     const StreamEntry& e = record.streams[s];
@@ -395,7 +408,8 @@ void FrameDecoder::RunJob(void* p) {
     auto* job = static_cast<Job*>(p);
     job->error = FrameError::None;
     for (int s = 0; s < kStreamCount && job->error == FrameError::None; ++s)
-        if (job->streams & (1u << s)) job->error = job->self->DecodeStream(s, job->payloads[s], job->out);
+        if (job->streams & (1u << s))
+            job->error = job->self->DecodeStream(s, job->payloads[s], job->out, job->self->zstd[job->zstd].get());
 }
 
 bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelper* helper, std::string* error) {
@@ -423,7 +437,7 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     }
     // Positions and normals here, the rest on the helper: with narrow indices the
     // two halves take about the same time (measured on the 30k frame).
-    Job vertexJob{this, {}, out, 0b00101, FrameError::None};
+    Job vertexJob{this, {}, out, 0b00101, FrameError::None, 0};
     const uint8_t* at = bytes.data() + kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {
         vertexJob.payloads[s] = at;
@@ -438,6 +452,7 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     }
     Job restJob = vertexJob;
     restJob.streams = 0b11010;
+    restJob.zstd = 1;
     if (helper) {
         helper->Start(&FrameDecoder::RunJob, &restJob);
         RunJob(&vertexJob);

@@ -12,6 +12,8 @@
 #include "codec/format/texture_video.h"
 #include "codec/format/zyd_format.h"
 
+struct ZSTD_DCtx_s;
+
 namespace zyd {
 
 // Why a frame record did not decode. Each has a fixed text (FrameErrorText); a damaged
@@ -65,12 +67,18 @@ public:
 
 private:
     struct Job;
+    struct ZstdFree {
+        void operator()(ZSTD_DCtx_s* context) const;
+    };
+    using ZstdContext = std::unique_ptr<ZSTD_DCtx_s, ZstdFree>;
     static void RunJob(void* job);
-    // One stream: undo the wrap, then the step of its kind.
-    FrameError DecodeStream(int stream, const uint8_t* payload, Model* out);
+    // One stream: undo the wrap, then the step of its kind. `zstd` is the calling
+    // thread's context (made by Grow when the record has a zstd stream).
+    FrameError DecodeStream(int stream, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zstd);
     // Undoes the stream's lz4 or zstd wrap into scratch, or for a raw texture of the
     // right size straight into the slot (`*done` then). `*data` is the unwrapped bytes.
-    FrameError Unwrap(int stream, const uint8_t* payload, Model* out, const uint8_t** data, bool* done);
+    FrameError Unwrap(int stream, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zstd, const uint8_t** data,
+                      bool* done);
     FrameError DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out);
     FrameError DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const;
     FrameError DecodeVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, Model* out);
@@ -90,6 +98,9 @@ private:
     FrameError lastError = FrameError::None;
     std::vector<uint8_t> scratch[kStreamCount];  // unwrapped stream bytes
     std::vector<uint8_t> quantised[3];           // integer vertex data before dequantisation
+    // One per job (this thread's and the helper's), kept from frame to frame: a fresh
+    // context per stream was five allocations of about 100 KiB a frame.
+    ZstdContext zstd[2];
     // The stream profile's reference: the frame before, as integers on its grid.
     int64_t referenceFrame = -1;
     RecordHeader reference;
