@@ -190,7 +190,7 @@ FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data
         }
         if (!video) return FrameError::VideoDamaged;
         const std::span<const uint8_t> packet(data, e.unwrappedSize);
-        if (!record.predicted) {
+        if (!record.NeedsFrameBefore()) {
             // A key frame starts the pictures afresh, as it starts the geometry.
             video->Reset();
             if (!IsKeyPacket(packet)) return FrameError::VideoDamaged;
@@ -364,6 +364,11 @@ FrameError FrameDecoder::CheckStreamFrame() const {
             (!rebuilt && nrm != StreamMethod::QuantisedVertex) ||
             (idx != StreamMethod::MeshoptIndex && idx != StreamMethod::MeshoptSequence))
             return FrameError::UnexpectedMethod;
+        if (!record.texturePredicted) return FrameError::None;
+        // A new topology under a texture video that goes on from the frame before.
+        if (st[4].method != StreamMethod::Video) return FrameError::UnexpectedMethod;
+        if (referenceFrame < 0 || uint64_t(referenceFrame) + 1 != record.frameNumber)
+            return FrameError::ReferenceMissing;
         return FrameError::None;
     }
     if (pos != StreamMethod::PredictedDelta || uv != StreamMethod::Kept || idx != StreamMethod::Kept ||
@@ -380,7 +385,7 @@ FrameError FrameDecoder::CheckStreamFrame() const {
 bool FrameDecoder::IsPredicted(std::span<const uint8_t> bytes) const {
     RecordHeader r;
     std::string ignored;
-    return ParseRecordHeader(bytes, header, &r, &ignored) && r.predicted;
+    return ParseRecordHeader(bytes, header, &r, &ignored) && r.NeedsFrameBefore();
 }
 
 FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zctx) {

@@ -62,7 +62,9 @@ public:
     FrameError LastError() const { return lastError; }
     // The frame held as reference (stream profile), -1 when none.
     int64_t ReferenceFrame() const { return referenceFrame; }
-    // Whether `record`'s prefix names a predicted frame (false for anything unreadable).
+    // Whether `record`'s prefix names a frame that needs the frame before it decoded first
+    // (a predicted frame, or a key frame whose texture video is predicted; false for
+    // anything unreadable).
     bool IsPredicted(std::span<const uint8_t> record) const;
 
 private:

@@ -115,7 +115,8 @@ bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side
         while (bits < 16 && double((1u << bits) - 1) + 1.0 < levels) ++bits;
         if (double((1u << bits) - 1) + 1.0 < levels) {
             *error = "a position error of " + std::to_string(opts.maxPositionError) + " over an extent of " +
-                     std::to_string(extent) + " needs more than 16 bits";
+                     std::to_string(extent) + " needs more than 16 bits; the smallest bound for it is " +
+                     std::to_string(extent / (2.0 * 65534.0));
             return false;
         }
         gridMin[d] = lo;
@@ -167,6 +168,11 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
                            nt * 3 == keyIndices.size() &&
                            std::equal(keyIndices.begin(), keyIndices.end(), in.indices.begin()) &&
                            std::memcmp(keyUvs.data(), in.uvs.data(), nv * 2 * sizeof(float)) == 0;
+    // A new topology between the interval's key frames keeps the texture video going
+    // (its pictures still follow each other); only the interval's key frames, where seeks
+    // start, are key pictures too.
+    const bool texturePredicted =
+        !predicted && video && havePrevious && frame % options.keyInterval != 0;
     EncodeStats st;
     st.keyFrame = !predicted;
     RecordHeader header;
@@ -174,6 +180,7 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
     header.vertexCount = uint32_t(nv);
     header.triangleCount = uint32_t(nt);
     header.predicted = predicted;
+    header.texturePredicted = texturePredicted;
     Coded coded[kStreamCount];
 
     if (!predicted) {
@@ -284,12 +291,13 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
     if (video) {
         // The picture is a key picture exactly where the geometry has its key frame, so
         // that a seek starts both at the same frame.
-        if (!video->Encode(in.texture.data(), !predicted, &packet, error) || packet.empty()) {
+        const bool keyPicture = !predicted && !texturePredicted;
+        if (!video->Encode(in.texture.data(), keyPicture, &packet, error) || packet.empty()) {
             *error = FrameText(frame) + (error->empty() ? "the texture video gave no packet" : *error);
             havePrevious = false;
             return false;
         }
-        if (!predicted) check->Reset();
+        if (keyPicture) check->Reset();
         if (!check->Decode(packet, decoded, error)) {
             *error = FrameText(frame) + "the texture video does not decode: " + *error;
             havePrevious = false;

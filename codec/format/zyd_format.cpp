@@ -253,7 +253,7 @@ void WriteRecordHeader(const RecordHeader& r, uint8_t out[kRecordPrefixSize]) {
     Put32(out + 8, r.vertexCount);
     Put32(out + 12, r.triangleCount);
     Put32(out + 16, kStreamCount);
-    Put32(out + 20, r.predicted ? 1 : 0);
+    Put32(out + 20, r.predicted ? 1 : r.texturePredicted ? 2 : 0);
     for (int i = 0; i < 3; ++i) PutF(out + 24 + 4 * i, r.quant.positionMin[i]);
     for (int i = 0; i < 3; ++i) PutF(out + 36 + 4 * i, r.quant.positionScale[i]);
     for (int i = 0; i < 2; ++i) PutF(out + 48 + 4 * i, r.quant.uvMin[i]);
@@ -282,10 +282,11 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         return Fail(error, "counts above the sequence maxima");
     // Older versions left these bytes reserved (written zero, ignored on reading).
     const uint32_t frameKind = h.versionMajor >= kStreamVersionMajor ? Get32(p + 20) : 0;
-    if (frameKind > 1 || (frameKind == 1 && h.profile != GeometryProfile::Stream))
+    if (frameKind > 2 || (frameKind != 0 && h.profile != GeometryProfile::Stream))
         return Fail(error, "unknown frame kind");
     r.predicted = frameKind == 1;
-    if (r.predicted && (h.keyInterval == 0 || r.frameNumber % h.keyInterval == 0))
+    r.texturePredicted = frameKind == 2;
+    if (r.NeedsFrameBefore() && (h.keyInterval == 0 || r.frameNumber % h.keyInterval == 0))
         return Fail(error, "predicted frame where a key frame is due");
     for (int i = 0; i < 3; ++i) r.quant.positionMin[i] = GetF(p + 24 + 4 * i);
     for (int i = 0; i < 3; ++i) r.quant.positionScale[i] = GetF(p + 36 + 4 * i);

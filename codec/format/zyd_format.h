@@ -125,6 +125,11 @@ struct RecordHeader {
   uint32_t frameNumber = 0;
   // Stream profile: coded against frame frameNumber - 1 (same counts, UVs and triangles).
   bool predicted = false;
+  // Stream profile: a key frame of the geometry (its topology changed) whose texture
+  // video picture still follows the frame before's. Either way the frame needs the frame
+  // before decoded first (NeedsFrameBefore).
+  bool texturePredicted = false;
+  bool NeedsFrameBefore() const { return predicted || texturePredicted; }
   uint32_t vertexCount = 0;
   uint32_t triangleCount = 0;
   Quantisation quant;

@@ -229,7 +229,7 @@ void PrintStreams(SequenceFile& file) {
     std::vector<uint8_t> record;
     std::string error;
     uint64_t stored[kStreamCount] = {}, total = 0;
-    uint32_t frames = 0, keyFrames = 0;
+    uint32_t frames = 0, keyFrames = 0, freshPictures = 0;
     uint64_t keyBytes = 0;
     std::string methods[kStreamCount];
     for (uint32_t f = 0; f < h.frameCount; ++f) {
@@ -240,6 +240,7 @@ void PrintStreams(SequenceFile& file) {
         ++frames;
         total += n;
         keyFrames += !rh.predicted;
+        freshPictures += !rh.NeedsFrameBefore();
         keyBytes += rh.predicted ? 0 : n;
         for (int s = 0; s < kStreamCount; ++s) {
             stored[s] += rh.streams[s].storedSize;
@@ -272,8 +273,9 @@ void PrintStreams(SequenceFile& file) {
                     total ? 100.0 * double(stored[s]) / double(total) : 0.0, methods[s].c_str(), err[s]);
     if (h.profile == GeometryProfile::Stream) {
         const uint32_t predicted = frames - keyFrames;
-        std::printf("key frames: %u of %u good frames (interval %u); a key frame is %.0f bytes, a predicted one %.0f\n",
-                    keyFrames, frames, h.keyInterval, keyFrames ? double(keyBytes) / keyFrames : 0.0,
+        std::printf("key frames: %u of %u good frames (interval %u; %u of them decode alone); a key frame is %.0f "
+                    "bytes, a predicted one %.0f\n",
+                    keyFrames, frames, h.keyInterval, freshPictures, keyFrames ? double(keyBytes) / keyFrames : 0.0,
                     predicted ? double(total - keyBytes) / predicted : 0.0);
         std::printf("bit rate: %.3f Mbit/s at %g fps\n", double(total) * 8.0 * double(h.frameRate) / frames / 1e6,
                     double(h.frameRate));

@@ -118,6 +118,9 @@ protected:
         params.keyInterval = kStreamKeyInterval;
         params.textureVideo = true;
         WriteSynth(dir->Path("seq_stream.zyd"), params);
+        params.frames = 3;
+        params.encoding = Encoding::Rgba32;
+        WriteSynth(dir->Path("rgba32.zyd"), params);
     }
     static constexpr uint32_t kStreamKeyInterval = 5;
     bool Stream() const { return GetParam() == GeometryProfile::Stream; }
@@ -173,6 +176,8 @@ TEST_P(CodecContract, OpenFailuresSayWhy) {
         {version, "unsupported version"},
         {header, "damaged header"},
         {index, "damaged index"},
+        // The player sizes its texture buffer by block formats only.
+        {dir->Path("rgba32.zyd"), "rgba32 textures cannot be delivered to the player"},
         {truncated, "damaged header"},
         {"/" + std::string(2000, 'a'), "aaaa"},  // a message longer than the buffer
         // What would block a reading open: refused before a byte is read.

@@ -173,35 +173,64 @@ TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
     EXPECT_EQ(seeking.ChainDecodes(), 5u + 7u + 6u + 5u + 1u + 0u + 0u + 7u + 0u + 0u);
 }
 
-// A frame whose triangles or UVs differ from the one before starts a key frame of its own.
+// A frame whose triangles or UVs differ from the one before starts a key frame of its own;
+// with a texture video that picture still follows the one before (only the interval's key
+// frames start the video afresh), so such a frame decodes after the frame before, in play
+// order and after a seek alike.
 TEST(StreamProfile, ATopologyChangeStartsAKeyFrame) {
-    SynthPerformer small(600, 16), large(900, 16);
-    std::vector<Model> frames(8);
-    std::vector<uint8_t> rgba;
-    EncodeOptions options;
-    options.profile = GeometryProfile::Stream;
-    bool seen = false;
-    for (uint32_t f = 0; f < 8; ++f) {
-        (f < 3 || f >= 5 ? small : large).Frame(f, &frames[f], &rgba);
-        frames[f].texture.assign(TextureBytes(Encoding::Etc1, 16), uint8_t(f));
-        GrowStreamBox(frames[f], &options, &seen);
+    for (const bool video : {false, true}) {
+        SCOPED_TRACE(video ? "texture video" : "texture blocks");
+        SynthPerformer small(600, 16), large(900, 16);
+        std::vector<Model> frames(8);
+        std::vector<uint8_t> rgba;
+        EncodeOptions options;
+        options.profile = GeometryProfile::Stream;
+        options.textureVideo = video;
+        options.videoPreset = "veryfast";
+        bool seen = false;
+        for (uint32_t f = 0; f < 8; ++f) {
+            (f < 3 || f >= 5 ? small : large).Frame(f, &frames[f], &rgba);
+            if (video)
+                frames[f].texture = rgba;
+            else
+                frames[f].texture.assign(TextureBytes(Encoding::Etc1, 16), uint8_t(f));
+            GrowStreamBox(frames[f], &options, &seen);
+        }
+        // From frame 6 on: the same counts with one UV moved.
+        frames[6].uvs[0] += 0.25f;
+        frames[7].uvs[0] += 0.25f;
+        TempDir dir;
+        SequenceWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(dir.Path("t.zyd"), 8, 30, Encoding::Etc1, 16, options, &error)) << error;
+        for (const Model& m : frames) ASSERT_TRUE(writer.Add(m, &error)) << error;
+        ASSERT_TRUE(writer.Finish(&error)) << error;
+        EXPECT_EQ(writer.KeyFrames(), 4u);
+        auto file = OpenOrFail(dir.Path("t.zyd"));
+        ASSERT_TRUE(file);
+        const bool key[8] = {true, false, false, true, false, true, true, false};
+        for (uint32_t f = 0; f < 8; ++f) {
+            const RecordHeader rh = Prefix(*file, f);
+            EXPECT_EQ(rh.predicted, !key[f]) << f;
+            EXPECT_EQ(rh.texturePredicted, video && key[f] && f > 0) << f;
+        }
+        EXPECT_EQ(CheckFrames(*file, 8).goodFrames, 8u);
+        // Seeks straight to a topology change and to the frame after it.
+        TextureCodec textures;
+        std::vector<uint8_t> record;
+        for (uint32_t f : {5u, 4u, 3u}) {
+            SequenceDecoder decoder(*file);
+            Model got;
+            const size_t n = file->ReadRecord(f, record, &error);
+            ASSERT_TRUE(decoder.Decode(f, {record.data(), n}, &got, nullptr, &error)) << f << ": " << error;
+            EXPECT_EQ(got.vertexCount, frames[f].vertexCount);
+            if (video) {
+                ASSERT_TRUE(textures.Decompress(got.texture.data(), got.texture.size(), 16, Encoding::Etc1, &rgba,
+                                                &error));
+                EXPECT_EQ(ReadFrameCode(rgba.data(), 16), int(f));
+            }
+        }
     }
-    // From frame 6 on: the same counts with one UV moved.
-    frames[6].uvs[0] += 0.25f;
-    frames[7].uvs[0] += 0.25f;
-    TempDir dir;
-    SequenceWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(dir.Path("t.zyd"), 8, 30, Encoding::Etc1, 16, options, &error)) << error;
-    for (const Model& m : frames) ASSERT_TRUE(writer.Add(m, &error)) << error;
-    ASSERT_TRUE(writer.Finish(&error)) << error;
-    EXPECT_EQ(writer.KeyFrames(), 4u);
-    auto file = OpenOrFail(dir.Path("t.zyd"));
-    ASSERT_TRUE(file);
-    const bool key[8] = {true, false, false, true, false, true, true, false};
-    for (uint32_t f = 0; f < 8; ++f) EXPECT_EQ(Prefix(*file, f).predicted, !key[f]) << f;
-    const CheckResult r = CheckFrames(*file, 8);
-    EXPECT_EQ(r.goodFrames, 8u);
 }
 
 // The grid's bits come from the sequence's extent and the bound; a bound that 16 bits

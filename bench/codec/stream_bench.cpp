@@ -1,0 +1,409 @@
+// The stream profile on the realistic scan, side by side in one run with zyd's other
+// profiles, Draco and meshoptimizer: bytes and bit rate, the texture's PSNR against the
+// source atlas, the position error against the stated bound, and one-core decode times
+// (interleaved rounds, every method in turn), plus what a seek to the end of a run costs.
+//
+//   stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd (the build)
+//   stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd LOSSLESS.zyd QUANTISED.zyd
+//
+// KEYS_ONLY stands for a sequence remeshed every frame: each frame's vertices are put in
+// another order and its triangles start at another corner, so no frame may be coded
+// against the one before and every frame is a key frame (the atlas keeps its layout; a
+// remesher that re-charts its atlas every frame would cost the texture video more).
+#include <draco/compression/decode.h>
+#include <draco/compression/encode.h>
+#include <draco/mesh/mesh.h>
+#include <lz4.h>
+#include <lz4hc.h>
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/codec/scan_sequence.h"
+#include "codec/format/mesh_order.h"
+#include "codec/format/sequence_decoder.h"
+#include "codec/format/sequence_file.h"
+#include "codec/format/sequence_writer.h"
+#include "codec/tools/texture_codec.h"
+
+namespace {
+
+using namespace zyd;
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kAtlas = 1024;
+// The position bound: a 4000th of the figure's largest extent, half a millimetre on a
+// performer of 1.8 m (Draco's 11 bits keep about a 4000th as well).
+constexpr float kBoundShare = 1.0f / 4000.0f;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+double Psnr(const uint8_t* a, const uint8_t* b, size_t pixels) {
+    double sum = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
+            sum += d * d;
+        }
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(pixels) * 3.0 / sum);
+}
+
+// The frames and their RGBA atlases, made on up to six cores.
+void MakeFrames(const bench::ScanSource& source, uint32_t frames, std::vector<Model>* models,
+                std::vector<std::vector<uint8_t>>* atlases) {
+    models->assign(frames, Model{});
+    atlases->assign(frames, {});
+    std::vector<std::thread> workers;
+    const uint32_t n = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+    for (uint32_t w = 0; w < n; ++w)
+        workers.emplace_back([&, w] {
+            for (uint32_t f = w; f < frames; f += n) bench::ScanFrame(source, f, kAtlas, &(*models)[f], &(*atlases)[f]);
+        });
+    for (auto& w : workers) w.join();
+}
+
+// The remeshed stand-in: another vertex order and corner rotation every frame.
+Model Shuffled(const Model& m, uint32_t frame) {
+    std::mt19937 rng(frame * 7919u + 1);
+    std::vector<uint32_t> perm(m.vertexCount);
+    for (uint32_t i = 0; i < m.vertexCount; ++i) perm[i] = i;
+    std::shuffle(perm.begin(), perm.end(), rng);
+    Model s = m;
+    for (uint32_t i = 0; i < m.vertexCount; ++i) {
+        std::memcpy(&s.positions[perm[i] * 3], &m.positions[i * 3], 12);
+        std::memcpy(&s.normals[perm[i] * 3], &m.normals[i * 3], 12);
+        std::memcpy(&s.uvs[perm[i] * 2], &m.uvs[i * 2], 8);
+    }
+    const uint32_t r = frame % 3;
+    for (uint32_t t = 0; t < m.triangleCount; ++t)
+        for (uint32_t k = 0; k < 3; ++k) s.indices[t * 3 + k] = perm[m.indices[t * 3 + (k + r) % 3]];
+    return s;
+}
+
+bool WriteStream(const std::string& path, const std::vector<Model>& models,
+                 const std::vector<std::vector<uint8_t>>& atlases, Encoding encoding, bool shuffled) {
+    EncodeOptions options;
+    options.profile = GeometryProfile::Stream;
+    options.textureVideo = true;
+    bool seen = false;
+    for (const Model& m : models) GrowStreamBox(m, &options, &seen);
+    float extent = 0;
+    for (int d = 0; d < 3; ++d) extent = std::max(extent, options.boxMax[d] - options.boxMin[d]);
+    options.maxPositionError = extent * kBoundShare;
+    SequenceWriter writer;
+    std::string error;
+    bool ok = writer.Open(path, uint32_t(models.size()), 30, encoding, kAtlas, options, &error);
+    for (uint32_t f = 0; ok && f < models.size(); ++f) {
+        Model m = shuffled ? Shuffled(models[f], f) : models[f];
+        m.texture = atlases[f];
+        ok = writer.Add(m, &error);
+    }
+    ok = ok && writer.Finish(&error);
+    if (!ok) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    return ok;
+}
+
+std::vector<uint8_t> DracoEncode(const Model& m) {
+    draco::Mesh mesh;
+    mesh.set_num_points(m.vertexCount);
+    auto add = [&](draco::GeometryAttribute::Type type, int dims, const float* data) {
+        draco::GeometryAttribute a;
+        a.Init(type, nullptr, int8_t(dims), draco::DT_FLOAT32, false, int64_t(sizeof(float) * dims), 0);
+        const int id = mesh.AddAttribute(a, true, m.vertexCount);
+        for (uint32_t i = 0; i < m.vertexCount; ++i)
+            mesh.attribute(id)->SetAttributeValue(draco::AttributeValueIndex(i), data + size_t(i) * dims);
+    };
+    add(draco::GeometryAttribute::POSITION, 3, m.positions.data());
+    add(draco::GeometryAttribute::TEX_COORD, 2, m.uvs.data());
+    add(draco::GeometryAttribute::NORMAL, 3, m.normals.data());
+    for (uint32_t t = 0; t < m.triangleCount; ++t)
+        mesh.AddFace({draco::PointIndex(m.indices[t * 3]), draco::PointIndex(m.indices[t * 3 + 1]),
+                      draco::PointIndex(m.indices[t * 3 + 2])});
+    draco::Encoder encoder;  // the command-line tool's defaults
+    encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 11);
+    encoder.SetAttributeQuantization(draco::GeometryAttribute::TEX_COORD, 10);
+    encoder.SetAttributeQuantization(draco::GeometryAttribute::NORMAL, 8);
+    encoder.SetSpeedOptions(3, 3);
+    draco::EncoderBuffer buffer;
+    if (!encoder.EncodeMeshToBuffer(mesh, &buffer).ok()) return {};
+    return {buffer.data(), buffer.data() + buffer.size()};
+}
+
+// meshoptimizer's codecs over the reordered float streams, each then lz4 (HC).
+struct MeshoptFrame {
+    std::vector<std::vector<uint8_t>> streams;
+    std::vector<uint32_t> rawSizes;
+    size_t Bytes() const {
+        size_t n = 0;
+        for (const auto& s : streams) n += s.size();
+        return n;
+    }
+};
+
+std::vector<uint8_t> Lz4(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> out(size_t(LZ4_compressBound(int(raw.size()))));
+    out.resize(size_t(LZ4_compress_HC(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(out.data()),
+                                      int(raw.size()), int(out.size()), LZ4HC_CLEVEL_DEFAULT)));
+    return out;
+}
+
+MeshoptFrame MeshoptEncode(Model m) {
+    OrderForCoding(&m);
+    MeshoptFrame f;
+    auto vertex = [&](const float* data, size_t stride) {
+        std::vector<uint8_t> b(meshopt_encodeVertexBufferBound(m.vertexCount, stride));
+        b.resize(meshopt_encodeVertexBuffer(b.data(), b.size(), data, m.vertexCount, stride));
+        f.rawSizes.push_back(uint32_t(b.size()));
+        f.streams.push_back(Lz4(b));
+    };
+    vertex(m.positions.data(), 12);
+    vertex(m.uvs.data(), 8);
+    vertex(m.normals.data(), 12);
+    std::vector<uint8_t> b(meshopt_encodeIndexBufferBound(m.indices.size(), m.vertexCount));
+    b.resize(meshopt_encodeIndexBuffer(b.data(), b.size(), m.indices.data(), m.indices.size()));
+    f.rawSizes.push_back(uint32_t(b.size()));
+    f.streams.push_back(Lz4(b));
+    return f;
+}
+
+bool MeshoptDecode(const MeshoptFrame& f, Model* out, std::vector<uint8_t>* scratch) {
+    const size_t nv = out->vertexCount;
+    float* dst[3] = {out->positions.data(), out->uvs.data(), out->normals.data()};
+    const size_t strides[3] = {12, 8, 12};
+    for (int s = 0; s < 4; ++s) {
+        scratch->resize(f.rawSizes[size_t(s)]);
+        if (LZ4_decompress_safe(reinterpret_cast<const char*>(f.streams[size_t(s)].data()),
+                                reinterpret_cast<char*>(scratch->data()), int(f.streams[size_t(s)].size()),
+                                int(scratch->size())) != int(scratch->size()))
+            return false;
+        const int rc = s < 3 ? meshopt_decodeVertexBuffer(dst[s], nv, strides[s], scratch->data(), scratch->size())
+                             : meshopt_decodeIndexBuffer(out->indices.data(), size_t(out->triangleCount) * 3, 4,
+                                                         scratch->data(), scratch->size());
+        if (rc != 0) return false;
+    }
+    return true;
+}
+
+// A zyd file in memory, record by record, with its geometry and texture bytes.
+struct ZydFile {
+    std::unique_ptr<SequenceFile> file;
+    std::vector<std::vector<uint8_t>> records;
+    double geometry = 0, texture = 0, bytes = 0;  // per frame
+    uint32_t keys = 0;
+};
+
+ZydFile LoadZyd(const std::string& path) {
+    ZydFile z;
+    std::string error;
+    z.file = SequenceFile::Open(path, &error);
+    if (!z.file) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        std::exit(1);
+    }
+    const SequenceHeader& h = z.file->Header();
+    for (uint32_t f = 0; f < h.frameCount; ++f) {
+        std::vector<uint8_t> r;
+        r.resize(z.file->ReadRecord(f, r, &error));
+        RecordHeader rh;
+        if (ParseRecordHeader(r, h, &rh, &error)) {
+            for (int s = 0; s < 4; ++s) z.geometry += rh.streams[s].storedSize;
+            z.texture += rh.streams[4].storedSize;
+            z.keys += !rh.predicted;
+        }
+        z.bytes += double(r.size());
+        z.records.push_back(std::move(r));
+    }
+    z.geometry /= h.frameCount;
+    z.texture /= h.frameCount;
+    z.bytes /= h.frameCount;
+    return z;
+}
+
+// Largest position distance to the source frame, through the key frame's coding order.
+float PositionError(const Model& got, const Model& source) {
+    std::vector<uint32_t> remap, ordered;
+    CodingOrder(source, &remap, &ordered);
+    float worst = 0;
+    for (size_t v = 0; v < source.vertexCount; ++v)
+        for (int d = 0; d < 3; ++d)
+            worst = std::max(worst, std::fabs(got.positions[remap[v] * 3 + d] - source.positions[v * 3 + d]));
+    return worst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool make = argc > 1 && std::string(argv[1]) == "--make";
+    char** a = argv + (make ? 2 : 1);
+    const int given = argc - (make ? 2 : 1);
+    if ((make && given != 6) || (!make && given != 8)) {
+        std::fprintf(stderr,
+                     "usage: stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd\n"
+                     "       stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd LOSSLESS.zyd "
+                     "QUANTISED.zyd\n");
+        return 2;
+    }
+    bench::ScanSource source;
+    std::string error;
+    if (!bench::LoadScanSource(a[0], a[1], &source, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const uint32_t frameCount = uint32_t(std::max(1, std::atoi(a[2])));
+    std::vector<Model> models;
+    std::vector<std::vector<uint8_t>> atlases;
+    MakeFrames(source, frameCount, &models, &atlases);
+    if (make) {
+        // Three encodes in parallel: x264 runs on one thread each.
+        bool ok[3] = {false, false, false};
+        std::thread t0([&] { ok[0] = WriteStream(a[3], models, atlases, Encoding::Etc1, false); });
+        std::thread t1([&] { ok[1] = WriteStream(a[4], models, atlases, Encoding::Dxt1, false); });
+        std::thread t2([&] { ok[2] = WriteStream(a[5], models, atlases, Encoding::Etc1, true); });
+        t0.join(), t1.join(), t2.join();
+        return ok[0] && ok[1] && ok[2] ? 0 : 1;
+    }
+    ZydFile stream = LoadZyd(a[3]), streamDxt1 = LoadZyd(a[4]), keysOnly = LoadZyd(a[5]);
+    ZydFile lossless = LoadZyd(a[6]), quantised = LoadZyd(a[7]);
+    const uint32_t nv = models[0].vertexCount, nt = models[0].triangleCount;
+    const SequenceHeader& sh = stream.file->Header();
+
+    // Quality, in play order: the delivered ETC1 and DXT1 blocks and the offline ETC1
+    // atlas of the other profiles, each against the source RGBA atlas; positions against
+    // the source frame.
+    TextureCodec textures;
+    std::vector<uint8_t> rgba;
+    double psnrEtc1 = 99, psnrDxt1 = 99, psnrOffline = 99;
+    float positionError = 0;
+    {
+        SequenceDecoder etc1(*stream.file), dxt1(*streamDxt1.file), offline(*quantised.file);
+        Model m;
+        for (uint32_t f = 0; f < frameCount; ++f) {
+            const size_t pixels = size_t(kAtlas) * kAtlas;
+            if (!etc1.Decode(f, stream.records[f], &m, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+            positionError = std::max(positionError, PositionError(m, models[f]));
+            textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Etc1, &rgba, &error);
+            psnrEtc1 = std::min(psnrEtc1, Psnr(rgba.data(), atlases[f].data(), pixels));
+            if (!dxt1.Decode(f, streamDxt1.records[f], &m, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+            textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Dxt1, &rgba, &error);
+            psnrDxt1 = std::min(psnrDxt1, Psnr(rgba.data(), atlases[f].data(), pixels));
+            if (!offline.Decode(f, quantised.records[f], &m, nullptr, &error))
+                std::fprintf(stderr, "%s\n", error.c_str());
+            textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Etc1, &rgba, &error);
+            psnrOffline = std::min(psnrOffline, Psnr(rgba.data(), atlases[f].data(), pixels));
+        }
+    }
+
+    // Decode times on one core (no helper thread), interleaved.
+    std::vector<std::vector<uint8_t>> draco;
+    std::vector<MeshoptFrame> meshopt;
+    for (const Model& m : models) {
+        draco.push_back(DracoEncode(m));
+        meshopt.push_back(MeshoptEncode(m));
+    }
+    SequenceDecoder dStream(*stream.file), dDxt1(*streamDxt1.file), dKeys(*keysOnly.file),
+        dLossless(*lossless.file), dQuantised(*quantised.file);
+    Model out;
+    out.Reserve(nv, nt, TextureBytes(Encoding::Etc1, kAtlas));
+    std::vector<uint8_t> scratch;
+    const char* names[] = {"zyd stream, ETC1 delivery (geometry+texture)",
+                           "zyd stream, DXT1 delivery (geometry+texture)",
+                           "zyd stream, every frame a key frame (ETC1)",
+                           "zyd lossless (geometry+texture)",
+                           "zyd quantised (geometry+texture)",
+                           "Draco default (geometry)",
+                           "meshoptimizer + lz4, reordered (geometry)"};
+    constexpr size_t kMethods = 7;
+    // In play order, as the decode thread decodes: each frame after the one before.
+    std::vector<std::function<bool(uint32_t)>> decode = {
+        [&](uint32_t f) { return dStream.Decode(f, stream.records[f], &out, nullptr, &error); },
+        [&](uint32_t f) { return dDxt1.Decode(f, streamDxt1.records[f], &out, nullptr, &error); },
+        [&](uint32_t f) { return dKeys.Decode(f, keysOnly.records[f], &out, nullptr, &error); },
+        [&](uint32_t f) { return dLossless.Decode(f, lossless.records[f], &out, nullptr, &error); },
+        [&](uint32_t f) { return dQuantised.Decode(f, quantised.records[f], &out, nullptr, &error); },
+        [&](uint32_t f) {
+            draco::DecoderBuffer buffer;
+            buffer.Init(reinterpret_cast<const char*>(draco[f].data()), draco[f].size());
+            draco::Decoder decoder;
+            return decoder.DecodeMeshFromBuffer(&buffer).ok();
+        },
+        [&](uint32_t f) {
+            out.vertexCount = nv;
+            out.triangleCount = nt;
+            return MeshoptDecode(meshopt[f], &out, &scratch);
+        },
+    };
+    std::vector<std::vector<double>> times(kMethods);
+    const int rounds = 4;
+    for (int r = 0; r < rounds; ++r)
+        for (uint32_t f = 0; f < frameCount; ++f)
+            for (size_t k = 0; k < kMethods; ++k) {
+                const size_t m = (k + f + size_t(r)) % kMethods;  // each method first in turn
+                const auto t0 = Clock::now();
+                const bool ok = decode[m](f);
+                times[m].push_back(Ms(t0, Clock::now()));
+                if (!ok) std::fprintf(stderr, "%s: frame %u failed: %s\n", names[m], f, error.c_str());
+            }
+    // A seek to the last frame of the first run: decoded from its key frame.
+    std::vector<double> seek;
+    const uint32_t last = std::min(frameCount, sh.keyInterval) - 1;
+    for (int r = 0; r < 5; ++r) {
+        SequenceDecoder fresh(*stream.file);
+        const auto t0 = Clock::now();
+        if (!fresh.Decode(last, stream.records[last], &out, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        seek.push_back(Ms(t0, Clock::now()));
+    }
+
+    double dracoBytes = 0, meshoptBytes = 0;
+    for (uint32_t f = 0; f < frameCount; ++f) {
+        dracoBytes += double(draco[f].size());
+        meshoptBytes += double(meshopt[f].Bytes());
+    }
+    dracoBytes /= frameCount;
+    meshoptBytes /= frameCount;
+    const double raw = double(nv) * 32 + double(nt) * 12;
+    std::printf("scan: %u vertices, %u triangles, %u frames at 30 fps, 1024^2 atlas; stream key interval %u, "
+                "position bound %g (grid %u/%u/%u bits)\n",
+                nv, nt, frameCount, sh.keyInterval, double(sh.positionErrorBound), sh.positionBits[0],
+                sh.positionBits[1], sh.positionBits[2]);
+    std::printf("%-48s %11s %9s %11s %11s %10s %9s\n", "per frame", "geometry B", "% of raw", "texture B", "frame B",
+                "Mbit/s@30", "dec ms");
+    auto row = [&](size_t k, double geometry, double texture, double frame) {
+        std::printf("%-48s %11.0f %8.1f%% %11.0f %11.0f %10.2f %9.3f\n", names[k], geometry, geometry / raw * 100,
+                    texture, frame, frame * 8 * 30 / 1e6, Median(times[k]));
+    };
+    row(0, stream.geometry, stream.texture, stream.bytes);
+    row(1, streamDxt1.geometry, streamDxt1.texture, streamDxt1.bytes);
+    row(2, keysOnly.geometry, keysOnly.texture, keysOnly.bytes);
+    row(3, lossless.geometry, lossless.texture, lossless.bytes);
+    row(4, quantised.geometry, quantised.texture, quantised.bytes);
+    row(5, dracoBytes, quantised.texture, dracoBytes + quantised.texture);
+    row(6, meshoptBytes, quantised.texture, meshoptBytes + quantised.texture);
+    std::printf("(Draco and meshoptimizer frames add the quantised profile's stored ETC1 texture; their decode "
+                "is the geometry alone; every decode on one core)\n");
+    std::printf("stream key frames: %u of %u (fixed topology), %u of %u (every frame a key frame)\n", stream.keys,
+                frameCount, keysOnly.keys, frameCount);
+    std::printf("texture PSNR against the source atlas, worst frame: stream video as ETC1 %.2f dB, as DXT1 %.2f dB; "
+                "offline ETC1 (lossless and quantised profiles) %.2f dB; encoder's own video PSNR >= %.2f dB\n",
+                psnrEtc1, psnrDxt1, psnrOffline, double(sh.minTexturePsnr));
+    std::printf("position error: measured %.6g against the source (header: %.6g), bound %.6g\n",
+                double(positionError), double(sh.maxPositionError), double(sh.positionErrorBound));
+    std::printf("stream decode vs Draco geometry alone: %.1fx faster (ETC1), %.1fx (DXT1)\n",
+                Median(times[5]) / Median(times[0]), Median(times[5]) / Median(times[1]));
+    std::printf("seek to frame %u (a run's last, from its key frame, one core): %.1f ms median\n", last,
+                Median(seek));
+    return 0;
+}
