@@ -2,7 +2,8 @@
 // packet to RGBA, to DXT1 and to ETC1 (one core), the real-time block encoders against
 // the field libraries' encoders, and bytes per frame of H.264 at CRF 18 against the
 // lz4-wrapped ETC1 blocks the file format stores, over a slowly changing picture sequence
-// (fixed camera with a slow drift and an exposure change).
+// (fixed camera with a slow drift and an exposure change). Libsquish runs OpenMP threads:
+// run with OMP_NUM_THREADS=1 to compare one core with one core.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
@@ -32,12 +33,12 @@ struct Sequence {
     std::vector<Bytes> packets;
 };
 
-const Sequence& TheSequence() {
-    static const Sequence sequence = [] {
+Sequence MakeSequence(bool fullChroma) {
         Sequence s;
         zyd::TextureVideoEncoder encoder;
         zyd::TextureVideoOptions options;
         options.keyInterval = kKeyInterval;
+        options.fullChroma = fullChroma;
         std::string error;
         if (!encoder.Open(kSide, 30.0, options, &error)) throw std::runtime_error(error);
         for (int i = 0; i < kFrames; ++i) {
@@ -47,14 +48,22 @@ const Sequence& TheSequence() {
             s.packets.push_back(std::move(packet));
         }
         return s;
-    }();
-    return sequence;
+}
+
+// 4:2:0 chroma (the default) or full chroma.
+const Sequence& TheSequence(bool fullChroma = false) {
+    if (fullChroma) {
+        static const Sequence full = MakeSequence(true);
+        return full;
+    }
+    static const Sequence halved = MakeSequence(false);
+    return halved;
 }
 
 // Decodes the sequence's packets in order, one per iteration, starting again at the
 // first key after the last: the cost of one frame of playback.
-void DecodeFrames(benchmark::State& state, texture::Format format) {
-    const Sequence& s = TheSequence();
+void DecodeFrames(benchmark::State& state, texture::Format format, bool fullChroma = false) {
+    const Sequence& s = TheSequence(fullChroma);
     zyd::TextureVideoDecoder decoder;
     std::string error;
     if (!decoder.Open(kSide, &error)) return state.SkipWithError(error.c_str());
@@ -79,12 +88,13 @@ void DecodeFrames(benchmark::State& state, texture::Format format) {
         worst = std::min(worst, texture::test::RgbPsnr(s.pictures[i], shown.data()));
     }
     state.counters["min_psnr_db"] = worst;
-    state.SetLabel(texture::FormatName(format));
+    state.SetLabel(std::string(texture::FormatName(format)) + (fullChroma ? " from 4:4:4" : " from 4:2:0"));
 }
 
 void BM_DecodeToRgba(benchmark::State& state) { DecodeFrames(state, texture::Format::RGBA32); }
 void BM_DecodeToDxt1(benchmark::State& state) { DecodeFrames(state, texture::Format::DXT1); }
 void BM_DecodeToEtc1(benchmark::State& state) { DecodeFrames(state, texture::Format::ETC_RGB4); }
+void BM_DecodeFullChromaToRgba(benchmark::State& state) { DecodeFrames(state, texture::Format::RGBA32, true); }
 
 // A block encoder on one decoded-quality picture; quality against that picture.
 template <typename Encode>
@@ -123,8 +133,8 @@ void BM_Dxt1Libsquish(benchmark::State& state) { ReferenceEncode(state, texture:
 void BM_Etc1Android(benchmark::State& state) { ReferenceEncode(state, texture::Format::ETC_RGB4); }
 
 // Bytes a frame takes in the file, over the whole sequence.
-void BM_BytesPerFrameH264(benchmark::State& state) {
-    const Sequence& s = TheSequence();
+void BytesPerFrameH264(benchmark::State& state, bool fullChroma) {
+    const Sequence& s = TheSequence(fullChroma);
     size_t total = 0, keys = 0, keyBytes = 0;
     for (auto _ : state) {
         total = 0;
@@ -135,6 +145,8 @@ void BM_BytesPerFrameH264(benchmark::State& state) {
     state.counters["key_bytes"] = double(keyBytes) / double(keys);
     state.counters["delta_bytes"] = double(total - keyBytes) / double(s.packets.size() - keys);
 }
+void BM_BytesPerFrameH264(benchmark::State& state) { BytesPerFrameH264(state, false); }
+void BM_BytesPerFrameH264FullChroma(benchmark::State& state) { BytesPerFrameH264(state, true); }
 
 void BM_BytesPerFrameEtc1Lz4(benchmark::State& state) {
     const Sequence& s = TheSequence();
@@ -161,11 +173,13 @@ void BM_BytesPerFrameEtc1Lz4(benchmark::State& state) {
 BENCHMARK(BM_DecodeToRgba)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeToDxt1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeToEtc1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFullChromaToRgba)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dxt1Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Etc1Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dxt1Libsquish)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Etc1Android)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesPerFrameH264)->Iterations(1);
+BENCHMARK(BM_BytesPerFrameH264FullChroma)->Iterations(1);
 BENCHMARK(BM_BytesPerFrameEtc1Lz4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
