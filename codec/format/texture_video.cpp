@@ -159,12 +159,14 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
     c->gop_size = options.keyInterval > 0 ? options.keyInterval : (1 << 30);
     c->keyint_min = options.keyInterval > 0 ? options.keyInterval : 1;
     c->thread_count = options.threads;
+    // Zero latency: no B-frames and no lookahead of any kind, so the encoder answers
+    // every picture with its packet; slice threads only (frame threads would delay). The
+    // zero-latency tune is needed on top of the parameters below: without it libx264
+    // still held pictures back (it also drops the macroblock tree, which needs lookahead).
     int status = av_opt_set(c->priv_data, "preset", options.preset.c_str(), 0);
     if (status >= 0) status = av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     if (status >= 0) status = av_opt_set_double(c->priv_data, "crf", options.crf, 0);
     if (status >= 0) status = av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
-    // Zero latency: no B-frames and no lookahead of any kind, so the encoder answers
-    // every picture with its packet; slice threads only (frame threads would delay).
     std::string params = "bframes=0:rc-lookahead=0:sync-lookahead=0:scenecut=0:repeat-headers=1:annexb=1";
     if (options.threads > 1) params += ":sliced-threads=1";
     if (status >= 0) status = av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
