@@ -145,7 +145,8 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
     AVCodecContext* c = state->context.get();
     c->width = side;
     c->height = side;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    const AVPixelFormat layout = options.fullChroma ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
+    c->pix_fmt = layout;
     c->color_range = AVCOL_RANGE_JPEG;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
@@ -158,12 +159,14 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
     c->gop_size = options.keyInterval > 0 ? options.keyInterval : (1 << 30);
     c->keyint_min = options.keyInterval > 0 ? options.keyInterval : 1;
     c->thread_count = options.threads;
+    // Zero latency: no B-frames and no lookahead of any kind, so the encoder answers
+    // every picture with its packet; slice threads only (frame threads would delay). The
+    // zero-latency tune is needed on top of the parameters below: without it libx264
+    // still held pictures back (it also drops the macroblock tree, which needs lookahead).
     int status = av_opt_set(c->priv_data, "preset", options.preset.c_str(), 0);
     if (status >= 0) status = av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     if (status >= 0) status = av_opt_set_double(c->priv_data, "crf", options.crf, 0);
     if (status >= 0) status = av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
-    // Zero latency: no B-frames and no lookahead of any kind, so the encoder answers
-    // every picture with its packet; slice threads only (frame threads would delay).
     std::string params = "bframes=0:rc-lookahead=0:sync-lookahead=0:scenecut=0:repeat-headers=1:annexb=1";
     if (options.threads > 1) params += ":sliced-threads=1";
     if (status >= 0) status = av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
@@ -177,7 +180,7 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
         return false;
     }
     AVFrame* f = state->frame.get();
-    f->format = AV_PIX_FMT_YUV420P;
+    f->format = layout;
     f->width = side;
     f->height = side;
     f->color_range = AVCOL_RANGE_JPEG;
@@ -186,10 +189,10 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
         *error = "not enough memory for the texture video encoder: " + AvError(status);
         return false;
     }
-    state->scale.reset(sws_getContext(side, side, AV_PIX_FMT_RGBA, side, side, AV_PIX_FMT_YUV420P, kEncodeScaleFlags,
-                                      nullptr, nullptr, nullptr));
+    state->scale.reset(
+        sws_getContext(side, side, AV_PIX_FMT_RGBA, side, side, layout, kEncodeScaleFlags, nullptr, nullptr, nullptr));
     if (!state->scale || !SetColourDetails(state->scale.get())) {
-        *error = "texture video encoder: no colour conversion RGBA to YUV 4:2:0";
+        *error = "texture video encoder: no colour conversion from RGBA";
         return false;
     }
     state_ = std::move(state);
@@ -250,7 +253,7 @@ struct TextureVideoDecoder::State {
     FramePtr frame;
     FramePtr extra;  // a second picture out of one packet (refused)
     PacketPtr packet;
-    ScalePtr scale;
+    ScalePtr scale420, scale444;  // to RGBA from either chroma layout
     AvBuffer picture;  // RGBA for the block encoders
     std::vector<uint8_t> padded;  // the packet with libavcodec's zeroed read-ahead padding
 };
@@ -295,10 +298,13 @@ bool TextureVideoDecoder::Open(int side, std::string* error) {
         *error = "texture video decoder did not open: " + AvError(status);
         return false;
     }
-    state->scale.reset(sws_getContext(side, side, AV_PIX_FMT_YUV420P, side, side, AV_PIX_FMT_RGBA, kDecodeScaleFlags,
-                                      nullptr, nullptr, nullptr));
-    if (!state->scale || !SetColourDetails(state->scale.get())) {
-        *error = "texture video decoder: no colour conversion YUV 4:2:0 to RGBA";
+    state->scale420.reset(sws_getContext(side, side, AV_PIX_FMT_YUV420P, side, side, AV_PIX_FMT_RGBA,
+                                         kDecodeScaleFlags, nullptr, nullptr, nullptr));
+    state->scale444.reset(sws_getContext(side, side, AV_PIX_FMT_YUV444P, side, side, AV_PIX_FMT_RGBA,
+                                         kDecodeScaleFlags, nullptr, nullptr, nullptr));
+    if (!state->scale420 || !state->scale444 || !SetColourDetails(state->scale420.get()) ||
+        !SetColourDetails(state->scale444.get())) {
+        *error = "texture video decoder: no colour conversion to RGBA";
         return false;
     }
     state_ = std::move(state);
@@ -365,16 +371,19 @@ bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint
     if (f->width != s.side || f->height != s.side)
         return fail("texture video picture is " + std::to_string(f->width) + "x" + std::to_string(f->height) +
                     ", the sequence's is " + std::to_string(s.side) + "x" + std::to_string(s.side));
-    if (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P) {
+    SwsContext* scale = nullptr;
+    if (f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P) scale = s.scale420.get();
+    if (f->format == AV_PIX_FMT_YUV444P || f->format == AV_PIX_FMT_YUVJ444P) scale = s.scale444.get();
+    if (scale == nullptr) {
         const char* name = av_get_pix_fmt_name(AVPixelFormat(f->format));
         return fail(std::string("texture video picture has pixel layout ") + (name ? name : "unknown") +
-                    ", not YUV 4:2:0");
+                    ", not 8-bit YUV 4:2:0 or 4:4:4");
     }
-    // Our streams are full range BT.709 whatever their VUI says (see the header); both
-    // 4:2:0 layouts hold the same planes.
+    // Our streams are full range BT.709 whatever their VUI says (see the header); the
+    // J layouts hold the same planes.
     uint8_t* destination[1] = {rgba.data()};
     const int destinationStride[1] = {s.side * 4};
-    sws_scale(s.scale.get(), f->data, f->linesize, 0, s.side, destination, destinationStride);
+    sws_scale(scale, f->data, f->linesize, 0, s.side, destination, destinationStride);
     s.needKey = false;
     return true;
 }

@@ -14,17 +14,20 @@
 
 namespace zyd {
 
-// Sides a texture video takes: even (4:2:0 chroma), from kMinVideoSide to kMaxVideoSide.
+// Sides a texture video takes: even (for 4:2:0 chroma), from kMinVideoSide to kMaxVideoSide.
 // A block delivery (DXT1, ETC1) further needs a multiple of 4.
 inline constexpr int kMinVideoSide = 16;
 inline constexpr int kMaxVideoSide = 4096;
 
 // Colour convention of every texture video (written into the stream's VUI as well):
-// BT.709 matrix, full range (0..255 luma and chroma), 4:2:0 chroma. Full range keeps the
-// round trip closest to the RGBA it came from; the decoder uses it whatever a stream says.
+// BT.709 matrix, full range (0..255 luma and chroma), 4:2:0 chroma unless the encoder was
+// asked for full chroma. Full range keeps the round trip closest to the RGBA it came
+// from; the decoder uses it whatever a stream says, and takes either chroma layout.
 
 struct TextureVideoOptions {
-    // x264 constant rate factor, 0 (lossless) .. 51; 18 keeps texture PSNR near 40 dB.
+    // x264 constant rate factor, 0 (best) .. 51. At 18, on a photograph-like 1024 x 1024
+    // sequence: 38.5 dB for a key frame, 36.5 dB for the worst frame, 20 KB a frame (4:2:0
+    // itself caps that picture near 39 dB; see fullChroma).
     int crf = 18;
     // Every keyInterval-th picture (counting from the first) is made a key frame, besides
     // those the caller asks for in Encode; 0: key frames only where asked (and the first).
@@ -35,6 +38,11 @@ struct TextureVideoOptions {
     // threads, so the encoder still gives one packet per picture; 1 keeps the bitstream
     // identical on every machine.
     int threads = 1;
+    // Chroma at full resolution (4:4:4, the High 4:4:4 Predictive profile) instead of
+    // 4:2:0. Measured on a photograph-like 1024 x 1024 sequence at CRF 18: about the same
+    // bytes, 45.7 instead of 36.7 dB for the worst frame (4:2:0 loses saturated edges),
+    // but twice the decode time, and phones' hardware decoders do not take the profile.
+    bool fullChroma = false;
 };
 
 // Encodes a sequence's texture, one picture at a time. Not thread-safe; one per sequence.

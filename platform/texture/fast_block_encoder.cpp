@@ -1,11 +1,12 @@
-// The real-time DXT1 and ETC1 encoders: integer work per 4x4 block, no search beyond
-// one refit (DXT1) and the eight modifier tables (ETC1).
+// The real-time DXT1 and ETC1 encoders. Eight blocks of a block row are encoded side by
+// side, one block per lane of every loop: the per-pixel work is then the same operation
+// over eight 16-bit lanes, which compilers turn into SIMD on any target (one block at a
+// time, the reductions over 16 pixels cost more than the arithmetic). Per-block choices
+// (flip, mode, table, refit) are short scalar steps per lane.
 #include "platform/texture/fast_block_encoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 
 #include "platform/texture/texture_format.h"
@@ -13,53 +14,53 @@
 namespace texture {
 namespace {
 
-// One block's pixels as RGB, row-major (pixel y * 4 + x).
-// 16-bit lanes: products widen to 32 bits in one step, which every SIMD set the
-// compiler vectorises for has (32-bit lanes would need SSE4.1's multiply on x86).
-struct Block {
-    std::int16_t r[16], g[16], b[16];
+constexpr int kLanes = 8;
+
+using Lane16 = std::int16_t[kLanes];
+using Lane32 = std::int32_t[kLanes];
+
+// Eight blocks' pixels by channel: r[i][lane] is pixel i (row-major, y * 4 + x) of the
+// lane's block. 16-bit lanes: products widen to 32 bits in one step, which every SIMD set
+// has (32-bit multiplies would need SSE4.1 on x86).
+struct Group {
+    std::int16_t r[16][kLanes], g[16][kLanes], b[16][kLanes];
 };
 
-// Copies the block at (bx, by) in blocks, repeating the last row and column past an edge.
-void LoadBlock(const std::uint8_t* rgba, int width, int height, int bx, int by, Block* block) {
-    if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
+// Loads blocks bx0 .. bx0 + 7 of block row by; lanes past the row repeat its last block,
+// and pixels past the image repeat its last row and column.
+void LoadGroup(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const int bx = std::min(bx0 + lane, blocksWide - 1);
+        const bool inside = bx * 4 + 4 <= width && by * 4 + 4 <= height;
         for (int y = 0; y < 4; ++y) {
-            const std::uint8_t* p = rgba + (std::size_t(by * 4 + y) * std::size_t(width) + std::size_t(bx) * 4) * 4;
-            for (int x = 0; x < 4; ++x, p += 4) {
-                block->r[y * 4 + x] = p[0];
-                block->g[y * 4 + x] = p[1];
-                block->b[y * 4 + x] = p[2];
+            const int sy = inside ? by * 4 + y : std::min(by * 4 + y, height - 1);
+            const std::uint8_t* row = rgba + std::size_t(sy) * std::size_t(width) * 4;
+            for (int x = 0; x < 4; ++x) {
+                const int sx = inside ? bx * 4 + x : std::min(bx * 4 + x, width - 1);
+                const std::uint8_t* p = row + std::size_t(sx) * 4;
+                group->r[y * 4 + x][lane] = p[0];
+                group->g[y * 4 + x][lane] = p[1];
+                group->b[y * 4 + x][lane] = p[2];
             }
-        }
-        return;
-    }
-    for (int y = 0; y < 4; ++y) {
-        const int sy = std::min(by * 4 + y, height - 1);
-        const std::uint8_t* row = rgba + std::size_t(sy) * std::size_t(width) * 4;
-        for (int x = 0; x < 4; ++x) {
-            const int sx = std::min(bx * 4 + x, width - 1);
-            const std::uint8_t* p = row + std::size_t(sx) * 4;
-            block->r[y * 4 + x] = p[0];
-            block->g[y * 4 + x] = p[1];
-            block->b[y * 4 + x] = p[2];
         }
     }
 }
 
 Result CheckSizes(Format format, int width, int height, std::span<const std::uint8_t> rgba,
                   std::span<std::uint8_t> out) {
-    const std::string what = std::string(FormatName(format)) + " " + std::to_string(width) + "x" +
-                             std::to_string(height);
+    auto what = [&] {
+        return std::string(FormatName(format)) + " " + std::to_string(width) + "x" + std::to_string(height);
+    };
     const std::optional<std::size_t> bytes = ByteSize(format, width, height);
     if (!bytes || width > kMaxSide || height > kMaxSide)
-        return Fail(Error::BadSize, what + " is not an image size (sides 0 to " + std::to_string(kMaxSide) + ")");
+        return Fail(Error::BadSize, what() + " is not an image size (sides 0 to " + std::to_string(kMaxSide) + ")");
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (rgba.size() % 4 != 0 || rgba.size() / 4 != pixels)
-        return Fail(Error::InputSize,
-                    what + " takes " + std::to_string(pixels * 4) + " bytes of RGBA, got " + std::to_string(rgba.size()));
+        return Fail(Error::InputSize, what() + " takes " + std::to_string(pixels * 4) + " bytes of RGBA, got " +
+                                          std::to_string(rgba.size()));
     if (out.size() != *bytes)
-        return Fail(Error::OutputSize,
-                    what + " takes " + std::to_string(*bytes) + " bytes, output holds " + std::to_string(out.size()));
+        return Fail(Error::OutputSize, what() + " takes " + std::to_string(*bytes) + " bytes, output holds " +
+                                           std::to_string(out.size()));
     return {};
 }
 
@@ -70,282 +71,329 @@ int To6(int v) { return (v * 63 + 127) / 255; }
 int From5(int v) { return (v << 3) | (v >> 2); }
 int From6(int v) { return (v << 2) | (v >> 4); }
 
-struct Endpoint {
-    int r, g, b;
+// One way to code each lane's block: 565 endpoints (v0 > v1 for the four-colour mode,
+// or equal for one colour) and each pixel's position 0..3 on the line from c0 to c1.
+struct Dxt1Candidates {
+    std::uint16_t v0[kLanes], v1[kLanes];
+    std::int16_t q[16][kLanes];
+    Lane32 error;  // 9 x the block's squared error, taking the palette as exact thirds
 };
 
-std::uint16_t Pack565(const Endpoint& c) {
-    return std::uint16_t((To5(c.r) << 11) | (To6(c.g) << 5) | To5(c.b));
-}
-Endpoint Unpack565(std::uint16_t v) { return {From5(v >> 11), From6((v >> 5) & 63), From5(v & 31)}; }
-
-// One way to code a block: the 565 endpoints (v0 > v1 for the four-colour mode, or equal
-// for one colour) and each pixel's position 0..3 along the line from c0 to c1.
-struct Dxt1Candidate {
-    std::uint16_t v0, v1;
-    std::int16_t q[16];
-    int error;  // 9 x the squared error of the block, taking the palette as exact thirds
+// Endpoints per lane, 0..255 per channel.
+struct Endpoints {
+    Lane16 r0, g0, b0, r1, g1, b1;
 };
 
 // Quantises the endpoints, orders them and places every pixel by projection on the line.
-void Dxt1Place(const Block& block, const Endpoint& e0, const Endpoint& e1, Dxt1Candidate* out) {
-    out->v0 = Pack565(e0);
-    out->v1 = Pack565(e1);
-    if (out->v0 < out->v1) std::swap(out->v0, out->v1);
-    const Endpoint c0 = Unpack565(out->v0), c1 = Unpack565(out->v1);
-    const int dr = c1.r - c0.r, dg = c1.g - c0.g, db = c1.b - c0.b;
-    const int dd = dr * dr + dg * dg + db * db;  // 0 for one colour: every pixel then on c0
-    int error = 0;
-    const std::int16_t r0 = std::int16_t(c0.r), g0 = std::int16_t(c0.g), b0 = std::int16_t(c0.b);
-    const std::int16_t r1 = std::int16_t(dr), g1 = std::int16_t(dg), b1 = std::int16_t(db);
-    for (int i = 0; i < 16; ++i) {
-        const std::int16_t pr = std::int16_t(block.r[i] - r0), pg = std::int16_t(block.g[i] - g0),
-                           pb = std::int16_t(block.b[i] - b0);
-        // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
-        const int t6 = 6 * (int(pr) * r1 + int(pg) * g1 + int(pb) * b1);
-        const std::int16_t q = std::int16_t((t6 > dd) + (t6 > 3 * dd) + (t6 > 5 * dd));
-        out->q[i] = q;
-        const std::int16_t er = std::int16_t(3 * pr - q * r1), eg = std::int16_t(3 * pg - q * g1),
-                           eb = std::int16_t(3 * pb - q * b1);
-        error += int(er) * er + int(eg) * eg + int(eb) * eb;
+void Dxt1Place(const Group& group, const Endpoints& e, Dxt1Candidates* out) {
+    Lane16 c0r, c0g, c0b, dr, dg, db;
+    Lane32 dd;
+    for (int l = 0; l < kLanes; ++l) {
+        std::uint16_t v0 = std::uint16_t((To5(e.r0[l]) << 11) | (To6(e.g0[l]) << 5) | To5(e.b0[l]));
+        std::uint16_t v1 = std::uint16_t((To5(e.r1[l]) << 11) | (To6(e.g1[l]) << 5) | To5(e.b1[l]));
+        if (v0 < v1) std::swap(v0, v1);
+        out->v0[l] = v0;
+        out->v1[l] = v1;
+        c0r[l] = std::int16_t(From5(v0 >> 11));
+        c0g[l] = std::int16_t(From6((v0 >> 5) & 63));
+        c0b[l] = std::int16_t(From5(v0 & 31));
+        dr[l] = std::int16_t(From5(v1 >> 11) - c0r[l]);
+        dg[l] = std::int16_t(From6((v1 >> 5) & 63) - c0g[l]);
+        db[l] = std::int16_t(From5(v1 & 31) - c0b[l]);
+        dd[l] = dr[l] * dr[l] + dg[l] * dg[l] + db[l] * db[l];  // 0 for one colour: all on c0
+        out->error[l] = 0;
     }
-    out->error = error;
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t pr = std::int16_t(group.r[i][l] - c0r[l]), pg = std::int16_t(group.g[i][l] - c0g[l]),
+                               pb = std::int16_t(group.b[i][l] - c0b[l]);
+            // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
+            const std::int32_t t6 = 6 * (std::int32_t(pr) * dr[l] + std::int32_t(pg) * dg[l] + std::int32_t(pb) * db[l]);
+            const std::int16_t q = std::int16_t((t6 > dd[l]) + (t6 > 3 * dd[l]) + (t6 > 5 * dd[l]));
+            out->q[i][l] = q;
+            const std::int16_t er = std::int16_t(3 * pr - q * dr[l]), eg = std::int16_t(3 * pg - q * dg[l]),
+                               eb = std::int16_t(3 * pb - q * db[l]);
+            out->error[l] += std::int32_t(er) * er + std::int32_t(eg) * eg + std::int32_t(eb) * eb;
+        }
 }
 
-// Least-squares endpoints for the candidate's positions (each pixel as
-// ((3 - q) c0 + q c1) / 3); false when the positions leave them undetermined.
-bool Dxt1Refit(const Block& block, const Dxt1Candidate& from, Endpoint* e0, Endpoint* e1) {
-    int aa = 0, bb = 0, ab = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
-    for (int i = 0; i < 16; ++i) {
-        const std::int16_t b = from.q[i], a = std::int16_t(3 - b);
-        aa += a * a;
-        bb += b * b;
-        ab += a * b;
-        ax[0] += a * block.r[i];
-        ax[1] += a * block.g[i];
-        ax[2] += a * block.b[i];
-        bx[0] += b * block.r[i];
-        bx[1] += b * block.g[i];
-        bx[2] += b * block.b[i];
+// Least-squares endpoints for the candidates' positions (each pixel as
+// ((3 - q) c0 + q c1) / 3). A lane whose positions leave them undetermined (all on one
+// end) keeps its endpoints from `fallback`.
+void Dxt1Refit(const Group& group, const Dxt1Candidates& from, const Endpoints& fallback, Endpoints* out) {
+    Lane32 aa{}, bb{}, ab{}, ar{}, ag{}, ab_{}, br{}, bg{}, bb_{};
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t b = from.q[i][l], a = std::int16_t(3 - b);
+            aa[l] += a * a;
+            bb[l] += b * b;
+            ab[l] += a * b;
+            ar[l] += std::int32_t(a) * group.r[i][l];
+            ag[l] += std::int32_t(a) * group.g[i][l];
+            ab_[l] += std::int32_t(a) * group.b[i][l];
+            br[l] += std::int32_t(b) * group.r[i][l];
+            bg[l] += std::int32_t(b) * group.g[i][l];
+            bb_[l] += std::int32_t(b) * group.b[i][l];
+        }
+    auto level = [](float v) { return std::int16_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    for (int l = 0; l < kLanes; ++l) {
+        const float det = float(aa[l]) * float(bb[l]) - float(ab[l]) * float(ab[l]);
+        if (det == 0) {
+            out->r0[l] = fallback.r0[l], out->g0[l] = fallback.g0[l], out->b0[l] = fallback.b0[l];
+            out->r1[l] = fallback.r1[l], out->g1[l] = fallback.g1[l], out->b1[l] = fallback.b1[l];
+            continue;
+        }
+        const float s = 3.0f / det, A = float(aa[l]), B = float(bb[l]), C = float(ab[l]);
+        out->r0[l] = level((float(ar[l]) * B - float(br[l]) * C) * s);
+        out->g0[l] = level((float(ag[l]) * B - float(bg[l]) * C) * s);
+        out->b0[l] = level((float(ab_[l]) * B - float(bb_[l]) * C) * s);
+        out->r1[l] = level((float(br[l]) * A - float(ar[l]) * C) * s);
+        out->g1[l] = level((float(bg[l]) * A - float(ag[l]) * C) * s);
+        out->b1[l] = level((float(bb_[l]) * A - float(ab_[l]) * C) * s);
     }
-    const long det = long(aa) * bb - long(ab) * ab;
-    if (det == 0) return false;
-    const float scale = 3.0f / float(det);
-    auto level = [](float v) { return int(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
-    int c0[3], c1[3];
-    for (int c = 0; c < 3; ++c) {
-        c0[c] = level(float(long(ax[c]) * bb - long(bx[c]) * ab) * scale);
-        c1[c] = level(float(long(bx[c]) * aa - long(ax[c]) * ab) * scale);
-    }
-    *e0 = {c0[0], c0[1], c0[2]};
-    *e1 = {c1[0], c1[1], c1[2]};
-    return true;
 }
 
-void Dxt1Write(const Dxt1Candidate& c, std::uint8_t* out) {
+void Dxt1Write(const Dxt1Candidates& c, int lane, std::uint8_t* out) {
     // Palette position along the line (0 = c0, 3 = c1) to the DXT1 index.
     static constexpr std::uint32_t kIndexOf[4] = {0, 2, 3, 1};
     std::uint32_t indices = 0;
-    for (int i = 0; i < 16; ++i) indices |= kIndexOf[c.q[i]] << (2 * i);
-    out[0] = std::uint8_t(c.v0);
-    out[1] = std::uint8_t(c.v0 >> 8);
-    out[2] = std::uint8_t(c.v1);
-    out[3] = std::uint8_t(c.v1 >> 8);
+    for (int i = 0; i < 16; ++i) indices |= kIndexOf[c.q[i][lane]] << (2 * i);
+    out[0] = std::uint8_t(c.v0[lane]);
+    out[1] = std::uint8_t(c.v0[lane] >> 8);
+    out[2] = std::uint8_t(c.v1[lane]);
+    out[3] = std::uint8_t(c.v1[lane] >> 8);
     for (int k = 0; k < 4; ++k) out[4 + k] = std::uint8_t(indices >> (8 * k));
 }
 
-void EncodeDxt1Block(const Block& block, std::uint8_t* out) {
-    int lo[3], hi[3];
-    const std::int16_t* ch[3] = {block.r, block.g, block.b};
-    for (int c = 0; c < 3; ++c) {
-        std::int16_t l = 255, h = 0;
-        for (int i = 0; i < 16; ++i) {
-            l = std::min(l, ch[c][i]);
-            h = std::max(h, ch[c][i]);
+// Endpoints from each block's colour bounding box, inset by a sixteenth, its diagonal
+// turned to follow the colours' correlation; then one refit, kept where it is closer.
+void EncodeDxt1Group(const Group& group, int lanes, std::uint8_t* out) {
+    Lane16 lo[3], hi[3];
+    for (int l = 0; l < kLanes; ++l)
+        for (int c = 0; c < 3; ++c) lo[c][l] = 255, hi[c][l] = 0;
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            lo[0][l] = std::min(lo[0][l], group.r[i][l]);
+            hi[0][l] = std::max(hi[0][l], group.r[i][l]);
+            lo[1][l] = std::min(lo[1][l], group.g[i][l]);
+            hi[1][l] = std::max(hi[1][l], group.g[i][l]);
+            lo[2][l] = std::min(lo[2][l], group.b[i][l]);
+            hi[2][l] = std::max(hi[2][l], group.b[i][l]);
         }
-        lo[c] = l;
-        hi[c] = h;
+    // Covariances of the channel pairs about the box centre (each 16 x 510 x 510 at most).
+    Lane16 mr, mg, mb;
+    for (int l = 0; l < kLanes; ++l) {
+        mr[l] = std::int16_t(lo[0][l] + hi[0][l]);
+        mg[l] = std::int16_t(lo[1][l] + hi[1][l]);
+        mb[l] = std::int16_t(lo[2][l] + hi[2][l]);
     }
-    // The box's main diagonal runs from lo to hi; a channel that falls while the widest
-    // one rises takes the other diagonal (its ends swapped).
-    int widest = 0;
-    for (int c = 1; c < 3; ++c)
-        if (hi[c] - lo[c] > hi[widest] - lo[widest]) widest = c;
-    int e0[3], e1[3];
-    for (int c = 0; c < 3; ++c) {
-        const int inset = (hi[c] - lo[c]) >> 4;
-        e0[c] = hi[c] - inset;
-        e1[c] = lo[c] + inset;
+    Lane32 rg{}, rb{}, gb{};
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t r = std::int16_t(2 * group.r[i][l] - mr[l]), g = std::int16_t(2 * group.g[i][l] - mg[l]),
+                               b = std::int16_t(2 * group.b[i][l] - mb[l]);
+            rg[l] += std::int32_t(r) * g;
+            rb[l] += std::int32_t(r) * b;
+            gb[l] += std::int32_t(g) * b;
+        }
+    Endpoints box;
+    for (int l = 0; l < kLanes; ++l) {
+        int e0[3], e1[3];
+        for (int c = 0; c < 3; ++c) {
+            const int inset = (hi[c][l] - lo[c][l]) >> 4;
+            e0[c] = hi[c][l] - inset;
+            e1[c] = lo[c][l] + inset;
+        }
+        // The box's main diagonal runs from lo to hi; a channel that falls while the widest
+        // one rises takes the other diagonal (its ends swapped).
+        const int range[3] = {hi[0][l] - lo[0][l], hi[1][l] - lo[1][l], hi[2][l] - lo[2][l]};
+        const int widest = range[1] > range[0] ? (range[2] > range[1] ? 2 : 1) : (range[2] > range[0] ? 2 : 0);
+        const std::int32_t withWidest[3][3] = {{0, rg[l], rb[l]}, {rg[l], 0, gb[l]}, {rb[l], gb[l], 0}};
+        for (int c = 0; c < 3; ++c)
+            if (c != widest && withWidest[widest][c] < 0) std::swap(e0[c], e1[c]);
+        box.r0[l] = std::int16_t(e0[0]), box.g0[l] = std::int16_t(e0[1]), box.b0[l] = std::int16_t(e0[2]);
+        box.r1[l] = std::int16_t(e1[0]), box.g1[l] = std::int16_t(e1[1]), box.b1[l] = std::int16_t(e1[2]);
     }
-    const int mid = lo[widest] + hi[widest];
-    for (int c = 0; c < 3; ++c) {
-        if (c == widest) continue;
-        const int midC = lo[c] + hi[c];
-        int covariance = 0;  // 16 x 510 x 510 at most
-        for (int i = 0; i < 16; ++i)
-            covariance += int(std::int16_t(2 * ch[widest][i] - mid)) * std::int16_t(2 * ch[c][i] - midC);
-        if (covariance < 0) std::swap(e0[c], e1[c]);
-    }
-    Dxt1Candidate first, refit;
-    Dxt1Place(block, {e0[0], e0[1], e0[2]}, {e1[0], e1[1], e1[2]}, &first);
-    // Refit once from the positions just chosen; keep whichever block is closer.
-    Endpoint r0, r1;
-    if (first.error > 0 && Dxt1Refit(block, first, &r0, &r1)) {
-        Dxt1Place(block, r0, r1, &refit);
-        if (refit.error < first.error) return Dxt1Write(refit, out);
-    }
-    Dxt1Write(first, out);
+    Dxt1Candidates first, refit;
+    Dxt1Place(group, box, &first);
+    Endpoints fitted;
+    Dxt1Refit(group, first, box, &fitted);
+    Dxt1Place(group, fitted, &refit);
+    for (int l = 0; l < lanes; ++l) Dxt1Write(refit.error[l] < first.error[l] ? refit : first, l, out + 8 * l);
 }
 
 // ---- ETC1 ----
 
 constexpr int kEtcTables[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
-// The pixels (row-major block indices) of half h (0, 1) of a block with the flip bit f.
-constexpr int kHalfPixels[2][2][8] = {
-    // flip 0: left and right 2x4 halves
-    {{0, 1, 4, 5, 8, 9, 12, 13}, {2, 3, 6, 7, 10, 11, 14, 15}},
-    // flip 1: top and bottom 4x2 halves
-    {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}},
-};
-
-struct HalfSums {
-    int sum[3];
-    int sumSq;  // over the three channels
-};
-
-HalfSums SumHalf(const Block& block, const int* pixels) {
-    HalfSums s{{0, 0, 0}, 0};
-    for (int k = 0; k < 8; ++k) {
-        const int i = pixels[k];
-        s.sum[0] += block.r[i];
-        s.sum[1] += block.g[i];
-        s.sum[2] += block.b[i];
-        s.sumSq += block.r[i] * block.r[i] + block.g[i] * block.g[i] + block.b[i] * block.b[i];
-    }
-    return s;
-}
-
-// 8 x the half's variance summed over the channels (sum of squares about the mean, times 8).
-int Spread(const HalfSums& s) {
-    return 8 * s.sumSq - (s.sum[0] * s.sum[0] + s.sum[1] * s.sum[1] + s.sum[2] * s.sum[2]);
-}
-
-// Picks the modifier table for a half with base colour (br, bg, bb) and writes its
-// pixels' index bits into *low; returns the table.
-int EtcHalf(const Block& block, const int* pixels, const int base[3], std::uint32_t* low) {
-    // A modifier adds the same value to all three channels, so for one pixel the best
-    // modifier is the one nearest a third of its summed offset from the base, whatever
-    // the table (channel clamping aside).
-    int offset[8];
-    for (int k = 0; k < 8; ++k) {
-        const int i = pixels[k];
-        offset[k] = block.r[i] - base[0] + block.g[i] - base[1] + block.b[i] - base[2];
-    }
-    int magnitude[8];
-    for (int k = 0; k < 8; ++k) magnitude[k] = offset[k] < 0 ? -offset[k] : offset[k];
-    int bestTable = 0;
-    int bestError = 0;
-    for (int t = 0; t < 8; ++t) {
-        const int small = 3 * kEtcTables[t][0], large = 3 * kEtcTables[t][1];
-        const int split = small + large;  // 2 x the midpoint of the two magnitudes
-        int error = 0;  // at most 8 x (3 x 255 + 3 x 183)^2: fits
-        for (int k = 0; k < 8; ++k) {
-            const int d = magnitude[k] - (2 * magnitude[k] < split ? small : large);
-            error += d * d;
-        }
-        if (t == 0 || error < bestError) {
-            bestError = error;
-            bestTable = t;
-        }
-    }
-    const int small = kEtcTables[bestTable][0], large = kEtcTables[bestTable][1];
-    const bool clamps = std::min({base[0], base[1], base[2]}) - large < 0 || std::max({base[0], base[1], base[2]}) + large > 255;
-    const int modifiers[4] = {small, large, -small, -large};
-    for (int k = 0; k < 8; ++k) {
-        const int i = pixels[k];
-        // Nearest to a third of the offset, as in the table search...
-        std::uint32_t best = (2 * magnitude[k] < 3 * (small + large) ? 0u : 1u) | (offset[k] < 0 ? 2u : 0u);
-        if (clamps) {
-            // ...unless a channel would clamp, as a decoder clamps it: then the modifier
-            // that really comes closest (a block near black or white shows its colour).
-            int bestPixelError = -1;
-            for (std::uint32_t m = 0; m < 4; ++m) {
-                const int dr = block.r[i] - std::clamp(base[0] + modifiers[m], 0, 255);
-                const int dg = block.g[i] - std::clamp(base[1] + modifiers[m], 0, 255);
-                const int db = block.b[i] - std::clamp(base[2] + modifiers[m], 0, 255);
-                const int e = dr * dr + dg * dg + db * db;
-                if (bestPixelError < 0 || e < bestPixelError) {
-                    bestPixelError = e;
-                    best = m;
-                }
-            }
-        }
-        const int bit = (i & 3) * 4 + (i >> 2);  // ETC1 numbers pixels column by column
-        *low |= (best & 1) << bit;
-        *low |= (best >> 1) << (bit + 16);
-    }
-    return bestTable;
-}
-
 int Round(int sum, int scale) { return (sum * scale + 4 * 255) / (8 * 255); }  // mean of 8, 0..255 to 0..scale
 
-void EncodeEtc1Block(const Block& block, std::uint8_t* out) {
-    HalfSums sums[2][2];
-    for (int f = 0; f < 2; ++f)
-        for (int h = 0; h < 2; ++h) sums[f][h] = SumHalf(block, kHalfPixels[f][h]);
-    const int flip = Spread(sums[1][0]) + Spread(sums[1][1]) < Spread(sums[0][0]) + Spread(sums[0][1]) ? 1 : 0;
+// Half of pixel i (row-major) under each flip: flip 0 splits left | right, flip 1 top / bottom.
+constexpr int HalfOf(int i, int flip) { return flip ? (i >> 3) : ((i & 3) >> 1); }
 
-    int q5[2][3];
-    bool differential = true;
-    for (int h = 0; h < 2; ++h)
-        for (int c = 0; c < 3; ++c) q5[h][c] = Round(sums[flip][h].sum[c], 31);
-    for (int c = 0; c < 3; ++c) {
-        const int d = q5[1][c] - q5[0][c];
-        if (d < -4 || d > 3) differential = false;
+// Per block: the flip whose halves vary least about their means; each half's base its
+// mean (differential mode when the bases are close enough, else individual); per half the
+// modifier table nearest to the pixels' luminance offsets. A modifier adds the same value
+// to all three channels, so for one pixel the best modifier is the one nearest a third of
+// its summed offset from the base, whatever the table (channel clamping aside, which the
+// final choice per pixel takes into account where it can happen).
+void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
+    // Sums per quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right).
+    Lane32 sum[4][3]{}, sumSq[4]{};
+    Lane16 pixelSum[16];
+    for (int i = 0; i < 16; ++i) {
+        const int quadrant = ((i >> 3) << 1) | ((i & 3) >> 1);
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t r = group.r[i][l], g = group.g[i][l], b = group.b[i][l];
+            sum[quadrant][0][l] += r;
+            sum[quadrant][1][l] += g;
+            sum[quadrant][2][l] += b;
+            sumSq[quadrant][l] += std::int32_t(r) * r + std::int32_t(g) * g + std::int32_t(b) * b;
+            pixelSum[i][l] = std::int16_t(r + g + b);
+        }
     }
-    int base[2][3];
-    std::uint32_t high = 0;
-    if (differential) {
+    std::uint32_t high[kLanes];
+    Lane16 flipOf, baseSum[2];
+    int base[kLanes][2][3];
+    for (int l = 0; l < kLanes; ++l) {
+        // Halves' sums for both flips: [flip][half].
+        int halfSum[2][2][3], halfSq[2][2];
+        static constexpr int kQuadrants[2][2][2] = {{{0, 2}, {1, 3}}, {{0, 1}, {2, 3}}};
+        for (int f = 0; f < 2; ++f)
+            for (int h = 0; h < 2; ++h) {
+                const int a = kQuadrants[f][h][0], b = kQuadrants[f][h][1];
+                for (int c = 0; c < 3; ++c) halfSum[f][h][c] = sum[a][c][l] + sum[b][c][l];
+                halfSq[f][h] = sumSq[a][l] + sumSq[b][l];
+            }
+        // 8 x each half's variance, summed over the channels.
+        auto spread = [&](int f, int h) {
+            return 8 * halfSq[f][h] - (halfSum[f][h][0] * halfSum[f][h][0] + halfSum[f][h][1] * halfSum[f][h][1] +
+                                       halfSum[f][h][2] * halfSum[f][h][2]);
+        };
+        const int flip = spread(1, 0) + spread(1, 1) < spread(0, 0) + spread(0, 1) ? 1 : 0;
+        int q5[2][3];
+        bool differential = true;
         for (int h = 0; h < 2; ++h)
-            for (int c = 0; c < 3; ++c) base[h][c] = From5(q5[h][c]);
+            for (int c = 0; c < 3; ++c) q5[h][c] = Round(halfSum[flip][h][c], 31);
         for (int c = 0; c < 3; ++c) {
-            const int shift = 27 - 8 * c;
-            high |= std::uint32_t(q5[0][c]) << shift;
-            high |= std::uint32_t((q5[1][c] - q5[0][c]) & 7) << (shift - 3);
+            const int d = q5[1][c] - q5[0][c];
+            if (d < -4 || d > 3) differential = false;
         }
-        high |= 2;
-    } else {
-        for (int c = 0; c < 3; ++c) {
-            const int a = Round(sums[flip][0].sum[c], 15), b = Round(sums[flip][1].sum[c], 15);
-            base[0][c] = a * 17;
-            base[1][c] = b * 17;
-            const int shift = 28 - 8 * c;
-            high |= std::uint32_t(a) << shift;
-            high |= std::uint32_t(b) << (shift - 4);
+        std::uint32_t word = 0;
+        if (differential) {
+            for (int c = 0; c < 3; ++c) {
+                base[l][0][c] = From5(q5[0][c]);
+                base[l][1][c] = From5(q5[1][c]);
+                const int shift = 27 - 8 * c;
+                word |= std::uint32_t(q5[0][c]) << shift;
+                word |= std::uint32_t((q5[1][c] - q5[0][c]) & 7) << (shift - 3);
+            }
+            word |= 2;
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                const int a = Round(halfSum[flip][0][c], 15), b = Round(halfSum[flip][1][c], 15);
+                base[l][0][c] = a * 17;
+                base[l][1][c] = b * 17;
+                const int shift = 28 - 8 * c;
+                word |= std::uint32_t(a) << shift;
+                word |= std::uint32_t(b) << (shift - 4);
+            }
         }
+        high[l] = word | std::uint32_t(flip);
+        flipOf[l] = std::int16_t(flip);
+        for (int h = 0; h < 2; ++h) baseSum[h][l] = std::int16_t(base[l][h][0] + base[l][h][1] + base[l][h][2]);
     }
-    std::uint32_t low = 0;
-    const int table0 = EtcHalf(block, kHalfPixels[flip][0], base[0], &low);
-    const int table1 = EtcHalf(block, kHalfPixels[flip][1], base[1], &low);
-    high |= std::uint32_t(table0) << 5 | std::uint32_t(table1) << 2 | std::uint32_t(flip);
-    for (int k = 0; k < 4; ++k) {
-        out[k] = std::uint8_t(high >> (24 - 8 * k));
-        out[4 + k] = std::uint8_t(low >> (24 - 8 * k));
+    // Each pixel's summed offset from its half's base, as a magnitude and a sign.
+    Lane16 magnitude[16], inHalf1[16];
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t half = std::int16_t(flipOf[l] ? HalfOf(i, 1) : HalfOf(i, 0));
+            const std::int16_t offset = std::int16_t(pixelSum[i][l] - (half ? baseSum[1][l] : baseSum[0][l]));
+            inHalf1[i][l] = half;
+            magnitude[i][l] = std::int16_t(offset < 0 ? -offset : offset);
+            pixelSum[i][l] = std::int16_t(offset < 0 ? 1 : 0);  // from here on: the sign
+        }
+    // Error of every table for both halves.
+    Lane32 tableError[8][2]{};
+    for (int t = 0; t < 8; ++t) {
+        const std::int16_t small = std::int16_t(3 * kEtcTables[t][0]), large = std::int16_t(3 * kEtcTables[t][1]);
+        const std::int16_t split = std::int16_t(small + large);  // 2 x the midpoint of the two magnitudes
+        for (int i = 0; i < 16; ++i)
+            for (int l = 0; l < kLanes; ++l) {
+                const std::int16_t m = magnitude[i][l];
+                const std::int16_t d = std::int16_t(m - (2 * m < split ? small : large));
+                const std::int32_t e = std::int32_t(d) * d;
+                tableError[t][0][l] += inHalf1[i][l] ? 0 : e;
+                tableError[t][1][l] += inHalf1[i][l] ? e : 0;
+            }
+    }
+    // Per lane and half: the table with the least error, its threshold between the small
+    // and the large modifier, and whether a channel of the base may clamp.
+    int table[kLanes][2];
+    Lane16 threshold[2];
+    bool clamps[kLanes][2];
+    for (int l = 0; l < kLanes; ++l)
+        for (int h = 0; h < 2; ++h) {
+            int best = 0;
+            for (int t = 1; t < 8; ++t)
+                if (tableError[t][h][l] < tableError[best][h][l]) best = t;
+            table[l][h] = best;
+            threshold[h][l] = std::int16_t(3 * (kEtcTables[best][0] + kEtcTables[best][1]));
+            const int* b = base[l][h];
+            clamps[l][h] = std::min({b[0], b[1], b[2]}) - kEtcTables[best][1] < 0 ||
+                           std::max({b[0], b[1], b[2]}) + kEtcTables[best][1] > 255;
+        }
+    // Modifier codes per pixel: bit 0 the large magnitude, bit 1 the negative sign.
+    std::int16_t code[16][kLanes];
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t limit = inHalf1[i][l] ? threshold[1][l] : threshold[0][l];
+            code[i][l] = std::int16_t((2 * magnitude[i][l] < limit ? 0 : 1) | (pixelSum[i][l] << 1));
+        }
+    for (int l = 0; l < lanes; ++l) {
+        std::uint32_t low = 0;
+        for (int i = 0; i < 16; ++i) {
+            const int h = inHalf1[i][l];
+            std::uint32_t best = std::uint32_t(code[i][l]);
+            if (clamps[l][h]) {
+                // A channel may clamp, as a decoder clamps it: take the modifier that
+                // really comes closest (a block near black or white shows its colour).
+                const int* b = base[l][h];
+                const int small = kEtcTables[table[l][h]][0], large = kEtcTables[table[l][h]][1];
+                const int modifiers[4] = {small, large, -small, -large};
+                int bestError = -1;
+                for (std::uint32_t m = 0; m < 4; ++m) {
+                    const int dr = group.r[i][l] - std::clamp(b[0] + modifiers[m], 0, 255);
+                    const int dg = group.g[i][l] - std::clamp(b[1] + modifiers[m], 0, 255);
+                    const int db = group.b[i][l] - std::clamp(b[2] + modifiers[m], 0, 255);
+                    const int e = dr * dr + dg * dg + db * db;
+                    if (bestError < 0 || e < bestError) bestError = e, best = m;
+                }
+            }
+            const int bit = (i & 3) * 4 + (i >> 2);  // ETC1 numbers pixels column by column
+            low |= (best & 1) << bit;
+            low |= (best >> 1) << (bit + 16);
+        }
+        const std::uint32_t word = high[l] | std::uint32_t(table[l][0]) << 5 | std::uint32_t(table[l][1]) << 2;
+        std::uint8_t* block = out + 8 * l;
+        for (int k = 0; k < 4; ++k) {
+            block[k] = std::uint8_t(word >> (24 - 8 * k));
+            block[4 + k] = std::uint8_t(low >> (24 - 8 * k));
+        }
     }
 }
 
-template <typename BlockEncoder>
+template <typename GroupEncoder>
 Result EncodeBlocks(Format format, int width, int height, std::span<const std::uint8_t> rgba,
-                    std::span<std::uint8_t> out, BlockEncoder encodeBlock) {
+                    std::span<std::uint8_t> out, GroupEncoder encodeGroup) {
     if (Result check = CheckSizes(format, width, height, rgba, out); !check) return check;
     const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
-    std::uint8_t* dst = out.data();
-    Block block;
+    Group group;
     for (int by = 0; by < blocksHigh; ++by)
-        for (int bx = 0; bx < blocksWide; ++bx, dst += 8) {
-            LoadBlock(rgba.data(), width, height, bx, by, &block);
-            encodeBlock(block, dst);
+        for (int bx = 0; bx < blocksWide; bx += kLanes) {
+            LoadGroup(rgba.data(), width, height, bx, by, blocksWide, &group);
+            const int lanes = std::min(kLanes, blocksWide - bx);
+            encodeGroup(group, lanes, out.data() + (std::size_t(by) * std::size_t(blocksWide) + std::size_t(bx)) * 8);
         }
     return {};
 }
@@ -353,11 +401,11 @@ Result EncodeBlocks(Format format, int width, int height, std::span<const std::u
 }  // namespace
 
 Result EncodeDxt1Fast(int width, int height, std::span<const std::uint8_t> rgba, std::span<std::uint8_t> out) {
-    return EncodeBlocks(Format::DXT1, width, height, rgba, out, EncodeDxt1Block);
+    return EncodeBlocks(Format::DXT1, width, height, rgba, out, EncodeDxt1Group);
 }
 
 Result EncodeEtc1Fast(int width, int height, std::span<const std::uint8_t> rgba, std::span<std::uint8_t> out) {
-    return EncodeBlocks(Format::ETC_RGB4, width, height, rgba, out, EncodeEtc1Block);
+    return EncodeBlocks(Format::ETC_RGB4, width, height, rgba, out, EncodeEtc1Group);
 }
 
 }  // namespace texture

@@ -54,23 +54,24 @@ std::vector<Picture> JumpingPictures(int side, int count) {
 TEST(TextureVideo, RoundTripKeepsAPhotographLikePicture) {
     struct Case {
         int side;
-        // Measured 38.7 and 28.6 dB: the small side holds the whole scene in few pixels,
-        // and its saturated edges lose most to the halved chroma resolution.
+        bool fullChroma;
+        // Measured 38.7, 28.6 and 46.3 dB: the small side holds the whole scene in few
+        // pixels, and saturated edges lose most to 4:2:0's halved chroma resolution.
         double minPsnr;
     };
-    for (const Case c : {Case{1024, 38.0}, Case{64, 27.5}}) {
-        SCOPED_TRACE("side " + std::to_string(c.side));
+    for (const Case c : {Case{1024, false, 38.0}, Case{64, false, 27.5}, Case{1024, true, 44.0}}) {
+        SCOPED_TRACE("side " + std::to_string(c.side) + (c.fullChroma ? ", 4:4:4" : ", 4:2:0"));
         const Picture picture = MakePhotoPicture(c.side);
-        const std::vector<Packet> packets = EncodeAll(c.side, {picture}, {true});
+        TextureVideoOptions options;
+        options.fullChroma = c.fullChroma;
+        const std::vector<Packet> packets = EncodeAll(c.side, {picture}, {true}, options);
         ASSERT_EQ(packets.size(), 1u);
         EXPECT_TRUE(IsKeyPacket(packets[0]));
         TextureVideoDecoder decoder;
         std::string error;
         ASSERT_TRUE(decoder.Open(c.side, &error)) << error;
         const Picture out = DecodeOk(decoder, packets[0]);
-        const double psnr = RgbPsnr(picture, out.data());
-        EXPECT_GE(psnr, c.minPsnr);
-        RecordProperty("psnr_side_" + std::to_string(c.side), std::to_string(psnr));
+        EXPECT_GE(RgbPsnr(picture, out.data()), c.minPsnr);
         for (size_t i = 3; i < out.size(); i += 4) ASSERT_EQ(out[i], 255) << "pixel " << i / 4;
     }
 }
