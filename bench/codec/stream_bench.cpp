@@ -33,6 +33,7 @@
 #include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/texture_video.h"
 #include "codec/tools/texture_codec.h"
 
 namespace {
@@ -357,6 +358,34 @@ int main(int argc, char** argv) {
                 times[m].push_back(Ms(t0, Clock::now()));
                 if (!ok) std::fprintf(stderr, "%s: frame %u failed: %s\n", names[m], f, error.c_str());
             }
+    // The texture video alone, from the same packets: RGBA, then each block delivery.
+    std::vector<std::vector<uint8_t>> packets;
+    for (const auto& r : stream.records) {
+        RecordHeader rh;
+        if (!ParseRecordHeader(r, sh, &rh, &error)) continue;
+        size_t at = kRecordPrefixSize;
+        for (int s = 0; s < 4; ++s) at += rh.streams[s].storedSize;
+        packets.emplace_back(r.begin() + long(at), r.begin() + long(at + rh.streams[4].storedSize));
+    }
+    const texture::Format videoFormats[3] = {texture::Format::RGBA32, texture::Format::ETC_RGB4,
+                                             texture::Format::DXT1};
+    std::vector<double> videoTimes[3];
+    {
+        TextureVideoDecoder videoDecoder[3];
+        std::vector<uint8_t> picture(size_t(kAtlas) * kAtlas * 4);
+        for (auto& v : videoDecoder) v.Open(int(kAtlas), &error);
+        for (int r = 0; r < rounds; ++r)
+            for (size_t f = 0; f < packets.size(); ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const int m = (k + int(f)) % 3;
+                    if (f == 0) videoDecoder[m].Reset();
+                    const size_t bytes = m == 0 ? picture.size() : TextureBytes(Encoding::Etc1, kAtlas);
+                    const auto t0 = Clock::now();
+                    if (!videoDecoder[m].DecodeTo(packets[f], videoFormats[m], {picture.data(), bytes}, &error))
+                        std::fprintf(stderr, "video frame %zu: %s\n", f, error.c_str());
+                    videoTimes[m].push_back(Ms(t0, Clock::now()));
+                }
+    }
     // A seek to the last frame of the first run: decoded from its key frame.
     std::vector<double> seek;
     const uint32_t last = std::min(frameCount, sh.keyInterval) - 1;
@@ -401,6 +430,10 @@ int main(int argc, char** argv) {
                 psnrEtc1, psnrDxt1, psnrOffline, double(sh.minTexturePsnr));
     std::printf("position error: measured %.6g against the source (header: %.6g), bound %.6g\n",
                 double(positionError), double(sh.maxPositionError), double(sh.positionErrorBound));
+    std::printf("texture video alone, one core: %.3f ms to RGBA, %.3f ms to ETC1, %.3f ms to DXT1 (median); so the "
+                "stream geometry is about %.3f ms\n",
+                Median(videoTimes[0]), Median(videoTimes[1]), Median(videoTimes[2]),
+                Median(times[0]) - Median(videoTimes[1]));
     std::printf("stream decode vs Draco geometry alone: %.1fx faster (ETC1), %.1fx (DXT1)\n",
                 Median(times[5]) / Median(times[0]), Median(times[5]) / Median(times[1]));
     std::printf("seek to frame %u (a run's last, from its key frame, one core): %.1f ms median\n", last,
