@@ -44,6 +44,9 @@ constexpr uint32_t kAtlas = 1024;
 // The position bound: a 4000th of the figure's largest extent, half a millimetre on a
 // performer of 1.8 m (Draco's 11 bits keep about a 4000th as well).
 constexpr float kBoundShare = 1.0f / 4000.0f;
+// x264's quality for the scan's atlas: the lowest CRF that keeps the worst frame's video
+// at 38 dB against the source atlas (4:2:0 caps this photograph near 39 dB).
+constexpr int kCrf = 15;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -100,6 +103,10 @@ bool WriteStream(const std::string& path, const std::vector<Model>& models,
     EncodeOptions options;
     options.profile = GeometryProfile::Stream;
     options.textureVideo = true;
+    options.videoCrf = kCrf;
+    // The scan's normals are made from its positions (as a capture rig's are), so the
+    // decoder's rebuilt ones are the same normals for none of the bytes.
+    options.rebuildNormals = true;
     bool seen = false;
     for (const Model& m : models) GrowStreamBox(m, &options, &seen);
     float extent = 0;
@@ -358,6 +365,36 @@ int main(int argc, char** argv) {
                 times[m].push_back(Ms(t0, Clock::now()));
                 if (!ok) std::fprintf(stderr, "%s: frame %u failed: %s\n", names[m], f, error.c_str());
             }
+    // The stream geometry alone: the same frames with a blank stored texture (its unwrap
+    // is part of the figure), written to a scratch file next to the stream sequence.
+    std::vector<double> geometryTimes;
+    {
+        const std::string blank = std::string(a[3]) + ".geometry-only";
+        EncodeOptions options;
+        options.profile = GeometryProfile::Stream;
+        options.rebuildNormals = true;
+        bool seen = false;
+        for (const Model& m : models) GrowStreamBox(m, &options, &seen);
+        options.maxPositionError = sh.positionErrorBound;
+        SequenceWriter writer;
+        bool ok = writer.Open(blank, frameCount, 30, Encoding::Etc1, kAtlas, options, &error);
+        for (uint32_t f = 0; ok && f < frameCount; ++f) {
+            Model m = models[f];
+            m.texture.assign(TextureBytes(Encoding::Etc1, kAtlas), 0);
+            ok = writer.Add(m, &error);
+        }
+        ok = ok && writer.Finish(&error);
+        if (!ok) std::fprintf(stderr, "%s: %s\n", blank.c_str(), error.c_str());
+        ZydFile g = LoadZyd(blank);
+        std::remove(blank.c_str());
+        SequenceDecoder decoder(*g.file);
+        for (int r = 0; r < rounds; ++r)
+            for (uint32_t f = 0; f < frameCount; ++f) {
+                const auto t0 = Clock::now();
+                if (!decoder.Decode(f, g.records[f], &out, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+                geometryTimes.push_back(Ms(t0, Clock::now()));
+            }
+    }
     // The texture video alone, from the same packets: RGBA, then each block delivery.
     std::vector<std::vector<uint8_t>> packets;
     for (const auto& r : stream.records) {
@@ -430,10 +467,10 @@ int main(int argc, char** argv) {
                 psnrEtc1, psnrDxt1, psnrOffline, double(sh.minTexturePsnr));
     std::printf("position error: measured %.6g against the source (header: %.6g), bound %.6g\n",
                 double(positionError), double(sh.maxPositionError), double(sh.positionErrorBound));
-    std::printf("texture video alone, one core: %.3f ms to RGBA, %.3f ms to ETC1, %.3f ms to DXT1 (median); so the "
-                "stream geometry is about %.3f ms\n",
-                Median(videoTimes[0]), Median(videoTimes[1]), Median(videoTimes[2]),
-                Median(times[0]) - Median(videoTimes[1]));
+    std::printf("one core, median: stream geometry alone %.3f ms (%.1fx faster than Draco's geometry); texture "
+                "video alone %.3f ms to RGBA, %.3f ms to ETC1, %.3f ms to DXT1\n",
+                Median(geometryTimes), Median(times[5]) / Median(geometryTimes), Median(videoTimes[0]),
+                Median(videoTimes[1]), Median(videoTimes[2]));
     std::printf("stream decode vs Draco geometry alone: %.1fx faster (ETC1), %.1fx (DXT1)\n",
                 Median(times[5]) / Median(times[0]), Median(times[5]) / Median(times[1]));
     std::printf("seek to frame %u (a run's last, from its key frame, one core): %.1f ms median\n", last,

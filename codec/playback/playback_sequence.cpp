@@ -347,6 +347,11 @@ void PlaybackSequence::GotoFrame(int frame) {
     started = true;
     ResetTo(step);
     if (!file->Source().IsLocal()) return;  // a network source decodes it in the pipeline
+    // A stream frame off the key-frame interval is decoded after the frames before it,
+    // back to a key frame: up to an interval of decodes, too long for the caller's thread.
+    // The decode thread takes it; a paused player sees it at a poll once it is ready.
+    const SequenceHeader& h = file->Header();
+    if (h.profile == GeometryProfile::Stream && uint32_t(clamped) % h.keyInterval != 0) return;
     // Decode the sought frame here so a paused preview shows it at the next poll.
     // A slot may still be held by the decode thread finishing discarded work.
     Slot* slot = nullptr;

@@ -56,8 +56,11 @@ public:
     // Pauses and rewinds to the first active frame; nothing is due until the next
     // Play or GotoFrame.
     void Stop();
-    // Moves to `frame` (clamped into the active range), keeping play or pause. For
-    // a local file the frame is decoded before this returns.
+    // Moves to `frame` (clamped into the active range), keeping play or pause. For a
+    // local file the frame is decoded before this returns, unless it is a stream
+    // sequence's frame off the key-frame interval (its decode needs the frames back to the
+    // key frame): that one, like any frame of a network source, comes from the decode
+    // thread, and a paused sequence delivers it at the first poll after it is ready.
     void GotoFrame(int frame);
     void SetSpeed(float ratio);
     // Copies the newest due model that is newer than the last one handed out into

@@ -307,16 +307,28 @@ TEST_P(CodecContract, StopPausesAndRewinds) {
     EXPECT_EQ(got.front().frame, 10);
 }
 
+// A paused seek shows the sought frame and nothing else. A lossless frame is decoded
+// inside GotoFrame; a stream frame off the key-frame interval comes from the decode thread
+// (it needs the frames back to its key frame), at a poll soon after; one on the interval
+// is decoded inside GotoFrame too. GotoFrame itself never takes long.
 TEST_P(CodecContract, PausedSeekIsReadyAtOnceAndFrameAccurate) {
     const int key = Open();
     Staging s(key);
-    for (int frame : {57, 3, 88, 3}) {
+    for (int frame : {57, 3, 88, 3, 55}) {
+        SCOPED_TRACE(frame);
         const auto start = Clock::now();
         GotoFrame(key, frame);
-        const int id = s.Poll();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        EXPECT_EQ(id, frame == 3 && s.last == 3 && id == -1 ? -1 : frame);
         EXPECT_LT(ms, 100.0);  // a few ms normally; generous under sanitizers
+        const bool atOnce = !Stream() || frame % int(kStreamKeyInterval) == 0;
+        int id = s.Poll();
+        if (!atOnce)
+            for (int i = 0; i < 400 && id == -1 && s.last != frame; ++i) {
+                std::this_thread::sleep_for(milliseconds(5));
+                id = s.Poll();
+            }
+        EXPECT_EQ(id, frame == 3 && s.last == 3 && id == -1 ? -1 : frame);
+        EXPECT_EQ(s.last, frame);
         EXPECT_EQ(s.TextureFrame(), frame);
         EXPECT_TRUE(PollFor(s, 0.1).empty()) << "paused, nothing newer";
     }
