@@ -53,4 +53,10 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
     return false;
 }
 
+bool SequenceDecoder::Advance(uint32_t frame, std::span<const uint8_t> record, std::string* error) {
+    if (file.Header().profile != GeometryProfile::Stream) return false;
+    if (decoder.IsPredicted(record) && decoder.ReferenceFrame() + 1 != int64_t(frame)) return false;
+    return Decode(frame, record, &chainModel, nullptr, error);
+}
+
 }  // namespace zyd

@@ -33,6 +33,12 @@ public:
     bool Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, StreamHelper* helper,
                 std::string* error);
 
+    // Stream profile: decodes frame `frame` only to hold it as the next frame's reference
+    // (a frame too late to show that the frames after it build on), when that costs one
+    // decode: it follows the reference held, or needs no frame before. False when it was
+    // not worth it or failed (the next frame then rebuilds its chain as after a seek).
+    bool Advance(uint32_t frame, std::span<const uint8_t> record, std::string* error);
+
     // The last failure came from a damaged frame that an earlier failure already named.
     bool Inherited() const { return inherited; }
     // The frame whose record is damaged, for the last failure: the frame asked for, or one

@@ -53,6 +53,7 @@ std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path
     if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<StreamHelper>();
     s->file = std::move(file);
     s->decoder = std::make_unique<SequenceDecoder>(*s->file);
+    s->streamProfile = h.profile == GeometryProfile::Stream;
     s->seekDecoder = std::make_unique<SequenceDecoder>(*s->file);
     s->Allocate(s->chunkCap, s->meshCap);
     s->StartThreads();
@@ -156,8 +157,24 @@ void PlaybackSequence::ReaderLoop() {
         }
         int64_t step = nextReadStep;
         const bool consuming = started && clock.Running() && clock.Speed() > 0;
-        // What is already late is not worth reading: jump to the step due now.
-        if (started && clock.Running()) step = std::max(step, clock.Due(now));
+        // What is already late is not worth reading: jump to the step due now. A stream
+        // sequence's frames build on the ones before, so there the reader jumps only to a
+        // key frame of the interval (the latest at or before the step due); the frames
+        // read late still go to the decode thread, which keeps its reference with them.
+        if (started && clock.Running()) {
+            const int64_t due = clock.Due(now);
+            if (!streamProfile) {
+                step = std::max(step, due);
+            } else {
+                for (int64_t s = due; s > step && s > due - int64_t(file->Header().keyInterval); --s) {
+                    const StepContent c = schedule.At(s);
+                    if (c.kind == StepContent::Frame && uint32_t(c.frame) % file->Header().keyInterval == 0) {
+                        step = s;
+                        break;
+                    }
+                }
+            }
+        }
         // Nothing further ahead than the buffers can hold until it is due.
         const int64_t reach = clock.Due(now) + Window();
         if (step > reach) {
@@ -242,9 +259,14 @@ void PlaybackSequence::DecoderLoop() {
     while (!quit) {
         Chunk* chunk = nullptr;
         int readyChunks = 0;
+        Chunk* late = nullptr;  // a stream frame too late to show, the oldest
         for (auto& c : chunks)
             if (c.state == State::Ready && c.generation == generation) {
                 if (c.step <= deliveredStep) {  // a later model went out already: too late to show
+                    if (streamProfile && c.content.kind == StepContent::Frame && (!late || c.step < late->step)) {
+                        late = &c;
+                        continue;
+                    }
                     c.state = State::Free;
                     chunksFreed = true;
                     continue;
@@ -252,6 +274,19 @@ void PlaybackSequence::DecoderLoop() {
                 ++readyChunks;
                 if (!chunk || c.step < chunk->step) chunk = &c;
             }
+        if (late && (!chunk || late->step < chunk->step)) {
+            // Decoded only as the reference of the frames after it, then dropped.
+            late->state = State::Busy;
+            lock.unlock();
+            decoder->Advance(uint32_t(late->content.frame), {late->bytes.data(), late->size}, &error);
+            lock.lock();
+            late->state = State::Free;
+            chunksFreed = true;
+            continue;
+        } else if (late) {
+            late->state = State::Free;  // a later frame is ready already: it rebuilds its own chain
+            chunksFreed = true;
+        }
         Slot* slot = nullptr;
         for (auto& s : slots)
             if (s.state == State::Free) {

@@ -131,6 +131,7 @@ private:
     std::string path;
     PlaySchedule schedule;
     size_t textureBytes = 0;
+    bool streamProfile = false;  // frames build on the ones before (see ReaderLoop, DecoderLoop)
     int meshCap = kDefaultMeshCap;
     int chunkCap = kDefaultChunkCap;
 
