@@ -93,6 +93,39 @@ TEST(ZydTool, SynthInfoDumpEncodeRoundTrip) {
     EXPECT_GT(Faces(Text(dir.Path("b.obj"))), 500);
 }
 
+// The stream profile through the tool: encode from OBJ and PNG files with a stated bound
+// (bounds measured first), info naming the key frames, the video and the measured errors,
+// dump of a predicted frame; bounds 16 bits cannot keep and rgba32 blocks are refused.
+TEST(ZydTool, StreamProfileEncodesInfosAndDumps) {
+    TempDir dir;
+    ToolRun r = Tool("synth -o " + dir.Path("s.zyd") + " --frames 3 --vertices 500 --texture-size 64");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* f : {"0", "1", "2"})
+        ASSERT_EQ(Tool("dump " + dir.Path("s.zyd") + " --frame " + f + " -o " + dir.Path(std::string("f") + f + ".obj"))
+                      .status,
+                  0);
+    const std::string frames = dir.Path("f0.obj") + " " + dir.Path("f0.png") + " " + dir.Path("f1.obj") + " " +
+                               dir.Path("f1.png") + " " + dir.Path("f2.obj") + " " + dir.Path("f2.png");
+    r = Tool("encode -o " + dir.Path("v.zyd") + " --fps 30 --encoding etc1 --profile stream --max-error 0.001 "
+             "--key-interval 2 " + frames);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Tool("info " + dir.Path("v.zyd"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {"version: 3", "geometry: stream, key frames at least every 2", "(bound 0.001",
+                             "delta+zstd", "kept", "h264; video, PSNR >= ", "key frames: 2 of 3 good frames",
+                             "bit rate: ", "checksums: 3 of 3 frames good"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    r = Tool("dump " + dir.Path("v.zyd") + " --frame 1 -o " + dir.Path("p.obj"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Faces(Text(dir.Path("p.obj"))), Faces(Text(dir.Path("f1.obj"))));
+    r = Tool("encode -o " + dir.Path("x.zyd") + " --fps 30 --encoding etc1 --profile stream --max-error 1e-9 " + frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("needs more than 16 bits"), std::string::npos) << r.out;
+    r = Tool("encode -o " + dir.Path("y.zyd") + " --fps 30 --encoding rgba32 " + frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("rgba32 is the delivery of a stream texture video"), std::string::npos) << r.out;
+}
+
 TEST(ZydTool, ReportsBadInputAndDamage) {
     TempDir dir;
     const struct {
