@@ -9,6 +9,9 @@ namespace zyd::bench {
 struct PlayOptions {
     double seconds = 4.0;      // of play after the first Play
     double displayHz = 60.0;   // polls per second
+    // The steady-state CPU figure leaves out this first span, in which the reader
+    // fills its read-ahead window.
+    double settleSeconds = 1.0;
 };
 
 struct ScheduleFigures {
@@ -24,6 +27,8 @@ struct ScheduleFigures {
     double worstLagFrames = 0;    // the furthest a shown model was behind the clock
     double codecCpuPercent = 0;   // the codec's threads (named zyd-*), percent of one core
     double readerCpuPercent = 0, decodeCpuPercent = 0, helperCpuPercent = 0;  // its parts
+    double steadyCpuPercent = 0;        // the codec's threads after settleSeconds
+    double codecSwitchesPerSecond = 0;  // their context switches (wake-ups and preemptions)
 };
 
 // Opens `pathOrUrl` (a file or an http address), plays it from its first frame at its
