@@ -36,6 +36,7 @@
 #include "codec/format/mesh_order.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/stream_helper.h"
 #include "codec/tools/texture_codec.h"
 
 namespace {
@@ -303,10 +304,10 @@ void RunRows(const char* title, std::vector<Row>& rows, uint32_t frameCount, dou
             }
     const double n = double(frameCount), raw = rawBytes / n;
     std::printf("\n%s\n", title);
-    std::printf("%-44s %12s %10s %12s %10s %16s\n", "per frame", "geometry B", "% of raw", "frame B", "Mbit/s@30",
+    std::printf("%-52s %12s %10s %12s %10s %16s\n", "per frame", "geometry B", "% of raw", "frame B", "Mbit/s@30",
                 "decode ms (med)");
     for (const Row& row : rows)
-        std::printf("%-44s %12.0f %9.1f%% %12.0f %10.1f %16.3f\n", row.name.c_str(), row.geometry / n,
+        std::printf("%-52s %12.0f %9.1f%% %12.0f %10.1f %16.3f\n", row.name.c_str(), row.geometry / n,
                     row.geometry / n / raw * 100.0, row.frame / n, row.frame / n * 8 * 30 / 1e6, Median(row.times));
 }
 
@@ -346,6 +347,12 @@ void MeasureSequence(const char* title, const std::vector<Model>& frames, int ro
         rows.push_back({zydNames[z],
                         [&, z](uint32_t f) { return decoders[z]->Decode(zyd[z].records[f], &out, nullptr, &error); },
                         double(zyd[z].geometry), double(zyd[z].geometry + zyd[z].texture), {}});
+    // The player decodes on two threads while its buffer is short (the first model, a seek).
+    StreamHelper helper;
+    for (size_t z = 0; z < 2; ++z)
+        rows.push_back({std::string(zydNames[z]) + ", 2 threads",
+                        [&, z](uint32_t f) { return decoders[z]->Decode(zyd[z].records[f], &out, &helper, &error); },
+                        double(zyd[z].geometry), double(zyd[z].geometry + zyd[z].texture), {}});
     double dracoBytes = 0, meshoptBytes = 0;
     for (uint32_t f = 0; f < frameCount; ++f) {
         dracoBytes += double(draco[f].size());
@@ -368,7 +375,7 @@ void MeasureSequence(const char* title, const std::vector<Model>& frames, int ro
                     meshoptBytes, meshoptBytes + tex, {}});
     RunRows(title, rows, frameCount, raw, rounds);
     std::printf("(Draco and meshoptimizer frames add zyd lossless's stored texture; their decode is the geometry "
-                "alone, zyd's includes the texture; one thread each)\n");
+                "alone, zyd's includes the texture; one thread unless marked)\n");
 
     // zyd's streams one by one, interleaved the same way.
     std::vector<StreamTimes> times(zyd.size());
