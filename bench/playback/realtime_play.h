@@ -19,7 +19,7 @@ struct ScheduleFigures {
     std::string error;            // CreateSequence's message when not opened
     int frames = 0;               // of the sequence
     double frameRate = 0;         // its own, frames per second
-    double firstModelMs = -1;     // CreateSequence (Play at once) to the first model in hand; -1: none
+    double firstModelMs = -1;     // CreateSequence (Play at once) to the first model a poll got; -1: none
     int due = 0;                  // frames the play clock stepped through during the run
     int delivered = 0;            // models handed over
     int onTime = 0;               // due frames shown within one frame period of their time
