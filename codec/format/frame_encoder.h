@@ -25,7 +25,7 @@ struct EncodeOptions {
     bool chooseOrder = true;
     // Lossless profile only: the index-buffer codec even where 16-bit indices fit
     // (frames of at most 65,536 vertices). On the scanned figure it takes the geometry
-    // from 65 % to 48 % of raw but doubles the decode (0.38 to 0.76 ms for 52k
+    // from 65 % to 48 % of raw but about doubles the decode (0.4 to 0.8 ms for 52k
     // triangles, meshoptimizer 0.18), so a file meant for slow storage or a network
     // asks for it.
     bool compactIndices = false;
