@@ -16,16 +16,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     using zyd::bench::ScheduleFigures;
-    std::printf("%-24s %-16s %10s %9s %5s %8s %5s %6s %10s %20s\n", "sequence", "source", "needs Mb/s", "first ms", "due",
-                "on time", "off", "worst", "codec CPU", "reader/decode/help");
+    std::printf("%-24s %-16s %10s %9s %5s %8s %5s %6s %10s %20s %8s %9s\n", "sequence", "source", "needs Mb/s", "first ms", "due",
+                "on time", "off", "worst", "codec CPU", "reader/decode/help", "steady", "switch/s");
     auto row = [](const std::string& name, const char* source, double mbit, const ScheduleFigures& f) {
         if (!f.opened) {
             std::printf("%-24s %-16s not opened: %s\n", name.c_str(), source, f.error.c_str());
             return;
         }
-        std::printf("%-24s %-16s %10.1f %9.1f %5d %8d %5d %6.0f %9.2f%% %6.2f/%5.2f/%5.2f%%\n", name.c_str(), source,
+        std::printf("%-24s %-16s %10.1f %9.1f %5d %8d %5d %6.0f %9.2f%% %6.2f/%5.2f/%5.2f%% %7.2f%% %9.0f\n", name.c_str(), source,
                     mbit, f.firstModelMs, f.due, f.onTime, f.offSchedule, f.worstLagFrames, f.codecCpuPercent,
-                    f.readerCpuPercent, f.decodeCpuPercent, f.helperCpuPercent);
+                    f.readerCpuPercent, f.decodeCpuPercent, f.helperCpuPercent, f.steadyCpuPercent,
+                    f.codecSwitchesPerSecond);
     };
     int failures = 0;
     for (int i = 1; i < argc; ++i) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         failures += !local.opened + !http.opened;
     }
     std::printf("(due: frames the clock passed in 4 s; on time: shown while due; off: late or never shown; "
-                "worst: most frames the shown model was behind the clock)\n");
+                "worst: most frames the shown model was behind the clock;\n codec CPU over the 4 s from Play, of one core; "
+                "steady: after the first second, once the read-ahead is full)\n");
     return failures ? 1 : 0;
 }

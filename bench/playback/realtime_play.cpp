@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -26,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 // any other "zyd-" thread counts with the helper.
 struct ThreadCpu {
     double reader = 0, decode = 0, helper = 0;
+    double switches = 0;  // context switches, voluntary (waits) and forced, of them all
 };
 ThreadCpu CodecThreadsCpuNs() {
     ThreadCpu cpu;
@@ -41,6 +43,10 @@ ThreadCpu CodecThreadsCpuNs() {
         double ns = 0;
         if (!(stat >> ns)) continue;
         (name == "zyd-reader" ? cpu.reader : name == "zyd-decode" ? cpu.decode : cpu.helper) += ns;
+        std::ifstream status(task + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                cpu.switches += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
     }
     closedir(dir);
     return cpu;
@@ -79,8 +85,15 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
     std::vector<uint8_t> shownInTime(size_t(options.seconds * fps) + 2, 0);
     int last = -1;
     int64_t lastStep = -1;
+    ThreadCpu steady0;
+    bool steadyTaken = false;
     for (int64_t poll = 0;; ++poll) {
-        if (Seconds(start, Clock::now()) > options.seconds) break;
+        const double elapsed = Seconds(start, Clock::now());
+        if (elapsed > options.seconds) break;
+        if (!steadyTaken && elapsed >= options.settleSeconds) {
+            steady0 = CodecThreadsCpuNs();
+            steadyTaken = true;
+        }
         int nv = 0, nt = 0;
         const int id = UpdateModel(key, v.data(), uv.data(), t.data(), tex.data(), n.data(), last, &nv, &nt);
         const auto now = Clock::now();
@@ -108,6 +121,11 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
     f.decodeCpuPercent = percent(cpu0.decode, cpu1.decode);
     f.helperCpuPercent = percent(cpu0.helper, cpu1.helper);
     f.codecCpuPercent = f.readerCpuPercent + f.decodeCpuPercent + f.helperCpuPercent;
+    f.codecSwitchesPerSecond = (cpu1.switches - cpu0.switches) / played;
+    if (steadyTaken && played > options.settleSeconds)
+        f.steadyCpuPercent = ((cpu1.reader + cpu1.decode + cpu1.helper) -
+                              (steady0.reader + steady0.decode + steady0.helper)) /
+                             1e9 / (played - options.settleSeconds) * 100.0;
     return f;
 }
 

@@ -9,6 +9,9 @@ namespace zyd::bench {
 struct PlayOptions {
     double seconds = 4.0;      // of play after the first Play
     double displayHz = 60.0;   // polls per second
+    // The steady-state CPU figure leaves out this first span, in which the reader
+    // fills its read-ahead window.
+    double settleSeconds = 1.0;
 };
 
 struct ScheduleFigures {
@@ -16,7 +19,7 @@ struct ScheduleFigures {
     std::string error;            // CreateSequence's message when not opened
     int frames = 0;               // of the sequence
     double frameRate = 0;         // its own, frames per second
-    double firstModelMs = -1;     // CreateSequence (Play at once) to the first model in hand; -1: none
+    double firstModelMs = -1;     // CreateSequence (Play at once) to the first model a poll got; -1: none
     int due = 0;                  // frames the play clock stepped through during the run
     int delivered = 0;            // models handed over
     int onTime = 0;               // due frames shown within one frame period of their time
@@ -24,6 +27,8 @@ struct ScheduleFigures {
     double worstLagFrames = 0;    // the furthest a shown model was behind the clock
     double codecCpuPercent = 0;   // the codec's threads (named zyd-*), percent of one core
     double readerCpuPercent = 0, decodeCpuPercent = 0, helperCpuPercent = 0;  // its parts
+    double steadyCpuPercent = 0;        // the codec's threads after settleSeconds
+    double codecSwitchesPerSecond = 0;  // their context switches (wake-ups and preemptions)
 };
 
 // Opens `pathOrUrl` (a file or an http address), plays it from its first frame at its

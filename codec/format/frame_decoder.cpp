@@ -236,11 +236,13 @@ FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data
     }
     if (rc != 0) return FrameError::IndexDamaged;
     // The codec is safe on bad input but may produce garbage; a bad index would
-    // reach the player's mesh, so every one is checked.
-    uint32_t worst = 0;
+    // reach the player's mesh, so every one is checked. A flag of comparisons
+    // vectorises on plain x86-64 where an unsigned maximum does not (52k triangles:
+    // 0.025 against 0.1 ms).
+    uint32_t bad = 0;
     const uint32_t* idx = out->indices.data();
-    for (size_t i = 0; i < count; ++i) worst = std::max(worst, idx[i]);
-    if (count && worst >= nv) return FrameError::IndexOutOfRange;
+    for (size_t i = 0; i < count; ++i) bad |= uint32_t(idx[i] >= nv);
+    if (bad) return FrameError::IndexOutOfRange;
     return FrameError::None;
 }
 

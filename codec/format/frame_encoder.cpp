@@ -73,8 +73,8 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
     StreamMethod indexMethod = StreamMethod::MeshoptIndex;
     std::vector<uint8_t> idxBytes;
     if (!quantised && nv <= 65536 && !options.compactIndices) {
-        // The index codec is the slowest stream to decode (0.35 ms for the scan's
-        // 52k triangles, more than the three vertex streams together); 16-bit
+        // The index codec is the slowest stream to decode (0.3 to 0.5 ms for the
+        // scan's 52k triangles, as long as the three vertex streams together); 16-bit
         // indices widen at memory speed, for 0.25 MB more per frame, which a local
         // file can afford. compactIndices trades the other way.
         indexMethod = StreamMethod::NarrowIndex;

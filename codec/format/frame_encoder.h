@@ -25,8 +25,9 @@ struct EncodeOptions {
     bool chooseOrder = true;
     // Lossless profile only: the index-buffer codec even where 16-bit indices fit
     // (frames of at most 65,536 vertices). On the scanned figure it takes the geometry
-    // from 65 % to 48 % of raw but costs about 0.3 ms more per 50k triangles to decode
-    // (meshoptimizer 0.18), so a file meant for slow storage or a network asks for it.
+    // from 65 % to 48 % of raw but about doubles the decode (0.4 to 0.8 ms for 52k
+    // triangles, meshoptimizer 0.18), so a file meant for slow storage or a network
+    // asks for it.
     bool compactIndices = false;
 
     // Stream profile only. Positions go onto one grid for the whole sequence: its box

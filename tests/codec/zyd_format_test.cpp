@@ -419,6 +419,19 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
     ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
     EXPECT_EQ(decoder.LastError(), FrameError::None);
 
+    // Indices through the index codec are range-checked as well as narrow ones.
+    EncodeOptions compact;
+    compact.compactIndices = true;
+    std::vector<uint8_t> coded;
+    ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, compact, &coded, nullptr, &error)) << error;
+    ASSERT_EQ(coded[kRecordHeaderSize + 3 * kStreamEntrySize + 1], uint8_t(StreamMethod::MeshoptIndex));
+    h.maxRecordSize = std::max(h.maxRecordSize, uint32_t(coded.size()));
+    FrameDecoder codedDecoder(h);
+    ASSERT_TRUE(codedDecoder.Decode(coded, &out, nullptr, &error)) << error;
+    put32(coded, 8, 2);  // two vertices, and an index 2 among the corners
+    EXPECT_FALSE(codedDecoder.Decode(coded, &out, nullptr, &error));
+    EXPECT_EQ(codedDecoder.LastError(), FrameError::IndexOutOfRange) << error;
+
     // An empty slot grows to the frame it receives.
     Model empty;
     ASSERT_TRUE(decoder.Decode(good, &empty, nullptr, &error)) << error;
