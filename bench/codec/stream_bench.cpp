@@ -6,10 +6,10 @@
 //   stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd (the build)
 //   stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd LOSSLESS.zyd QUANTISED.zyd
 //
-// KEYS_ONLY stands for a sequence remeshed every frame: each frame's vertices are put in
-// another order and its triangles start at another corner, so no frame may be coded
-// against the one before and every frame is a key frame (the atlas keeps its layout; a
-// remesher that re-charts its atlas every frame would cost the texture video more).
+// KEYS_ONLY is the same scan remeshed every frame (bench::RemeshFrame: edges flipped,
+// triangles split, every order shuffled), so every frame is a key frame of the geometry
+// (the atlas keeps its layout; a remesher that re-charts its atlas every frame would cost
+// the texture video more).
 #include <draco/compression/decode.h>
 #include <draco/compression/encode.h>
 #include <draco/mesh/mesh.h>
@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,33 +79,18 @@ void MakeFrames(const bench::ScanSource& source, uint32_t frames, std::vector<Mo
     for (auto& w : workers) w.join();
 }
 
-// The remeshed stand-in: another vertex order and corner rotation every frame.
-Model Shuffled(const Model& m, uint32_t frame) {
-    std::mt19937 rng(frame * 7919u + 1);
-    std::vector<uint32_t> perm(m.vertexCount);
-    for (uint32_t i = 0; i < m.vertexCount; ++i) perm[i] = i;
-    std::shuffle(perm.begin(), perm.end(), rng);
-    Model s = m;
-    for (uint32_t i = 0; i < m.vertexCount; ++i) {
-        std::memcpy(&s.positions[perm[i] * 3], &m.positions[i * 3], 12);
-        std::memcpy(&s.normals[perm[i] * 3], &m.normals[i * 3], 12);
-        std::memcpy(&s.uvs[perm[i] * 2], &m.uvs[i * 2], 8);
-    }
-    const uint32_t r = frame % 3;
-    for (uint32_t t = 0; t < m.triangleCount; ++t)
-        for (uint32_t k = 0; k < 3; ++k) s.indices[t * 3 + k] = perm[m.indices[t * 3 + (k + r) % 3]];
-    return s;
-}
-
 bool WriteStream(const std::string& path, const std::vector<Model>& models,
-                 const std::vector<std::vector<uint8_t>>& atlases, Encoding encoding, bool shuffled) {
+                 const std::vector<std::vector<uint8_t>>& atlases, Encoding encoding, bool remeshed) {
     EncodeOptions options;
     options.profile = GeometryProfile::Stream;
     options.textureVideo = true;
     options.videoCrf = kCrf;
     // The scan's normals are made from its positions (as a capture rig's are), so the
-    // decoder's rebuilt ones are the same normals for none of the bytes.
-    options.rebuildNormals = true;
+    // decoder rebuilds them for none of the bytes (10.9 degrees at worst, from the grid's
+    // rounding on the smallest triangles). Not on the remeshed frames: the remesher's
+    // normals are carried over from the scan, and rebuilt ones differ by up to 180 degrees
+    // where it flipped edges.
+    options.rebuildNormals = !remeshed;
     bool seen = false;
     for (const Model& m : models) GrowStreamBox(m, &options, &seen);
     float extent = 0;
@@ -116,7 +100,11 @@ bool WriteStream(const std::string& path, const std::vector<Model>& models,
     std::string error;
     bool ok = writer.Open(path, uint32_t(models.size()), 30, encoding, kAtlas, options, &error);
     for (uint32_t f = 0; ok && f < models.size(); ++f) {
-        Model m = shuffled ? Shuffled(models[f], f) : models[f];
+        Model m;
+        if (remeshed)
+            bench::RemeshFrame(models[f], f, &m);
+        else
+            m = models[f];
         m.texture = atlases[f];
         ok = writer.Add(m, &error);
     }
@@ -329,7 +317,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> scratch;
     const char* names[] = {"zyd stream, ETC1 delivery (geometry+texture)",
                            "zyd stream, DXT1 delivery (geometry+texture)",
-                           "zyd stream, every frame a key frame (ETC1)",
+                           "zyd stream, remeshed every frame (ETC1)",
                            "zyd lossless (geometry+texture)",
                            "zyd quantised (geometry+texture)",
                            "Draco default (geometry)",
@@ -460,7 +448,7 @@ int main(int argc, char** argv) {
     row(6, meshoptBytes, quantised.texture, meshoptBytes + quantised.texture);
     std::printf("(Draco and meshoptimizer frames add the quantised profile's stored ETC1 texture; their decode "
                 "is the geometry alone; every decode on one core)\n");
-    std::printf("stream key frames: %u of %u (fixed topology), %u of %u (every frame a key frame)\n", stream.keys,
+    std::printf("stream key frames: %u of %u (fixed topology), %u of %u (remeshed every frame)\n", stream.keys,
                 frameCount, keysOnly.keys, frameCount);
     std::printf("texture PSNR against the source atlas, worst frame: stream video as ETC1 %.2f dB, as DXT1 %.2f dB; "
                 "offline ETC1 (lossless and quantised profiles) %.2f dB; encoder's own video PSNR >= %.2f dB\n",
