@@ -17,6 +17,7 @@
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
 #include "platform/engine/render/particle_billboards.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
 
@@ -131,7 +132,9 @@ void ScenePass::Collect(World& world, const Camera& camera, const glm::mat4& vie
             look.transparent = true;
             push({Kind::Sprite, sp, {}, model, look, depthOf({0, 0, 0})});
         }
-        if (auto* tm = go.GetComponent<TextMesh>(); tm && tm->Enabled() && !tm->text.empty()) {
+        // A text under a canvas is UI (drawn by the overlay), even without a rectangle.
+        if (auto* tm = go.GetComponent<TextMesh>();
+            tm && tm->Enabled() && !tm->text.empty() && !Canvas::RootOf(go.GetTransform())) {
             MaterialLook look;
             look.transparent = true;
             push({Kind::Text, tm, {}, model, look, depthOf({0, 0, 0})});

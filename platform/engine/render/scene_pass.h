@@ -39,7 +39,8 @@ class ScenePass {
 public:
     ScenePass(RenderDevice& device, const ParticleBillboards& particles) : device_(device), particles_(particles) {}
     // Draws camera into target: clears it, then the scene objects on the layers of
-    // its culling mask. Objects with a RectTransform are UI and drawn by the overlay.
+    // its culling mask. Objects with a RectTransform, and texts under a canvas, are
+    // UI and drawn by the overlay.
     void Draw(World& world, const Camera& camera, const DrawTarget& target);
     // Forgets the blended copies of skinned renderers that are gone.
     void Sweep();
