@@ -1,6 +1,7 @@
 // The shipped content: every scene in scenes/ loads cleanly with its built assets,
 // and the lake card's part of the visit replays end to end (headless, no video).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,8 @@ TEST(OrchestraTest, EveryShippedSceneChecksClean) {
 }
 
 TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "orchestra_lake_visit";
+    // Per process: other checkouts on the same machine may run this test at the same time.
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_lake_visit_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     RunOptions o;
     o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
