@@ -1,5 +1,7 @@
 // The runner's exit statuses and outputs: a clean run, errors logged, and the runs
 // that cannot start (bad arguments, a scene or visit that does not load).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +23,8 @@ class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
         dir = fs::path(::testing::TempDir()) /
-              ("runner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("runner_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         Write("scene.json", R"({"objects": [

@@ -137,7 +137,7 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
 TEST(WindowRunTest, WithoutAWindowSystemTheRunnerSaysSoInOneLineAndExitsTwo) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + ARDENO_BIN +
                                 " run " + SOURCE_ROOT + "/scenes/orchestra/main.json --window --quiet --out " +
-                                ::testing::TempDir() + "/no_window_out 2>&1";
+                                ::testing::TempDir() + "/no_window_out_" + std::to_string(::getpid()) + " 2>&1";
     std::FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string said;
