@@ -60,12 +60,6 @@ std::unique_ptr<LiveCamera> LiveCamera::Open(engine::World& world, const std::st
     return c;
 }
 
-LiveCamera::~LiveCamera() {
-    // The picture belongs to this camera: a renderer that outlives it shows none.
-    if (auto* r = world_.FindSystem<engine::RenderSystem>(); r && background_ && r->Background() == background_)
-        r->SetBackground(nullptr);
-}
-
 bool LiveCamera::NextFrame() {
     if (!source_.Read(frame_) || frame_.empty()) return false;
     const auto start = std::chrono::steady_clock::now();

@@ -52,12 +52,13 @@ public:
     // make it after the scene is loaded.
     static std::unique_ptr<LiveCamera> Open(engine::World& world, const std::string& spec,
                                             const LiveCameraOptions& options, std::string* error);
-    ~LiveCamera();
 
     // Reads one frame (a device blocks until its next one) and recognises it: what
     // changed reaches the session at the start of the next world frame, together
     // with this frame as the background, when the world draws. False once the camera
-    // gives no more frames (the background then keeps the last one).
+    // gives no more frames (the background then keeps the last one). The world must
+    // outlive the calls; the camera itself may outlive the world (a window host
+    // holding it does), as long as it is not called then.
     bool NextFrame();
     // The last frame as RGBA, at most 320 pixels wide, for the window's corner.
     const engine::RgbaImage& Picture() const { return picture_; }

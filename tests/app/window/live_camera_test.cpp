@@ -146,8 +146,6 @@ TEST_F(LiveCameraTest, TheFrameIsTheBackgroundAndTheCameraSeesWhatTheScreenShows
     EXPECT_EQ(got.r, topLeft[2]);
     EXPECT_EQ(got.g, topLeft[1]);
     EXPECT_EQ(got.b, topLeft[0]);
-    live.reset();
-    EXPECT_FALSE(renderer.Background()) << "a camera that is gone leaves no picture behind";
 }
 
 }  // namespace
