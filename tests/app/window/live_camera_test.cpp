@@ -127,6 +127,17 @@ TEST_F(LiveCameraTest, TheFrameIsTheBackgroundAndTheCameraSeesWhatTheScreenShows
     ASSERT_TRUE(live);
     const float expected = static_cast<float>(2 * std::atan(std::tan(25 * CV_PI / 180) * 0.5) * 180 / CV_PI);
     EXPECT_NEAR(camera->GetComponent<engine::Camera>()->fieldOfView, expected, 1e-3);
+    {
+        // A calibration (made at twice the frames' size) wins over the field of view.
+        const auto calibrated = ar::CameraIntrinsics::FromFieldOfView(1280, 960, 40);
+        ASSERT_TRUE(calibrated.Save((folder / "camera.yml").string()));
+        LiveCameraOptions c = o;
+        c.calibrationPath = (folder / "camera.yml").string();
+        world->GetSettings().screenWidth = 48;  // now the frame's sides are cut: all its height shows
+        ASSERT_TRUE(LiveCamera::Open(*world, video, c, nullptr));
+        EXPECT_NEAR(camera->GetComponent<engine::Camera>()->fieldOfView, 40, 1e-3);
+        world->GetSettings().screenWidth = 128;
+    }
 
     // Without a renderer nothing is copied for it; with one, the frame is its
     // background, its first row at the top (a texture's last row).
