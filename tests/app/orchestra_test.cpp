@@ -3,6 +3,8 @@
 // from its script and from a camera video of it alike.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,7 +115,8 @@ nlohmann::json RunLake(const fs::path& dir, const std::string& camera) {
 }
 
 TEST(OrchestraTest, TheLakeVisitFromACameraVideoSendsTheScriptedEventsInTheirOrder) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "orchestra_lake_camera";
+    // Its own folder per process: builds beside this one may run the same test.
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_lake_camera_" + std::to_string(::getpid()));
     const auto scripted = RunLake(dir / "scripted", "");
     const auto filmed = RunLake(dir / "camera", LAKE_CAMERA_VIDEO);
     ASSERT_TRUE(scripted.is_object() && filmed.is_object());
