@@ -171,6 +171,12 @@ int main(int argc, char** argv) {
     for (const auto& s : visit->steps) lastSeconds = std::max(lastSeconds, ardeno::app::DueFrame(s.at, fps) / fps);
     const auto frames = static_cast<long long>(std::ceil((lastSeconds + 0.5) * fps));
     const std::vector<TrackedView> views = ardeno::app::TrackingTimeline(*visit, fps, frames);
+    for (const TrackedView& v : views)
+        if (!v.image.empty() && !cards.count(v.image)) {
+            std::fprintf(stderr, "film_visit: the visit tracks '%s', which no image target of the scene stands for\n",
+                         v.image.c_str());
+            return 1;
+        }
 
     const ar::CameraIntrinsics k = ar::CameraIntrinsics::FromFieldOfView(width, height, fov);
     // Behind the table (seen only when the camera looks up): a blurred room.
@@ -182,8 +188,8 @@ int main(int argc, char** argv) {
     const fs::path partial = target.parent_path() / (target.stem().string() + ".partial" + target.extension().string());
     std::error_code ec;
     if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
-    // H.264 through the engine's video sink: a tenth of the size of MJPG at the same
-    // look (sensor noise is what JPEG codes worst).
+    // H.264 through the engine's video sink: about a thirtieth of the size of MJPG at
+    // quality 90 (sensor noise is what JPEG codes worst), 1.5 MB for the lake's 12 s.
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news at build time
     engine::Mp4FileSink writer(partial.string(), static_cast<int>(std::lround(fps)));
     cv::Mat rgba;
@@ -208,13 +214,7 @@ int main(int argc, char** argv) {
         table.rvec = rvec;
         table.tvec = tvec + r * cv::Vec3d(0.12, -0.08, 0);
         std::vector<ar::testing::PlacedCard> placed{table};
-        const auto card = cards.find(v.image);
-        if (!v.image.empty() && card == cards.end()) {
-            std::fprintf(stderr, "film_visit: the visit tracks '%s', which no image target of the scene stands for\n",
-                         v.image.c_str());
-            return 1;
-        }
-        if (card != cards.end()) {
+        if (const auto card = cards.find(v.image); card != cards.end()) {
             placed.push_back({card->second.picture, card->second.widthMeters, rvec, tvec});
             ++shown;
         }
