@@ -102,18 +102,19 @@ clean:
 # `make fuzz` builds the codec's libFuzzer targets with clang in build-fuzz and runs each
 # for FUZZ_SECONDS over its corpus (fuzz/corpus*, the parser's and the player's seeded with
 # the golden files): the zyd reader, the texture decoders, a sequence played through the
-# entry points, and the HTTP source's handling of answers; then the scene loader over
-# fuzz/scene_corpus with every type of the app registered. Findings land in build-fuzz/
-# as crash-* files. `make tsan-codec` runs the codec tests under TSan.
+# entry points, the HTTP source's handling of answers and the texture video decoder;
+# then the scene loader over fuzz/scene_corpus with every type of the app registered.
+# Findings land in build-fuzz/ as crash-* files. `make tsan-codec` runs the codec tests
+# under TSan.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parser:corpus:16384 texture:corpus_texture:65536 playback:corpus_playback:16384 \
-  http:corpus_http:16384
+  http:corpus_http:16384 video:corpus_video:65536
 
 .PHONY: fuzz tsan-codec
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DARDENO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz zyd_texture_fuzz zyd_playback_fuzz zyd_http_fuzz \
+	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz zyd_texture_fuzz zyd_playback_fuzz zyd_http_fuzz zyd_video_fuzz \
 	  scene_loader_fuzz
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  name=$${t%%:*}; rest=$${t#*:}; corpus=$${rest%%:*}; maxlen=$${rest#*:}; \

@@ -18,6 +18,9 @@ void Playback(const uint8_t* data, size_t size);
 // The input as the answers of an HTTP server (split at "\n#next\n", one per request, in
 // turn), served on loopback to the HTTP source opening and reading a sequence.
 void HttpResponses(const uint8_t* data, size_t size);
+// Packets (16-bit length, bytes) through one texture video decoder of side 64, delivered
+// in the format byte 0 picks, with or without a Reset before each.
+void TextureVideo(const uint8_t* data, size_t size);
 
 }  // namespace zyd::fuzz
 

@@ -30,6 +30,8 @@ TEST(FuzzCorpus, PlaybackReplays) { EXPECT_GT(Replay("corpus_playback", fuzz::Pl
 
 TEST(FuzzCorpus, HttpResponsesReplay) { EXPECT_GT(Replay("corpus_http", fuzz::HttpResponses), 0); }
 
+TEST(FuzzCorpus, TextureVideoReplays) { EXPECT_GT(Replay("corpus_video", fuzz::TextureVideo), 0); }
+
 TEST(FuzzCorpus, ParserReplays) { EXPECT_GT(Replay("corpus", fuzz::ZydParser), 0); }
 
 }  // namespace

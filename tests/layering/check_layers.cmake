@@ -58,8 +58,9 @@ set(ALLOW_platform/fsm ${ENGINE_ALL})
 set(ALLOW_platform/ar ${ENGINE_ALL})
 # The codec knows nothing of the engine; inside it, io at the bottom.
 set(ALLOW_codec/io "")
-set(ALLOW_codec/format codec/io)
-set(ALLOW_codec/playback codec/io codec/format)
+# The codec may use the shared texture codec (its real-time block encoders).
+set(ALLOW_codec/format codec/io platform/texture)
+set(ALLOW_codec/playback codec/io codec/format platform/texture)
 set(ALLOW_codec/tools codec/io codec/format platform/texture)
 set(ALLOW_codec codec/io codec/format codec/playback)
 # The app never links the codec: only the bridge sees its C header, for types.

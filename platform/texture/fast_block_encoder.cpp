@@ -1,0 +1,439 @@
+// The real-time DXT1 and ETC1 encoders. Eight blocks of a block row are encoded side by
+// side, one block per lane of every loop: the per-pixel work is then the same operation
+// over eight 16-bit lanes, which compilers turn into SIMD on any target (one block at a
+// time, the reductions over 16 pixels cost more than the arithmetic). Per-block choices
+// (flip, mode, table, refit) are short scalar steps per lane.
+#include "platform/texture/fast_block_encoder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "platform/texture/texture_format.h"
+
+namespace texture {
+namespace {
+
+constexpr int kLanes = 8;
+
+using Lane16 = std::int16_t[kLanes];
+using Lane32 = std::int32_t[kLanes];
+
+// Eight blocks' pixels by channel: r[i][lane] is pixel i (row-major, y * 4 + x) of the
+// lane's block. 16-bit lanes: products widen to 32 bits in one step, which every SIMD set
+// has (32-bit multiplies would need SSE4.1 on x86).
+struct Group {
+    std::int16_t r[16][kLanes], g[16][kLanes], b[16][kLanes];
+};
+
+// Loads blocks bx0 .. bx0 + 7 of block row by; lanes past the row repeat its last block,
+// and pixels past the image repeat its last row and column.
+void LoadGroup(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const int bx = std::min(bx0 + lane, blocksWide - 1);
+        const bool inside = bx * 4 + 4 <= width && by * 4 + 4 <= height;
+        for (int y = 0; y < 4; ++y) {
+            const int sy = inside ? by * 4 + y : std::min(by * 4 + y, height - 1);
+            const std::uint8_t* row = rgba + std::size_t(sy) * std::size_t(width) * 4;
+            for (int x = 0; x < 4; ++x) {
+                const int sx = inside ? bx * 4 + x : std::min(bx * 4 + x, width - 1);
+                const std::uint8_t* p = row + std::size_t(sx) * 4;
+                group->r[y * 4 + x][lane] = p[0];
+                group->g[y * 4 + x][lane] = p[1];
+                group->b[y * 4 + x][lane] = p[2];
+            }
+        }
+    }
+}
+
+Result CheckSizes(Format format, int width, int height, std::span<const std::uint8_t> rgba,
+                  std::span<std::uint8_t> out) {
+    auto what = [&] {
+        return std::string(FormatName(format)) + " " + std::to_string(width) + "x" + std::to_string(height);
+    };
+    const std::optional<std::size_t> bytes = ByteSize(format, width, height);
+    if (!bytes || width > kMaxSide || height > kMaxSide)
+        return Fail(Error::BadSize, what() + " is not an image size (sides 0 to " + std::to_string(kMaxSide) + ")");
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    if (rgba.size() % 4 != 0 || rgba.size() / 4 != pixels)
+        return Fail(Error::InputSize, what() + " takes " + std::to_string(pixels * 4) + " bytes of RGBA, got " +
+                                          std::to_string(rgba.size()));
+    if (out.size() != *bytes)
+        return Fail(Error::OutputSize, what() + " takes " + std::to_string(*bytes) + " bytes, output holds " +
+                                           std::to_string(out.size()));
+    return {};
+}
+
+// ---- DXT1 ----
+
+int To5(int v) { return (v * 31 + 127) / 255; }
+int To6(int v) { return (v * 63 + 127) / 255; }
+int From5(int v) { return (v << 3) | (v >> 2); }
+int From6(int v) { return (v << 2) | (v >> 4); }
+
+// One way to code each lane's block: 565 endpoints (v0 > v1 for the four-colour mode,
+// or equal for one colour) and each pixel's position 0..3 on the line from c0 to c1.
+struct Dxt1Candidates {
+    std::uint16_t v0[kLanes], v1[kLanes];
+    std::int16_t q[16][kLanes];
+    Lane32 error;  // 9 x the block's squared error, taking the palette as exact thirds
+};
+
+// Endpoints per lane, 0..255 per channel.
+struct Endpoints {
+    Lane16 r0, g0, b0, r1, g1, b1;
+};
+
+// Quantises the endpoints, orders them and places every pixel by projection on the line.
+void Dxt1Place(const Group& group, const Endpoints& e, Dxt1Candidates* out) {
+    Lane16 c0r, c0g, c0b, dr, dg, db;
+    Lane32 dd;
+    for (int l = 0; l < kLanes; ++l) {
+        std::uint16_t v0 = std::uint16_t((To5(e.r0[l]) << 11) | (To6(e.g0[l]) << 5) | To5(e.b0[l]));
+        std::uint16_t v1 = std::uint16_t((To5(e.r1[l]) << 11) | (To6(e.g1[l]) << 5) | To5(e.b1[l]));
+        if (v0 < v1) std::swap(v0, v1);
+        out->v0[l] = v0;
+        out->v1[l] = v1;
+        c0r[l] = std::int16_t(From5(v0 >> 11));
+        c0g[l] = std::int16_t(From6((v0 >> 5) & 63));
+        c0b[l] = std::int16_t(From5(v0 & 31));
+        dr[l] = std::int16_t(From5(v1 >> 11) - c0r[l]);
+        dg[l] = std::int16_t(From6((v1 >> 5) & 63) - c0g[l]);
+        db[l] = std::int16_t(From5(v1 & 31) - c0b[l]);
+        dd[l] = dr[l] * dr[l] + dg[l] * dg[l] + db[l] * db[l];  // 0 for one colour: all on c0
+        out->error[l] = 0;
+    }
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t pr = std::int16_t(group.r[i][l] - c0r[l]), pg = std::int16_t(group.g[i][l] - c0g[l]),
+                               pb = std::int16_t(group.b[i][l] - c0b[l]);
+            // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
+            const std::int32_t t6 = 6 * (std::int32_t(pr) * dr[l] + std::int32_t(pg) * dg[l] + std::int32_t(pb) * db[l]);
+            const std::int16_t q = std::int16_t((t6 > dd[l]) + (t6 > 3 * dd[l]) + (t6 > 5 * dd[l]));
+            out->q[i][l] = q;
+            const std::int16_t er = std::int16_t(3 * pr - q * dr[l]), eg = std::int16_t(3 * pg - q * dg[l]),
+                               eb = std::int16_t(3 * pb - q * db[l]);
+            out->error[l] += std::int32_t(er) * er + std::int32_t(eg) * eg + std::int32_t(eb) * eb;
+        }
+}
+
+// Least-squares endpoints for the candidates' positions (each pixel as
+// ((3 - q) c0 + q c1) / 3). A lane whose positions leave them undetermined (all on one
+// end) keeps its endpoints from `fallback`.
+void Dxt1Refit(const Group& group, const Dxt1Candidates& from, const Endpoints& fallback, Endpoints* out) {
+    Lane32 aa{}, bb{}, ab{}, ar{}, ag{}, ab_{}, br{}, bg{}, bb_{};
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t b = from.q[i][l], a = std::int16_t(3 - b);
+            aa[l] += a * a;
+            bb[l] += b * b;
+            ab[l] += a * b;
+            ar[l] += std::int32_t(a) * group.r[i][l];
+            ag[l] += std::int32_t(a) * group.g[i][l];
+            ab_[l] += std::int32_t(a) * group.b[i][l];
+            br[l] += std::int32_t(b) * group.r[i][l];
+            bg[l] += std::int32_t(b) * group.g[i][l];
+            bb_[l] += std::int32_t(b) * group.b[i][l];
+        }
+    auto level = [](float v) { return std::int16_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    for (int l = 0; l < kLanes; ++l) {
+        const float det = float(aa[l]) * float(bb[l]) - float(ab[l]) * float(ab[l]);
+        if (det == 0) {
+            out->r0[l] = fallback.r0[l], out->g0[l] = fallback.g0[l], out->b0[l] = fallback.b0[l];
+            out->r1[l] = fallback.r1[l], out->g1[l] = fallback.g1[l], out->b1[l] = fallback.b1[l];
+            continue;
+        }
+        const float s = 3.0f / det, A = float(aa[l]), B = float(bb[l]), C = float(ab[l]);
+        out->r0[l] = level((float(ar[l]) * B - float(br[l]) * C) * s);
+        out->g0[l] = level((float(ag[l]) * B - float(bg[l]) * C) * s);
+        out->b0[l] = level((float(ab_[l]) * B - float(bb_[l]) * C) * s);
+        out->r1[l] = level((float(br[l]) * A - float(ar[l]) * C) * s);
+        out->g1[l] = level((float(bg[l]) * A - float(ag[l]) * C) * s);
+        out->b1[l] = level((float(bb_[l]) * A - float(ab_[l]) * C) * s);
+    }
+}
+
+void Dxt1Write(const Dxt1Candidates& c, int lane, std::uint8_t* out) {
+    // Palette position along the line (0 = c0, 3 = c1) to the DXT1 index.
+    static constexpr std::uint32_t kIndexOf[4] = {0, 2, 3, 1};
+    std::uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) indices |= kIndexOf[c.q[i][lane]] << (2 * i);
+    out[0] = std::uint8_t(c.v0[lane]);
+    out[1] = std::uint8_t(c.v0[lane] >> 8);
+    out[2] = std::uint8_t(c.v1[lane]);
+    out[3] = std::uint8_t(c.v1[lane] >> 8);
+    for (int k = 0; k < 4; ++k) out[4 + k] = std::uint8_t(indices >> (8 * k));
+}
+
+// Endpoints from each block's colour bounding box, inset by a sixteenth, its diagonal
+// turned to follow the colours' correlation; then one refit, kept where it is closer.
+void EncodeDxt1Group(const Group& group, int lanes, std::uint8_t* out) {
+    Lane16 lo[3], hi[3];
+    for (int l = 0; l < kLanes; ++l)
+        for (int c = 0; c < 3; ++c) lo[c][l] = 255, hi[c][l] = 0;
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            lo[0][l] = std::min(lo[0][l], group.r[i][l]);
+            hi[0][l] = std::max(hi[0][l], group.r[i][l]);
+            lo[1][l] = std::min(lo[1][l], group.g[i][l]);
+            hi[1][l] = std::max(hi[1][l], group.g[i][l]);
+            lo[2][l] = std::min(lo[2][l], group.b[i][l]);
+            hi[2][l] = std::max(hi[2][l], group.b[i][l]);
+        }
+    // Covariances of the channel pairs about the box centre (each 16 x 510 x 510 at most).
+    Lane16 mr, mg, mb;
+    for (int l = 0; l < kLanes; ++l) {
+        mr[l] = std::int16_t(lo[0][l] + hi[0][l]);
+        mg[l] = std::int16_t(lo[1][l] + hi[1][l]);
+        mb[l] = std::int16_t(lo[2][l] + hi[2][l]);
+    }
+    Lane32 rg{}, rb{}, gb{};
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t r = std::int16_t(2 * group.r[i][l] - mr[l]), g = std::int16_t(2 * group.g[i][l] - mg[l]),
+                               b = std::int16_t(2 * group.b[i][l] - mb[l]);
+            rg[l] += std::int32_t(r) * g;
+            rb[l] += std::int32_t(r) * b;
+            gb[l] += std::int32_t(g) * b;
+        }
+    Endpoints box;
+    for (int l = 0; l < kLanes; ++l) {
+        int e0[3], e1[3];
+        for (int c = 0; c < 3; ++c) {
+            const int inset = (hi[c][l] - lo[c][l]) >> 4;
+            e0[c] = hi[c][l] - inset;
+            e1[c] = lo[c][l] + inset;
+        }
+        // The box's main diagonal runs from lo to hi; a channel that falls while the widest
+        // one rises takes the other diagonal (its ends swapped).
+        const int range[3] = {hi[0][l] - lo[0][l], hi[1][l] - lo[1][l], hi[2][l] - lo[2][l]};
+        const int widest = range[1] > range[0] ? (range[2] > range[1] ? 2 : 1) : (range[2] > range[0] ? 2 : 0);
+        const std::int32_t withWidest[3][3] = {{0, rg[l], rb[l]}, {rg[l], 0, gb[l]}, {rb[l], gb[l], 0}};
+        for (int c = 0; c < 3; ++c)
+            if (c != widest && withWidest[widest][c] < 0) std::swap(e0[c], e1[c]);
+        box.r0[l] = std::int16_t(e0[0]), box.g0[l] = std::int16_t(e0[1]), box.b0[l] = std::int16_t(e0[2]);
+        box.r1[l] = std::int16_t(e1[0]), box.g1[l] = std::int16_t(e1[1]), box.b1[l] = std::int16_t(e1[2]);
+    }
+    Dxt1Candidates first, refit;
+    Dxt1Place(group, box, &first);
+    Endpoints fitted;
+    Dxt1Refit(group, first, box, &fitted);
+    Dxt1Place(group, fitted, &refit);
+    for (int l = 0; l < lanes; ++l) Dxt1Write(refit.error[l] < first.error[l] ? refit : first, l, out + 8 * l);
+}
+
+// ---- ETC1 ----
+
+constexpr int kEtcTables[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
+
+int Round(int sum, int scale) { return (sum * scale + 4 * 255) / (8 * 255); }  // mean of 8, 0..255 to 0..scale
+
+// Half of pixel i (row-major) under each flip: flip 0 splits left | right, flip 1 top / bottom.
+constexpr int HalfOf(int i, int flip) { return flip ? (i >> 3) : ((i & 3) >> 1); }
+
+// Per block: the flip whose halves vary least about their means; each half's base its
+// mean (differential mode when the bases are close enough, else individual); per half the
+// modifier table nearest to the pixels' luminance offsets. A modifier adds the same value
+// to all three channels, so for one pixel the best modifier is the one nearest a third of
+// its summed offset from the base, whatever the table (channel clamping aside, which the
+// final choice per pixel takes into account where it can happen).
+void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
+    // Sums per quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right).
+    Lane32 sum[4][3]{}, sumSq[4]{};
+    Lane16 pixelSum[16];
+    for (int i = 0; i < 16; ++i) {
+        const int quadrant = ((i >> 3) << 1) | ((i & 3) >> 1);
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t r = group.r[i][l], g = group.g[i][l], b = group.b[i][l];
+            sum[quadrant][0][l] += r;
+            sum[quadrant][1][l] += g;
+            sum[quadrant][2][l] += b;
+            sumSq[quadrant][l] += std::int32_t(r) * r + std::int32_t(g) * g + std::int32_t(b) * b;
+            pixelSum[i][l] = std::int16_t(r + g + b);
+        }
+    }
+    std::uint32_t high[kLanes];
+    Lane16 flipOf, baseSum[2];
+    int base[kLanes][2][3];
+    for (int l = 0; l < kLanes; ++l) {
+        // Halves' sums for both flips: [flip][half].
+        int halfSum[2][2][3], halfSq[2][2];
+        static constexpr int kQuadrants[2][2][2] = {{{0, 2}, {1, 3}}, {{0, 1}, {2, 3}}};
+        for (int f = 0; f < 2; ++f)
+            for (int h = 0; h < 2; ++h) {
+                const int a = kQuadrants[f][h][0], b = kQuadrants[f][h][1];
+                for (int c = 0; c < 3; ++c) halfSum[f][h][c] = sum[a][c][l] + sum[b][c][l];
+                halfSq[f][h] = sumSq[a][l] + sumSq[b][l];
+            }
+        // 8 x each half's variance, summed over the channels.
+        auto spread = [&](int f, int h) {
+            return 8 * halfSq[f][h] - (halfSum[f][h][0] * halfSum[f][h][0] + halfSum[f][h][1] * halfSum[f][h][1] +
+                                       halfSum[f][h][2] * halfSum[f][h][2]);
+        };
+        const int flip = spread(1, 0) + spread(1, 1) < spread(0, 0) + spread(0, 1) ? 1 : 0;
+        int q5[2][3];
+        bool differential = true;
+        for (int h = 0; h < 2; ++h)
+            for (int c = 0; c < 3; ++c) q5[h][c] = Round(halfSum[flip][h][c], 31);
+        for (int c = 0; c < 3; ++c) {
+            const int d = q5[1][c] - q5[0][c];
+            if (d < -4 || d > 3) differential = false;
+        }
+        std::uint32_t word = 0;
+        if (differential) {
+            for (int c = 0; c < 3; ++c) {
+                base[l][0][c] = From5(q5[0][c]);
+                base[l][1][c] = From5(q5[1][c]);
+                const int shift = 27 - 8 * c;
+                word |= std::uint32_t(q5[0][c]) << shift;
+                word |= std::uint32_t((q5[1][c] - q5[0][c]) & 7) << (shift - 3);
+            }
+            word |= 2;
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                const int a = Round(halfSum[flip][0][c], 15), b = Round(halfSum[flip][1][c], 15);
+                base[l][0][c] = a * 17;
+                base[l][1][c] = b * 17;
+                const int shift = 28 - 8 * c;
+                word |= std::uint32_t(a) << shift;
+                word |= std::uint32_t(b) << (shift - 4);
+            }
+        }
+        high[l] = word | std::uint32_t(flip);
+        flipOf[l] = std::int16_t(flip);
+        for (int h = 0; h < 2; ++h) baseSum[h][l] = std::int16_t(base[l][h][0] + base[l][h][1] + base[l][h][2]);
+    }
+    // Each pixel's summed offset from its half's base, as a magnitude and a sign.
+    Lane16 magnitude[16], inHalf1[16];
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t half = std::int16_t(flipOf[l] ? HalfOf(i, 1) : HalfOf(i, 0));
+            const std::int16_t offset = std::int16_t(pixelSum[i][l] - (half ? baseSum[1][l] : baseSum[0][l]));
+            inHalf1[i][l] = half;
+            magnitude[i][l] = std::int16_t(offset < 0 ? -offset : offset);
+            pixelSum[i][l] = std::int16_t(offset < 0 ? 1 : 0);  // from here on: the sign
+        }
+    // Error of every table for both halves.
+    Lane32 tableError[8][2]{};
+    for (int t = 0; t < 8; ++t) {
+        const std::int16_t small = std::int16_t(3 * kEtcTables[t][0]), large = std::int16_t(3 * kEtcTables[t][1]);
+        const std::int16_t split = std::int16_t(small + large);  // 2 x the midpoint of the two magnitudes
+        for (int i = 0; i < 16; ++i)
+            for (int l = 0; l < kLanes; ++l) {
+                const std::int16_t m = magnitude[i][l];
+                const std::int16_t d = std::int16_t(m - (2 * m < split ? small : large));
+                const std::int32_t e = std::int32_t(d) * d;
+                tableError[t][0][l] += inHalf1[i][l] ? 0 : e;
+                tableError[t][1][l] += inHalf1[i][l] ? e : 0;
+            }
+    }
+    // Per lane and half: the table with the least error, its threshold between the small
+    // and the large modifier, and whether a channel of the base may clamp.
+    int table[kLanes][2];
+    Lane16 threshold[2];
+    bool clamps[kLanes][2];
+    for (int l = 0; l < kLanes; ++l)
+        for (int h = 0; h < 2; ++h) {
+            int best = 0;
+            for (int t = 1; t < 8; ++t)
+                if (tableError[t][h][l] < tableError[best][h][l]) best = t;
+            table[l][h] = best;
+            threshold[h][l] = std::int16_t(3 * (kEtcTables[best][0] + kEtcTables[best][1]));
+            const int* b = base[l][h];
+            clamps[l][h] = std::min({b[0], b[1], b[2]}) - kEtcTables[best][1] < 0 ||
+                           std::max({b[0], b[1], b[2]}) + kEtcTables[best][1] > 255;
+        }
+    // Modifier codes per pixel: bit 0 the large magnitude, bit 1 the negative sign.
+    std::int16_t code[16][kLanes];
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t limit = inHalf1[i][l] ? threshold[1][l] : threshold[0][l];
+            code[i][l] = std::int16_t((2 * magnitude[i][l] < limit ? 0 : 1) | (pixelSum[i][l] << 1));
+        }
+    for (int l = 0; l < lanes; ++l) {
+        std::uint32_t low = 0;
+        for (int i = 0; i < 16; ++i) {
+            const int h = inHalf1[i][l];
+            std::uint32_t best = std::uint32_t(code[i][l]);
+            if (clamps[l][h]) {
+                // A channel may clamp, as a decoder clamps it: take the modifier that
+                // really comes closest (a block near black or white shows its colour).
+                const int* b = base[l][h];
+                const int small = kEtcTables[table[l][h]][0], large = kEtcTables[table[l][h]][1];
+                const int modifiers[4] = {small, large, -small, -large};
+                int bestError = -1;
+                for (std::uint32_t m = 0; m < 4; ++m) {
+                    const int dr = group.r[i][l] - std::clamp(b[0] + modifiers[m], 0, 255);
+                    const int dg = group.g[i][l] - std::clamp(b[1] + modifiers[m], 0, 255);
+                    const int db = group.b[i][l] - std::clamp(b[2] + modifiers[m], 0, 255);
+                    const int e = dr * dr + dg * dg + db * db;
+                    if (bestError < 0 || e < bestError) bestError = e, best = m;
+                }
+            }
+            const int bit = (i & 3) * 4 + (i >> 2);  // ETC1 numbers pixels column by column
+            low |= (best & 1) << bit;
+            low |= (best >> 1) << (bit + 16);
+        }
+        const std::uint32_t word = high[l] | std::uint32_t(table[l][0]) << 5 | std::uint32_t(table[l][1]) << 2;
+        std::uint8_t* block = out + 8 * l;
+        for (int k = 0; k < 4; ++k) {
+            block[k] = std::uint8_t(word >> (24 - 8 * k));
+            block[4 + k] = std::uint8_t(low >> (24 - 8 * k));
+        }
+    }
+}
+
+template <void (*EncodeGroup)(const Group&, int, std::uint8_t*)>
+inline void EncodeRows(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
+    const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+    Group group;
+    for (int by = 0; by < blocksHigh; ++by)
+        for (int bx = 0; bx < blocksWide; bx += kLanes) {
+            LoadGroup(rgba, width, height, bx, by, blocksWide, &group);
+            const int lanes = std::min(kLanes, blocksWide - bx);
+            EncodeGroup(group, lanes, out + (std::size_t(by) * std::size_t(blocksWide) + std::size_t(bx)) * 8);
+        }
+}
+
+// On x86-64 the loops are built twice, for the baseline SSE2 and for AVX2 (whose 16-lane
+// and 32-bit multiplies measured 28 % fewer instructions), and the loader picks one for
+// the machine. Not under the sanitizers, whose run-time does not take the resolver.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TEXTURE_NO_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TEXTURE_NO_CLONES
+#endif
+#if defined(__x86_64__) && defined(__clang__) && !defined(TEXTURE_NO_CLONES)
+#define TEXTURE_LANE_LOOPS __attribute__((target_clones("avx2", "default")))  // clang refuses flatten here
+#elif defined(__x86_64__) && defined(__GNUC__) && !defined(TEXTURE_NO_CLONES)
+#define TEXTURE_LANE_LOOPS __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define TEXTURE_LANE_LOOPS __attribute__((flatten))
+#endif
+
+TEXTURE_LANE_LOOPS void EncodeDxt1Rows(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
+    EncodeRows<EncodeDxt1Group>(rgba, width, height, out);
+}
+
+TEXTURE_LANE_LOOPS void EncodeEtc1Rows(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
+    EncodeRows<EncodeEtc1Group>(rgba, width, height, out);
+}
+
+}  // namespace
+
+Result EncodeDxt1Fast(int width, int height, std::span<const std::uint8_t> rgba, std::span<std::uint8_t> out) {
+    if (Result check = CheckSizes(Format::DXT1, width, height, rgba, out); !check) return check;
+    EncodeDxt1Rows(rgba.data(), width, height, out.data());
+    return {};
+}
+
+Result EncodeEtc1Fast(int width, int height, std::span<const std::uint8_t> rgba, std::span<std::uint8_t> out) {
+    if (Result check = CheckSizes(Format::ETC_RGB4, width, height, rgba, out); !check) return check;
+    EncodeEtc1Rows(rgba.data(), width, height, out.data());
+    return {};
+}
+
+}  // namespace texture
