@@ -160,6 +160,15 @@ TEST_F(TimelineZydTest, SetUpRunsOnTheFirstProcessedFrameOnlyAndTimeJumpsDoNotMo
     Step(5);
     EXPECT_EQ(Calls(), "") << "the sequence plays on at its own speed";
     EXPECT_TRUE(player->IsPlaying());
+    // One information line for the one set-up, naming the frames and the speed.
+    int lines = 0;
+    for (const auto& t : LogTexts(engine::LogLevel::Info))
+        if (t.find("TimelineBehaviourZyd: clip '") == 0) {
+            ++lines;
+            EXPECT_NE(t.find("' plays frames 0 to 150 of '"), std::string::npos) << t;
+            EXPECT_NE(t.find("' at speed 0.5"), std::string::npos) << t;
+        }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(TimelineZydTest, PauseStopsThePlayerAndResumeRestartsAtTheFirstFrame) {
