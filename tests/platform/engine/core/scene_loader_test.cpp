@@ -189,7 +189,7 @@ const BrokenCase kBroken[] = {
     {"AssetOutsideItsFolder", R"({"assets": [{"name": "x", "file": "../scene.json"}]})",
      "scenes/scene.json: /assets/0/file: '../scene.json' lies outside the assets folder"},
     {"UnknownAssetKind", R"({"assets": [{"name": "x", "kind": "hologram", "file": "card.png"}]})",
-     "scenes/scene.json: /assets/0/kind: unknown asset kind 'hologram' (one of audio, material, sprite, texture)"},
+     "scenes/scene.json: /assets/0/kind: unknown asset kind 'hologram' (one of audio, material, sprite, texture, timeline)"},
     {"AssetNamedTwice", R"({"assets": [{"name": "x", "file": "card.png"}, {"name": "x", "file": "card.png"}]})",
      "scenes/scene.json: /assets/1/name: a second asset named 'x'"},
     {"NotAnAssetName", R"({"assets": [{"name": "x", "file": "card.png"}],
