@@ -43,11 +43,12 @@ public:
     explicit FrameDecoder(const SequenceHeader& header);
 
     // Decodes `record` into `out`, whose arrays grow to the frame's counts (Model::Fit)
-    // once the record's sizes have been checked against them. With a helper, part of the
-    // streams are decoded on the helper's thread (UVs, indices and texture; with the
-    // index codec, indices and texture) while this one does the rest. Returns false with `error` on any damage (bad table, codec
-    // failure, index out of range, sizes that disagree); `out`'s counts are then 0 and
-    // LastError() names the fault. The record may be untrusted.
+    // once the record's sizes have been checked against them. With a helper, part of
+    // the streams are decoded on the helper's thread (UVs, indices and texture; with
+    // the index codec, indices and texture) while this one does the rest. Returns false
+    // with `error` on any damage (bad table, codec failure, index out of range, sizes
+    // that disagree); `out`'s counts are then 0 and LastError() names the fault. The
+    // record may be untrusted.
     bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper, std::string* error);
     // The fault of the last Decode; None after a success.
     FrameError LastError() const { return lastError; }
