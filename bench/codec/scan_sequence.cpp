@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
+#include <random>
+#include <unordered_map>
 #include <sstream>
 
 namespace zyd::bench {
@@ -142,6 +145,96 @@ void ScanFrame(const ScanSource& s, uint32_t frame, uint32_t atlasSize, Model* o
             for (int c = 0; c < 3; ++c) q[c] = uint8_t(std::clamp(float(p[c]) * gain, 0.0f, 255.0f));
             q[3] = 255;
         }
+}
+
+void RemeshFrame(const Model& in, uint32_t frame, Model* out) {
+    std::mt19937 rng(0x5EED0000u + frame);
+    const size_t nt = in.triangleCount, nv0 = in.vertexCount;
+    std::vector<uint32_t> idx(in.indices.begin(), in.indices.begin() + long(nt * 3));
+    // Directed edge a -> b to its triangle; the opposite triangle holds b -> a.
+    auto key = [](uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; };
+    std::unordered_map<uint64_t, uint32_t> edgeOf;
+    edgeOf.reserve(nt * 3);
+    for (uint32_t t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k) edgeOf[key(idx[t * 3 + k], idx[t * 3 + (k + 1) % 3])] = t;
+    std::vector<uint8_t> flipped(nt, 0);
+    std::bernoulli_distribution flip(0.10);
+    for (uint32_t t = 0; t < nt; ++t)
+        for (int k = 0; k < 3 && !flipped[t]; ++k) {
+            const uint32_t a = idx[t * 3 + k], b = idx[t * 3 + (k + 1) % 3], c = idx[t * 3 + (k + 2) % 3];
+            const auto other = edgeOf.find(key(b, a));
+            if (other == edgeOf.end() || other->second == t || flipped[other->second] || !flip(rng)) continue;
+            const uint32_t u = other->second;
+            uint32_t d = c;
+            for (int j = 0; j < 3; ++j)
+                if (idx[u * 3 + j] != a && idx[u * 3 + j] != b) d = idx[u * 3 + j];
+            // Flipping onto an edge that exists already would fold the surface.
+            if (d == c || edgeOf.count(key(c, d)) || edgeOf.count(key(d, c))) continue;
+            // (a, b, c) and (b, a, d) become (a, d, c) and (b, c, d): the same winding.
+            const uint32_t tNew[3] = {a, d, c}, uNew[3] = {b, c, d};
+            std::copy(tNew, tNew + 3, &idx[t * 3]);
+            std::copy(uNew, uNew + 3, &idx[u * 3]);
+            edgeOf.erase(key(a, b));
+            edgeOf.erase(key(b, a));
+            edgeOf[key(a, d)] = t;
+            edgeOf[key(d, c)] = t;
+            edgeOf[key(c, a)] = t;
+            edgeOf[key(b, c)] = u;
+            edgeOf[key(c, d)] = u;
+            edgeOf[key(d, b)] = u;
+            flipped[t] = flipped[u] = 1;
+        }
+    // Splits at the centroid: one new vertex and two more triangles each.
+    const double share = 0.04 + 0.06 * double((frame * 7919u) % 100u) / 100.0;
+    std::bernoulli_distribution split(share);
+    std::vector<float> pos(in.positions.begin(), in.positions.begin() + long(nv0 * 3));
+    std::vector<float> uv(in.uvs.begin(), in.uvs.begin() + long(nv0 * 2));
+    std::vector<float> nrm(in.normals.begin(), in.normals.begin() + long(nv0 * 3));
+    std::vector<uint32_t> tri;
+    tri.reserve(idx.size() * 2);
+    for (size_t t = 0; t < nt; ++t) {
+        const uint32_t a = idx[t * 3], b = idx[t * 3 + 1], c = idx[t * 3 + 2];
+        if (!split(rng)) {
+            tri.insert(tri.end(), {a, b, c});
+            continue;
+        }
+        const auto v = uint32_t(pos.size() / 3);
+        for (int d = 0; d < 3; ++d) pos.push_back((pos[a * 3 + d] + pos[b * 3 + d] + pos[c * 3 + d]) / 3.0f);
+        for (int d = 0; d < 2; ++d) uv.push_back((uv[a * 2 + d] + uv[b * 2 + d] + uv[c * 2 + d]) / 3.0f);
+        float n[3], len = 0;
+        for (int d = 0; d < 3; ++d) {
+            n[d] = nrm[a * 3 + d] + nrm[b * 3 + d] + nrm[c * 3 + d];
+            len += n[d] * n[d];
+        }
+        len = len > 0 ? std::sqrt(len) : 1.0f;
+        for (float x : n) nrm.push_back(x / len);
+        tri.insert(tri.end(), {a, b, v, b, c, v, c, a, v});
+    }
+    // The shuffle: a new place for every vertex and triangle, a random first corner.
+    const size_t nv = pos.size() / 3, ntOut = tri.size() / 3;
+    std::vector<uint32_t> place(nv), order(ntOut);
+    std::iota(place.begin(), place.end(), 0u);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(place.begin(), place.end(), rng);
+    std::shuffle(order.begin(), order.end(), rng);
+    out->vertexCount = uint32_t(nv);
+    out->triangleCount = uint32_t(ntOut);
+    out->positions.resize(nv * 3);
+    out->uvs.resize(nv * 2);
+    out->normals.resize(nv * 3);
+    for (size_t i = 0; i < nv; ++i) {
+        std::copy_n(&pos[i * 3], 3, &out->positions[size_t(place[i]) * 3]);
+        std::copy_n(&uv[i * 2], 2, &out->uvs[size_t(place[i]) * 2]);
+        std::copy_n(&nrm[i * 3], 3, &out->normals[size_t(place[i]) * 3]);
+    }
+    out->indices.resize(ntOut * 3);
+    std::uniform_int_distribution<int> corner(0, 2);
+    for (size_t t = 0; t < ntOut; ++t) {
+        const int r = corner(rng);
+        for (int k = 0; k < 3; ++k)
+            out->indices[t * 3 + size_t(k)] = place[tri[size_t(order[t]) * 3 + size_t((k + r) % 3)]];
+    }
+    out->texture = in.texture;
 }
 
 }  // namespace zyd::bench

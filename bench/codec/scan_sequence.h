@@ -26,4 +26,12 @@ bool LoadScanSource(const std::string& offPath, const std::string& jpegPath, Sca
 // would (the photograph drifting and its exposure changing a little per frame).
 void ScanFrame(const ScanSource& source, uint32_t frame, uint32_t atlasSize, Model* out, std::vector<uint8_t>* rgba);
 
+// Frame `frame` of `deformed` as a capture rig's remesher gives it, its topology remade
+// every frame: about a tenth of its edges flipped (re-triangulated), 4 to 10 % of its
+// triangles split at their centroid (so the vertex count changes from frame to frame),
+// and vertices, triangles and each triangle's first corner in a shuffled order (a
+// remesher's output keeps no order from one frame to the next). Winding is kept; the
+// texture is copied. Deterministic in `frame`.
+void RemeshFrame(const Model& deformed, uint32_t frame, Model* out);
+
 }  // namespace zyd::bench

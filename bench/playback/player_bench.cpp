@@ -1,17 +1,20 @@
-// The player's display step per new model at the codec's largest test size, side by
-// side with one plain copy of the same bytes, and the heap allocations of the poll
-// and the display step (counted on this thread by replacing operator new).
+// The player's display step per new model at the codec's largest test size, interleaved
+// with one plain copy of the same bytes, and the heap allocations of the poll and the
+// display step (counted on this thread by replacing operator new).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/media/material.h"
 #include "platform/engine/media/mesh_filter.h"
@@ -87,38 +90,17 @@ struct Scene {
     }
 };
 
-void BM_DisplayStep(benchmark::State& state) {
-    Scene scene;
-    int frame = 0;
-    long displayAllocations = 0, pollAllocations = 0, steps = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        counting = true;
-        const long before = allocations;
-        scene.Fetch(++frame);
-        pollAllocations += allocations - before;
-        counting = false;
-        state.ResumeTiming();
-        counting = true;
-        const long mid = allocations;
-        scene.player->Update();  // the display step
-        displayAllocations += allocations - mid;
-        counting = false;
-        ++steps;
-    }
-    const PluginZyd& p = *scene.player;
-    const double bytes = static_cast<double>(p._newVertices.size() * sizeof(engine::Vector3) * 2 +
-                                             p._newUVs.size() * sizeof(engine::Vector2) +
-                                             p._newTriangles.size() * sizeof(int32_t) + p._newTextureData.size());
-    state.counters["bytes"] = bytes;
-    state.counters["allocs_display"] = static_cast<double>(displayAllocations) / static_cast<double>(steps);
-    state.counters["allocs_poll"] = static_cast<double>(pollAllocations) / static_cast<double>(steps);
-    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
-// One plain copy of the same staging bytes into arrays of the same sizes, after the
-// same fetch as the display step, so both start from the same caches.
-void BM_PlainCopy(benchmark::State& state) {
+// The display step and one plain copy of the same staging bytes into arrays of the same
+// sizes, alternately in one loop (which goes first swaps every iteration), each after its
+// own fetch so both start from the same caches. Run one after the other, the two drifted
+// apart with the machine's load and their ratio swung from 1.18 to 1.70 between runs.
+void BM_DisplayStepAgainstPlainCopy(benchmark::State& state) {
     Scene scene;
     scene.Fetch(1);
     const PluginZyd& p = *scene.player;
@@ -127,23 +109,59 @@ void BM_PlainCopy(benchmark::State& state) {
     std::vector<uint32_t> t(p._newTriangles.size());
     std::vector<uint8_t> tex(p._newTextureData.size());
     int frame = 1;
-    for (auto _ : state) {
-        state.PauseTiming();
+    long displayAllocations = 0, pollAllocations = 0, steps = 0;
+    std::vector<double> copyUs, displayUs, ratios;
+    auto plainCopy = [&] {
         scene.Fetch(++frame);
-        state.ResumeTiming();
+        const auto a = std::chrono::steady_clock::now();
         std::memcpy(v.data(), p._newVertices.data(), v.size() * sizeof(engine::Vector3));
         std::memcpy(uv.data(), p._newUVs.data(), uv.size() * sizeof(engine::Vector2));
         std::memcpy(t.data(), p._newTriangles.data(), t.size() * sizeof(uint32_t));
         std::memcpy(n.data(), p._newNormals.data(), n.size() * sizeof(engine::Vector3));
         std::memcpy(tex.data(), p._newTextureData.data(), tex.size());
         benchmark::ClobberMemory();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
+    };
+    auto displayStep = [&] {
+        counting = true;
+        const long before = allocations;
+        scene.Fetch(++frame);
+        pollAllocations += allocations - before;
+        const long mid = allocations;
+        const auto a = std::chrono::steady_clock::now();
+        scene.player->Update();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
+        displayAllocations += allocations - mid;
+        counting = false;
+        ++steps;
+        return us;
+    };
+    for (auto _ : state) {
+        double c = 0, d = 0;
+        if (steps % 2 == 0) {
+            c = plainCopy();
+            d = displayStep();
+        } else {
+            d = displayStep();
+            c = plainCopy();
+        }
+        copyUs.push_back(c);
+        displayUs.push_back(d);
+        ratios.push_back(c > 0 ? d / c : 0);
+        state.SetIterationTime((c + d) * 1e-6);
     }
-    const double bytes = static_cast<double>(v.size() * 24 + uv.size() * 8 + t.size() * 4 + tex.size());
-    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    const double bytes = static_cast<double>(p._newVertices.size() * sizeof(engine::Vector3) * 2 +
+                                             p._newUVs.size() * sizeof(engine::Vector2) +
+                                             p._newTriangles.size() * sizeof(int32_t) + p._newTextureData.size());
+    state.counters["bytes"] = bytes;
+    state.counters["copy_us"] = Median(copyUs);
+    state.counters["display_us"] = Median(displayUs);
+    state.counters["x_plain_copy"] = Median(ratios);  // the median of the pairs' ratios
+    state.counters["allocs_display"] = static_cast<double>(displayAllocations) / static_cast<double>(steps);
+    state.counters["allocs_poll"] = static_cast<double>(pollAllocations) / static_cast<double>(steps);
 }
 
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DisplayStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DisplayStepAgainstPlainCopy)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -86,7 +86,10 @@ struct FrameDecoder::Job {
     Model* out;
     unsigned streams;  // bit s: stream s is this job's
     FrameError error;
+    int zstd;  // which of the decoder's zstd contexts this job uses
 };
+
+void FrameDecoder::ZstdFree::operator()(ZSTD_DCtx_s* context) const { ZSTD_freeDCtx(context); }
 
 FrameDecoder::FrameDecoder(const SequenceHeader& h)
     : header(h), textureBytes(TextureBytes(h.encoding, h.textureSize)) {}
@@ -114,6 +117,13 @@ void FrameDecoder::Grow(Model* out) {
         if (s == 4 && e.method == StreamMethod::Raw) continue;  // unwrapped straight into the slot
         if (e.wrap != StreamWrap::None && scratch[s].size() < e.unwrappedSize) scratch[s].resize(e.unwrappedSize);
     }
+    bool zstdStream = false;
+    for (const StreamEntry& e : record.streams) zstdStream = zstdStream || e.wrap == StreamWrap::Zstd;
+    if (zstdStream && !zstd[0])
+        for (ZstdContext& c : zstd) {
+            c.reset(ZSTD_createDCtx());
+            if (!c) throw std::bad_alloc();
+        }
     if (header.profile == GeometryProfile::Quantised) {
         const size_t need[3] = {size_t(v) * 8, size_t(v) * 4, size_t(v) * 4};
         for (int i = 0; i < 3; ++i)
@@ -121,7 +131,8 @@ void FrameDecoder::Grow(Model* out) {
     }
 }
 
-FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, const uint8_t** data, bool* done) {
+FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zctx, const uint8_t** data,
+                                 bool* done) {
     const StreamEntry& e = record.streams[s];
     *data = payload;
     *done = false;
@@ -135,7 +146,8 @@ FrameError FrameDecoder::Unwrap(int s, const uint8_t* payload, Model* out, const
                                           int(e.storedSize), int(e.unwrappedSize));
         if (n < 0 || uint32_t(n) != e.unwrappedSize) return FrameError::Lz4Damaged;
     } else {
-        const size_t n = ZSTD_decompress(unwrapTo, e.unwrappedSize, payload, e.storedSize);
+        if (!zctx) return FrameError::ZstdDamaged;  // Grow makes them for every zstd record
+        const size_t n = ZSTD_decompressDCtx(zctx, unwrapTo, e.unwrappedSize, payload, e.storedSize);
         if (ZSTD_isError(n) || n != e.unwrappedSize) return FrameError::ZstdDamaged;
     }
     *done = direct;
@@ -173,11 +185,13 @@ FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data
     }
     if (rc != 0) return FrameError::IndexDamaged;
     // The codec is safe on bad input but may produce garbage; a bad index would
-    // reach the player's mesh, so every one is checked.
-    uint32_t worst = 0;
+    // reach the player's mesh, so every one is checked. A flag of comparisons
+    // vectorises on plain x86-64 where an unsigned maximum does not (52k triangles:
+    // 0.025 against 0.1 ms).
+    uint32_t bad = 0;
     const uint32_t* idx = out->indices.data();
-    for (size_t i = 0; i < count; ++i) worst = std::max(worst, idx[i]);
-    if (count && worst >= nv) return FrameError::IndexOutOfRange;
+    for (size_t i = 0; i < count; ++i) bad |= uint32_t(idx[i] >= nv);
+    if (bad) return FrameError::IndexOutOfRange;
     return FrameError::None;
 }
 
@@ -230,10 +244,10 @@ FrameError FrameDecoder::DecodeQuantisedVertices(StreamKind kind, const StreamEn
     return FrameError::None;
 }
 
-FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out) {
+FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zctx) {
     const uint8_t* data = nullptr;
     bool done = false;
-    if (const FrameError unwrapped = Unwrap(s, payload, out, &data, &done); unwrapped != FrameError::None)
+    if (const FrameError unwrapped = Unwrap(s, payload, out, zctx, &data, &done); unwrapped != FrameError::None)
         return unwrapped;
     if (done) return FrameError::None;
     const StreamEntry& e = record.streams[s];
@@ -254,7 +268,8 @@ void FrameDecoder::RunJob(void* p) {
     auto* job = static_cast<Job*>(p);
     job->error = FrameError::None;
     for (int s = 0; s < kStreamCount && job->error == FrameError::None; ++s)
-        if (job->streams & (1u << s)) job->error = job->self->DecodeStream(s, job->payloads[s], job->out);
+        if (job->streams & (1u << s))
+            job->error = job->self->DecodeStream(s, job->payloads[s], job->out, job->self->zstd[job->zstd].get());
 }
 
 bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelper* helper, std::string* error) {
@@ -271,8 +286,13 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         return false;
     };
     // Positions and normals here, the rest on the helper: with narrow indices the
-    // two halves take about the same time (measured on the 30k frame).
-    Job vertexJob{this, {}, out, 0b00101, FrameError::None};
+    // two halves take about the same time (measured on the 30k frame). The index
+    // codec alone takes as long as the three vertex streams (the scanned figure's
+    // 52k triangles), so then this thread takes those three and the helper the
+    // indices and the texture.
+    const StreamMethod indexMethod = record.streams[3].method;
+    const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex || indexMethod == StreamMethod::MeshoptSequence;
+    Job vertexJob{this, {}, out, codedIndices ? 0b00111u : 0b00101u, FrameError::None, 0};
     const uint8_t* at = bytes.data() + kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {
         vertexJob.payloads[s] = at;
@@ -286,7 +306,8 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         return fail(FrameError::OutOfMemory);
     }
     Job restJob = vertexJob;
-    restJob.streams = 0b11010;
+    restJob.streams = codedIndices ? 0b11000u : 0b11010u;
+    restJob.zstd = 1;
     if (helper) {
         helper->Start(&FrameDecoder::RunJob, &restJob);
         RunJob(&vertexJob);

@@ -23,9 +23,12 @@ struct Coded {
 };
 
 // Lossless sequences are played from local files where decode time counts:
-// lz4 is taken when it saves a tenth, zstd (about four times slower to decode)
-// only for small streams it halves again. The quantised profile is for networks
-// and takes whatever is smallest.
+// lz4 is taken when it saves a quarter, zstd (about four times slower to decode)
+// only for small streams it halves again. A stream that shrinks less is mostly
+// literals and short matches, the slowest lz4 to undo: a photographic ETC1 atlas
+// (512 KiB, 17 % saved) took 0.17 ms to unwrap against 0.025 ms to copy, a third of
+// the lossless frame. The quantised profile is for networks and takes whatever is
+// smallest.
 void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
     out->unwrappedSize = uint32_t(raw.size());
     out->wrap = StreamWrap::None;
@@ -50,7 +53,7 @@ void Wrap(std::vector<uint8_t> raw, bool preferSize, Coded* out) {
             choice = StreamWrap::Lz4;
     } else {
         double best = rawSize;
-        if (l < 0.90 * rawSize) {
+        if (l < 0.75 * rawSize) {
             choice = StreamWrap::Lz4;
             best = l;
         }
@@ -189,10 +192,11 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
     }
     StreamMethod indexMethod = StreamMethod::MeshoptIndex;
     std::vector<uint8_t> idxBytes;
-    if (!quantised && nv <= 65536) {
-        // The index codec is the slowest stream to decode (about a third of a
-        // lossless frame); 16-bit indices widen at memory speed and still leave the
-        // geometry well under half its raw size, which a local file can afford.
+    if (!quantised && nv <= 65536 && !options.compactIndices) {
+        // The index codec is the slowest stream to decode (0.3 to 0.5 ms for the
+        // scan's 52k triangles, as long as the three vertex streams together); 16-bit
+        // indices widen at memory speed, for 0.25 MB more per frame, which a local
+        // file can afford. compactIndices trades the other way.
         indexMethod = StreamMethod::NarrowIndex;
         idxBytes.resize(indices.size() * 2);
         for (size_t i = 0; i < indices.size(); ++i) {

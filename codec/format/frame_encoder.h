@@ -23,6 +23,12 @@ struct EncodeOptions {
     // vertex fetch order, or the input's own. False keeps the input's order (for a
     // caller that maps stored vertices back to its own).
     bool chooseOrder = true;
+    // Lossless profile only: the index-buffer codec even where 16-bit indices fit
+    // (frames of at most 65,536 vertices). On the scanned figure it takes the geometry
+    // from 65 % to 48 % of raw but about doubles the decode (0.4 to 0.8 ms for 52k
+    // triangles, meshoptimizer 0.18), so a file meant for slow storage or a network
+    // asks for it.
+    bool compactIndices = false;
 };
 
 // What encoding one frame measured; the writer folds these into the header.

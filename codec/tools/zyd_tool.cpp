@@ -29,12 +29,14 @@ constexpr const char* kInfoUsage =
     "  zyd info FILE [--frames]\n"
     "      the description and a check of every frame; --frames prints each frame's size and checksum\n";
 constexpr const char* kEncodeUsage =
-    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised] FRAMES...\n"
+    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised] [--compact-indices] FRAMES...\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
-    "      paired in the order given (a.obj a.png b.obj b.png ...)\n";
+    "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
+    "      --compact-indices: lossless indices through the index codec (smaller, slower to decode)\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
-    "      [--encoding E] [--profile lossless|quantised]\n";
+    "      [--encoding E] [--profile lossless|quantised] [--compact-indices]\n"
+    "      --compact-indices: lossless indices through the index codec (smaller, slower to decode)\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -126,6 +128,10 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         const bool takesValue = arg == "-o" || arg == "--fps" || arg == "--encoding" || arg == "--profile" ||
                                 arg == "--frames" || arg == "--vertices" || arg == "--texture-size" ||
                                 arg == "--frame";
+        if (arg == "--compact-indices" && (a->command == "encode" || a->command == "synth")) {
+            a->options.compactIndices = true;
+            continue;
+        }
         if (arg == "--frames" && a->command == "info") {
             a->listFrames = true;
             continue;

@@ -10,6 +10,7 @@
 #include "codec/format/frame_decoder.h"
 #include "codec/format/frame_encoder.h"
 #include "codec/format/mesh_order.h"
+#include "codec/format/stream_helper.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
 #include "tests/codec/mesh_compare.h"
@@ -143,14 +144,17 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
     struct Case {
         GeometryProfile profile;
         uint32_t vertices;
+        bool compactIndices;
         StreamMethod method;
     } cases[] = {
-        {GeometryProfile::Lossless, 3000, StreamMethod::NarrowIndex},
-        {GeometryProfile::Lossless, 70000, StreamMethod::MeshoptIndex},
-        {GeometryProfile::Quantised, 3000, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Lossless, 3000, false, StreamMethod::NarrowIndex},
+        {GeometryProfile::Lossless, 3000, true, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Lossless, 70000, false, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Quantised, 3000, false, StreamMethod::MeshoptIndex},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.profile)) + " " + std::to_string(c.vertices));
+        SCOPED_TRACE(std::to_string(int(c.profile)) + " " + std::to_string(c.vertices) +
+                     (c.compactIndices ? " compact" : ""));
         SynthPerformer performer(c.vertices, 16);
         Model frame;
         std::vector<uint8_t> rgba;
@@ -158,6 +162,7 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         frame.texture.assign(TextureBytes(Encoding::Etc1, 16), 0x5A);
         EncodeOptions options;
         options.profile = c.profile;
+        options.compactIndices = c.compactIndices;
         std::vector<uint8_t> record;
         std::string error;
         ASSERT_TRUE(EncodeFrame(frame, 0, Encoding::Etc1, 16, options, &record, nullptr, &error)) << error;
@@ -174,6 +179,15 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         FrameDecoder decoder(h);
         Model got;
         ASSERT_TRUE(decoder.Decode({record.data(), record.size()}, &got, nullptr, &error)) << error;
+        // On two threads (the streams split by index method) the same model.
+        StreamHelper helper;
+        Model twoThreads;
+        ASSERT_TRUE(decoder.Decode({record.data(), record.size()}, &twoThreads, &helper, &error)) << error;
+        EXPECT_EQ(twoThreads.positions, got.positions);
+        EXPECT_EQ(twoThreads.uvs, got.uvs);
+        EXPECT_EQ(twoThreads.normals, got.normals);
+        EXPECT_EQ(twoThreads.indices, got.indices);
+        EXPECT_EQ(twoThreads.texture, got.texture);
         if (c.profile == GeometryProfile::Lossless) {
             EXPECT_TRUE(SameMesh(got, frame));
         } else {

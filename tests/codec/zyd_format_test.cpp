@@ -252,6 +252,59 @@ TEST(ZydFormat, HeaderFieldsAreCheckedBeforeUse) {
 
 // Records that lie about their contents: the decoder refuses them rather than
 // writing out of bounds or handing on bad indices.
+// The texture's wrap by profile and by how far lz4 shrinks it: a lossless file (played
+// locally, decode time first) keeps a texture lz4 barely shrinks as it is, while the
+// quantised profile (networks, size first) wraps whatever shrinks; and both read back.
+TEST(ZydFormat, TextureWrapPaysForItsDecodeTime) {
+    const uint32_t side = 256;
+    const size_t bytes = TextureBytes(Encoding::Etc1, side);
+    const struct {
+        double zeroFraction;  // of the texture, in one run; the rest is noise lz4 cannot shrink
+        GeometryProfile profile;
+        bool wrapped;
+    } cases[] = {
+        {0.0, GeometryProfile::Lossless, false},  {0.15, GeometryProfile::Lossless, false},
+        {0.5, GeometryProfile::Lossless, true},   {0.15, GeometryProfile::Quantised, true},
+        {0.0, GeometryProfile::Quantised, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zeroFraction) + (c.profile == GeometryProfile::Lossless ? " lossless" : " q"));
+        Model m;
+        m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        m.uvs = {0, 0, 1, 0, 0, 1};
+        m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+        m.indices = {0, 1, 2};
+        m.vertexCount = 3;
+        m.triangleCount = 1;
+        m.texture.resize(bytes);
+        uint32_t x = 12345;
+        for (auto& b : m.texture) {
+            x = x * 1664525u + 1013904223u;
+            b = uint8_t(x >> 24);
+        }
+        std::fill_n(m.texture.begin(), size_t(double(bytes) * c.zeroFraction), uint8_t(0));
+        EncodeOptions options;
+        options.profile = c.profile;
+        std::vector<uint8_t> record;
+        std::string error;
+        ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, side, options, &record, nullptr, &error)) << error;
+        SequenceHeader h;
+        h.frameCount = 1;
+        h.textureSize = side;
+        h.maxVertices = 3;
+        h.maxTriangles = 1;
+        h.profile = c.profile;
+        h.maxRecordSize = uint32_t(record.size());
+        RecordHeader rh;
+        ASSERT_TRUE(ParseRecordHeader(record, h, &rh, &error)) << error;
+        EXPECT_EQ(rh.streams[4].wrap != StreamWrap::None, c.wrapped);
+        Model out;
+        FrameDecoder decoder(h);
+        ASSERT_TRUE(decoder.Decode(record, &out, nullptr, &error)) << error;
+        EXPECT_TRUE(std::equal(m.texture.begin(), m.texture.end(), out.texture.begin()));
+    }
+}
+
 TEST(ZydFormat, MalformedRecordsAreRefused) {
     SequenceHeader h;
     h.frameCount = 1;
@@ -341,6 +394,19 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
     }
     ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
     EXPECT_EQ(decoder.LastError(), FrameError::None);
+
+    // Indices through the index codec are range-checked as well as narrow ones.
+    EncodeOptions compact;
+    compact.compactIndices = true;
+    std::vector<uint8_t> coded;
+    ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, compact, &coded, nullptr, &error)) << error;
+    ASSERT_EQ(coded[kRecordHeaderSize + 3 * kStreamEntrySize + 1], uint8_t(StreamMethod::MeshoptIndex));
+    h.maxRecordSize = std::max(h.maxRecordSize, uint32_t(coded.size()));
+    FrameDecoder codedDecoder(h);
+    ASSERT_TRUE(codedDecoder.Decode(coded, &out, nullptr, &error)) << error;
+    put32(coded, 8, 2);  // two vertices, and an index 2 among the corners
+    EXPECT_FALSE(codedDecoder.Decode(coded, &out, nullptr, &error));
+    EXPECT_EQ(codedDecoder.LastError(), FrameError::IndexOutOfRange) << error;
 
     // An empty slot grows to the frame it receives.
     Model empty;

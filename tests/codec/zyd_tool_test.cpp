@@ -65,6 +65,14 @@ TEST(ZydTool, SynthInfoDumpEncodeRoundTrip) {
     r = Tool("info " + dir.Path("q.zyd"));
     for (const char* line : {"quantised", "position error <= ", "normal error <= ", "index codec"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // Compact indices: a lossless file with its indices through the index codec, still exact.
+    r = Tool("synth -o " + dir.Path("c.zyd") + " --frames 2 --vertices 500 --texture-size 64 --compact-indices");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Tool("info " + dir.Path("c.zyd"));
+    for (const char* line : {"geometry: lossless", "index codec", "exact", "checksums: 2 of 2 frames good"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("narrow indices"), std::string::npos) << r.out;
+    EXPECT_NE(Tool("info " + dir.Path("c.zyd") + " --compact-indices").status, 0) << "an encoder's option only";
 
     // Dump two frames, encode them back, dump again: the second generation is a
     // fixed point (what the OBJ reader rebuilds, the format keeps exactly).
