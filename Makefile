@@ -34,7 +34,7 @@ DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
 # wallpaper set (JPEG).
 BENCH_DEB_PACKAGES := libcgal-demo lomiri-wallpapers-20.04 libjpeg-dev
 
-.PHONY: deps configure build test demo bench clean
+.PHONY: deps configure build test demo demo-camera bench clean
 
 deps:
 	@missing=""; \
@@ -73,13 +73,27 @@ DEMO_RUN := $(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BU
   --data $(DEMO_DIR)/data --screen 540x1170
 
 demo: build
-	@rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	@rm -rf $(DEMO_DIR)/visit $(DEMO_DIR)/again $(DEMO_DIR)/data && mkdir -p $(DEMO_DIR)
 	@echo "== first visit: lake, forest, desert, concert"
 	$(DEMO_RUN) --visit scenes/orchestra/visit.json --out $(DEMO_DIR)/visit --video --sound
 	@echo "== second visit, same data folder: the concert with the answers kept"
 	$(DEMO_RUN) --visit scenes/orchestra/visit_again.json --out $(DEMO_DIR)/again
 	@echo "== outputs: $(DEMO_DIR)/visit and $(DEMO_DIR)/again (log.txt, summary.json, screenshots/);" \
 	  "answer file: $(DEMO_DIR)/data/settings/instruments-setting.txt"
+
+# The same first visit with the cards found by the recogniser in the synthetic camera
+# video of the visit (made at build time into the assets' camera/ folder) instead of
+# the visit's tracking steps; its frames behind the content. Outputs under build/demo/camera.
+DEMO_CAMERA_DIR := $(DEMO_DIR)/camera
+
+demo-camera: build
+	@rm -rf $(DEMO_CAMERA_DIR) && mkdir -p $(DEMO_CAMERA_DIR)
+	@echo "== first visit from the camera video: lake, forest, desert, concert"
+	$(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BUILD_DIR)/assets/orchestra \
+	  --data $(DEMO_CAMERA_DIR)/data --screen 540x1170 --visit scenes/orchestra/visit.json \
+	  --camera $(BUILD_DIR)/assets/orchestra/camera/visit.mp4 --out $(DEMO_CAMERA_DIR)/visit --video --sound
+	@echo "== outputs: $(DEMO_CAMERA_DIR)/visit (log.txt, summary.json, screenshots/, video.mp4);" \
+	  "answer file: $(DEMO_CAMERA_DIR)/data/settings/instruments-setting.txt"
 
 clean:
 	rm -rf build build-sanitize build-tsan build-bench

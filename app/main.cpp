@@ -38,7 +38,12 @@ int main(int argc, char** argv) {
     runCmd->add_flag("--quiet", quiet, "No progress line");
     runCmd->add_flag("--window", run.window, "In a desktop window, in real time, until it is closed (H: help)");
     runCmd->add_flag("--fullscreen", run.fullscreen, "The window full screen");
-    runCmd->add_option("--camera", run.camera, "With --window: a live camera (/dev/videoN or a video file)");
+    runCmd->add_option("--camera", run.camera,
+                       "Track the cards in a camera (/dev/videoN or a video file) instead of the visit's tracking steps");
+    runCmd->add_option("--calibration", run.calibration, "With --camera: its OpenCV calibration file (YAML, XML, JSON)")
+        ->check(CLI::ExistingFile);
+    double fov = 0;
+    auto* fovOpt = runCmd->add_option("--fov", fov, "With --camera and no calibration: its vertical field of view (degrees, 45)");
 
     std::vector<std::string> checkScenes;
     std::string checkAssets;
@@ -60,6 +65,7 @@ int main(int argc, char** argv) {
     run.scene = scene;
     if (*secondsOpt) run.seconds = seconds;
     if (*framesOpt) run.frames = frames;
+    if (*fovOpt) run.fov = fov;
     int w = 0, h = 0;
     char x = 0;
     if (std::sscanf(screen.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X')) {

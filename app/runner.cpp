@@ -62,6 +62,9 @@ json EventsByMachine(const engine::World& world) {
             m["machine"] = e.machine;
             json& counts = m["events"];
             counts[e.event] = counts.contains(e.event) ? counts[e.event].get<int>() + 1 : 1;
+            // The events in the order sent, with the frame each came in.
+            m["sequence"].push_back(e.event);
+            m["frames"].push_back(e.frame);
         }
     }
     return out;
@@ -114,7 +117,12 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         return bad("--screen must be WxH with sides from 1 to 16384");
     if (o.seconds && !(*o.seconds > 0 && *o.seconds < 1e6)) return bad("--seconds must be above 0");
     if (o.frames && *o.frames <= 0) return bad("--frames must be above 0");
-    if ((o.fullscreen || !o.camera.empty()) && !o.window) return bad("--fullscreen and --camera need --window");
+    if (o.fullscreen && !o.window) return bad("--fullscreen needs --window");
+    if ((!o.calibration.empty() || o.fov) && o.camera.empty()) return bad("--calibration and --fov need --camera");
+    if (o.fov && !(*o.fov > 0 && *o.fov < 180)) return bad("--fov must be above 0 and below 180 degrees");
+    window::LiveCameraOptions cameraOptions;
+    cameraOptions.calibrationPath = o.calibration.string();
+    if (o.fov) cameraOptions.verticalFovDegrees = *o.fov;
 
     std::vector<engine::FileProblem> problems;
     std::optional<VisitScript> visit;
@@ -138,6 +146,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         if (visit) w.fixedStep = 1.0 / o.fps;
         if (visit) w.trackedCamera = visit->trackedCamera;
         w.cameraSpec = o.camera;
+        w.camera = cameraOptions;
         std::string error;
         host = window::WindowHost::Open(w, &error);
         if (!host) return bad(error);
@@ -206,13 +215,32 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
 
     std::optional<VisitPlayer> player;
     if (visit) {
+        cameraOptions.trackedCamera = visit->trackedCamera;
         player.emplace(world, std::move(*visit), *log, shots);
         const auto missing = player->CheckAgainstScene();
         for (const auto& m : missing) std::fprintf(err, "%s\n", m.c_str());
         if (!missing.empty()) return kBadRun;
     }
 
+    // Headless, the camera is read here, one frame per run frame; the window reads
+    // its own (the same LiveCamera) at the start of each of its frames.
+    std::unique_ptr<window::LiveCamera> headlessCamera;
+    if (!o.camera.empty() && !host) {
+        std::string why;
+        headlessCamera = window::LiveCamera::Open(world, o.camera, cameraOptions, &why);
+        if (!headlessCamera) return bad(why);
+        const double videoFps = headlessCamera->Source().FramesPerSecond();
+        world.GetLog().Info("Camera: " + o.camera + ", " + std::to_string(headlessCamera->Source().Width()) + "x" +
+                            std::to_string(headlessCamera->Source().Height()) + ", " +
+                            std::to_string(headlessCamera->CardsKnown()) + " cards to find");
+        if (!headlessCamera->Source().IsDevice() && videoFps > 0 && std::abs(videoFps - o.fps) > 0.01 * o.fps)
+            world.GetLog().Warning("Camera: the video has " + std::to_string(videoFps) + " frames a second, the run " +
+                                   std::to_string(o.fps) + ": its frame i is still the picture of run frame i");
+    }
     if (host) host->Attach(world);
+    window::LiveCamera* camera = host ? host->Camera() : headlessCamera.get();
+    if (camera && player) player->TakeTrackingFromCamera(o.camera);
+    bool cameraEnded = false;
     const float dt = 1.0f / o.fps;
     long long total = host ? std::numeric_limits<long long>::max() : static_cast<long long>(std::ceil(10.0 * o.fps));
     if (o.frames) total = *o.frames;
@@ -234,6 +262,10 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         if (windowSeconds && world.GetTime().time >= *o.seconds - 1e-6) break;
         if (host && !host->BeginFrame()) break;
         const float frameTime = host ? host->FrameTime() : dt;
+        if (headlessCamera && !cameraEnded && !headlessCamera->NextFrame()) {
+            cameraEnded = true;
+            world.GetLog().Info("Camera: the camera gives no more frames");
+        }
         if (player) {
             player->BeforeFrame(frameTime);
             if (player->Ended()) break;
@@ -272,6 +304,15 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
                            {"error", log->Count(engine::LogLevel::Error)}};
     summary["expectations"] = {{"passed", player ? player->Passed() : 0}, {"failed", player ? player->Failures() : 0}};
     summary["screenshots"] = player ? json(player->Screenshots()) : json::array();
+    std::optional<window::RecognitionCost> cost;
+    if (camera) {
+        cost = camera->Cost();
+        summary["camera"] = {{"source", o.camera},
+                             {"framesRecognised", cost->frames},
+                             {"recogniserMeanMs", cost->meanMs},
+                             {"recogniserP95Ms", cost->p95Ms},
+                             {"recogniserMaxMs", cost->maxMs}};
+    }
     const int status = log->Count(engine::LogLevel::Error) > 0 ? kErrorsLogged : kClean;
     summary["exitStatus"] = status;
     WriteText(outDir / "summary.json", summary.dump(2) + "\n");
@@ -284,6 +325,9 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (o.framesPng) std::fprintf(out, "frames:      %s\n", (outDir / "frames").string().c_str());
     if (player && !player->Screenshots().empty())
         std::fprintf(out, "screenshots: %s (%zu)\n", shots.string().c_str(), player->Screenshots().size());
+    if (cost)
+        std::fprintf(out, "camera:      %s, %lld frames recognised, %.2f ms mean, %.2f ms p95 a frame\n",
+                     o.camera.c_str(), cost->frames, cost->meanMs, cost->p95Ms);
     std::fprintf(out, "%s: %lld frames, %.2f s game time, %.2f s wall, %d errors, expectations %d passed / %d failed, "
                  "answers %s\n",
                  status == kClean ? "ok" : "errors", frame, static_cast<double>(world.GetTime().time),

@@ -37,7 +37,12 @@ struct RunOptions {
     // unless a length or a visit script says otherwise.
     bool window = false;
     bool fullscreen = false;
-    std::string camera;                  // a live camera for the window (device or video file)
+    // A camera in place of the visit's tracking (a device or a video file), headless
+    // or in the window: headless, frame i of a video is the picture of run frame i.
+    std::string camera;
+    std::filesystem::path calibration;   // the camera's calibration file; empty: from fov
+    std::optional<double> fov;           // the camera's vertical field of view without one
+
 };
 
 // $XDG_DATA_HOME/ardeno, else $HOME/.local/share/ardeno.

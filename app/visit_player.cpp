@@ -17,16 +17,6 @@
 
 namespace ardeno::app {
 
-namespace {
-
-// The frame a step falls on at fps (1 is the first frame).
-double DueFrame(const VisitTime& t, float fps) {
-    if (t.frame) return static_cast<double>(*t.frame);
-    return std::max(1.0, std::ceil(*t.seconds * fps - 1e-6));
-}
-
-}  // namespace
-
 VisitPlayer::VisitPlayer(engine::World& world, VisitScript script, const RunLog& log, std::filesystem::path screenshots)
     : world_(world), script_(std::move(script)), log_(log), screenshotsDir_(std::move(screenshots)) {
     world_.GetSystem<fsm::EventTrace>();
@@ -61,6 +51,16 @@ std::vector<std::string> VisitPlayer::CheckAgainstScene() const {
             out.push_back(where(s) + "unknown key '" + s.key + "'");
     }
     return out;
+}
+
+void VisitPlayer::TakeTrackingFromCamera(const std::string& source) {
+    if (trackingFromCamera_) return;
+    trackingFromCamera_ = true;
+    const auto steps = std::count_if(script_.steps.begin(), script_.steps.end(), [](const VisitStep& s) {
+        return s.action == VisitAction::Track || s.action == VisitAction::Lose || s.action == VisitAction::Camera;
+    });
+    world_.GetLog().Info("visit: the tracking comes from the camera " + source + ": the visit's " +
+                         std::to_string(steps) + " tracking step" + (steps == 1 ? " is" : "s are") + " ignored");
 }
 
 void VisitPlayer::Fail(const VisitStep& s, const std::string& what) {
@@ -164,9 +164,11 @@ void VisitPlayer::PoseCamera(const VisitStep& s, bool tracked) {
 void VisitPlayer::Apply(const VisitStep& s) {
     engine::Input& input = world_.GetInput();
     switch (s.action) {
-        case VisitAction::Track: PoseCamera(s, true); break;
-        case VisitAction::Lose: PoseCamera(s, false); break;
-        case VisitAction::Camera: PoseCamera(s, false); break;
+        case VisitAction::Track:
+        case VisitAction::Lose:
+        case VisitAction::Camera:
+            if (!trackingFromCamera_) PoseCamera(s, s.action == VisitAction::Track);
+            break;
         case VisitAction::Touch: {
             engine::Vector2 p{0, 0};
             if (s.touch == TouchStep::Release) {

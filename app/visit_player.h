@@ -29,6 +29,12 @@ public:
     // "<file>: <path>: <what>".
     std::vector<std::string> CheckAgainstScene() const;
 
+    // From now on a camera (source: what it is, for the log) reports the tracking:
+    // the script's track, lose and camera steps are skipped, its touches, keys,
+    // screenshots and expectations still run. Says so in the log once.
+    void TakeTrackingFromCamera(const std::string& source);
+    bool TrackingFromCamera() const { return trackingFromCamera_; }
+
     // Applies every step due before the next frame of dt seconds.
     void BeforeFrame(float dt);
 
@@ -61,6 +67,7 @@ private:
     std::vector<std::string> keyReleaseNext_;
     std::vector<std::string> screenshots_;
     bool ended_ = false;
+    bool trackingFromCamera_ = false;
     int passed_ = 0;
     int failures_ = 0;
 };

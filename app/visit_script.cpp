@@ -3,11 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace ardeno::app {
 
 using engine::FileProblem;
 using engine::Json;
+
+double DueFrame(const VisitTime& t, float fps) {
+    if (t.frame) return static_cast<double>(*t.frame);
+    return std::max(1.0, std::ceil(*t.seconds * fps - 1e-6));
+}
 
 namespace {
 

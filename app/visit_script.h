@@ -23,6 +23,10 @@ struct VisitTime {
     std::optional<long long> frame;
 };
 
+// The frame a step falls on at fps (1 is the first frame): the first frame whose
+// game time reaches its seconds, or its frame number.
+double DueFrame(const VisitTime& t, float fps);
+
 struct VisitPose {
     engine::Vector3 position{0, 0, 0};
     engine::Vector3 rotation{0, 0, 0};  // Euler degrees

@@ -1,6 +1,7 @@
 // Type registrations of subsystem 2.
 #include "playback/register_types.h"
 
+#include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/core/asset_kinds.h"
 #include "platform/engine/core/saved_fields.h"
 #include "platform/engine/core/type_registry.h"
@@ -10,7 +11,9 @@
 #include "playback/plugin_zyd.h"
 #include "playback/source_type.h"
 #include "playback/sync_zyd.h"
+#include "playback/timeline/playable_zyd.h"
 #include "playback/timeline/timeline_player.h"
+#include "playback/timeline/track_zyd.h"
 
 namespace ardeno::playback {
 
@@ -38,6 +41,19 @@ void RegisterTypes(engine::World& world) {
     engine::RegisterSavedFields(types.Register<SyncZyd>("SyncZyd"), SyncZyd::SavedFields());
     engine::RegisterSavedFields(types.Register<LoadingBarZyd>("LoadingBarZyd"), LoadingBarZyd::SavedFields())
         .Operation("onClick", &LoadingBarZyd::onClick);
+    // Timeline files name the sequence track and its clips; a clip's "sequenceZyd" is
+    // its template's frame range ({"firstFrame": 120, "lastFrame": 210}).
+    auto& timelines = world.GetSystem<engine::TimelineTypes>();
+    timelines.AddTrack({"TrackZyd", [] { return std::make_shared<TrackZyd>(); }, {"PlayableZyd"}});
+    timelines.AddClip({"PlayableZyd", {"sequenceZyd"}, [](const engine::Json& clip, const engine::FieldContext& ctx) {
+                           auto asset = std::make_shared<PlayableZyd>();
+                           try {
+                               engine::ReadKey(clip, "sequenceZyd", asset->sequenceZyd, ctx);
+                           } catch (const engine::FieldError& e) {
+                               throw engine::FieldError(std::string("sequenceZyd: ") + e.what());
+                           }
+                           return std::static_pointer_cast<engine::PlayableAsset>(asset);
+                       }});
     engine::RegisterSavedFields(types.Register<TimelinePlayer>("TimelinePlayer"), TimelinePlayer::SavedFields())
         .Operation("StartTimeline", &TimelinePlayer::StartTimeline);
 }

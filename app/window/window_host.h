@@ -42,9 +42,9 @@ struct WindowHostOptions {
     double latencyBound = 0.05;  // seconds from a frame's end until its sound is heard
     std::string trackedCamera;   // the object the AR camera pose moves (empty: main camera)
     // A live camera (device or video file; empty: the number keys stand in for it) and
-    // the folder of the card pictures (empty: "cards" in the streaming assets).
+    // how to read it (its tracked camera is trackedCamera above).
     std::string cameraSpec;
-    std::string cardFolder;
+    LiveCameraOptions camera;
 };
 
 // Keys the window keeps for itself besides giving them to the engine: 1-9 show and

@@ -443,8 +443,13 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         if (fits != FrameError::None) return fail(fits);
     }
     // Positions and normals here, the rest on the helper: with narrow indices the
-    // two halves take about the same time (measured on the 30k frame).
-    Job vertexJob{this, {}, out, 0b00101, FrameError::None, 0};
+    // two halves take about the same time (measured on the 30k frame). The index
+    // codec alone takes as long as the three vertex streams (the scanned figure's
+    // 52k triangles), so then this thread takes those three and the helper the
+    // indices and the texture.
+    const StreamMethod indexMethod = record.streams[3].method;
+    const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex || indexMethod == StreamMethod::MeshoptSequence;
+    Job vertexJob{this, {}, out, codedIndices ? 0b00111u : 0b00101u, FrameError::None, 0};
     const uint8_t* at = bytes.data() + kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {
         vertexJob.payloads[s] = at;
@@ -458,7 +463,7 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         return fail(FrameError::OutOfMemory);
     }
     Job restJob = vertexJob;
-    restJob.streams = 0b11010;
+    restJob.streams = codedIndices ? 0b11000u : 0b11010u;
     restJob.zstd = 1;
     if (helper) {
         helper->Start(&FrameDecoder::RunJob, &restJob);

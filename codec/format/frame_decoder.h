@@ -47,11 +47,12 @@ public:
     explicit FrameDecoder(const SequenceHeader& header);
 
     // Decodes `record` into `out`, whose arrays grow to the frame's counts (Model::Fit)
-    // once the record's sizes have been checked against them. With a helper, UVs,
-    // indices and texture are decoded on the helper's thread while this one does
-    // positions and normals. Returns false with `error` on any damage (bad table, codec
-    // failure, index out of range, sizes that disagree); `out`'s counts are then 0 and
-    // LastError() names the fault. The record may be untrusted.
+    // once the record's sizes have been checked against them. With a helper, part of
+    // the streams are decoded on the helper's thread (UVs, indices and texture; with
+    // the index codec, indices and texture) while this one does the rest. Returns false
+    // with `error` on any damage (bad table, codec failure, index out of range, sizes
+    // that disagree); `out`'s counts are then 0 and LastError() names the fault. The
+    // record may be untrusted.
     //
     // Stream profile: the decoder keeps the last frame it decoded as the reference of the
     // next. A predicted frame decodes only right after its frame before (ReferenceFrame()

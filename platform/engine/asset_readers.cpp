@@ -1,6 +1,7 @@
 // Readers of the engine's asset kinds (see docs/scene-format.md, "Assets").
 #include "platform/engine/asset_readers.h"
 
+#include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/core/asset_kinds.h"
 #include "platform/engine/core/resources.h"
@@ -109,6 +110,12 @@ std::shared_ptr<Object> ReadMaterial(const AssetRequest& r) {
     return material;
 }
 
+// A timeline file (see anim/timeline_file.h), named in messages as the scene wrote it.
+std::shared_ptr<Object> ReadTimeline(const AssetRequest& r) {
+    const Json& file = r.description.at("file");
+    return ReadTimelineFile(r.file, file.get<std::string>(), r.ctx);
+}
+
 }  // namespace
 
 void RegisterAssetReaders(World& world) {
@@ -117,6 +124,8 @@ void RegisterAssetReaders(World& world) {
     kinds.Add({"sprite", {}, {"rect", "pivot", "pixelsPerUnit"}, ReadSprite});
     kinds.Add({"audio", {".wav", ".flac", ".ogg"}, {}, ReadAudio});
     kinds.Add({"material", {}, {"shader", "properties"}, ReadMaterial, false});
+    // Timeline files are JSON like much else, so they are named by kind, never by ending.
+    kinds.Add({"timeline", {}, {}, ReadTimeline});
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // The engine's own asset kinds for scene files: "texture" and "sprite" (PNG),
-// "audio" (WAV, FLAC, Ogg Vorbis) and "material" (a shader name and property values).
+// "audio" (WAV, FLAC, Ogg Vorbis), "material" (a shader name and property values) and
+// "timeline" (a timeline file of tracks and clips, with the track and clip types that
+// the folders defining them add to TimelineTypes).
 #pragma once
 
 namespace engine {

@@ -12,6 +12,7 @@
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/actions/activate_game_object.h"
 #include "platform/fsm/actions/call_operation.h"
+#include "platform/fsm/actions/set_property.h"
 #include "platform/fsm/actions/send_event.h"
 #include "platform/fsm/actions/set_variable.h"
 #include "platform/fsm/actions/wait.h"
@@ -35,6 +36,7 @@ void RegisterActions(ActionRegistry& registry) {
     ActivateGameObject::Register(registry);
     SetVariable::Register(registry);
     CallOperation::Register(registry);
+    SetProperty::Register(registry);
 }
 
 void RegisterStateMachineType(engine::TypeRegistry& types) {

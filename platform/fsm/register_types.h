@@ -1,7 +1,7 @@
 // Registers the state-machine layer: the component type "StateMachine" (fields
 // "description", "fsmName", "startState") in the world's type registry, and the
 // layer's own actions (Wait, SendEvent, ActivateGameObject, SetVariable,
-// CallOperation) with the engine object types descriptions name, in the world's
+// CallOperation, SetProperty) with the engine object types descriptions name, in the world's
 // action registry, so scene files can build state machines.
 #pragma once
 

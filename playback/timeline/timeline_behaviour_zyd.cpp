@@ -34,6 +34,11 @@ void TimelineBehaviourZyd::ProcessFrame(const engine::PlayableFrameInfo& info, e
     player->GotoFrame(firstFrame);
     player->Play(true);
     onstart = false;
+    // A line per clip start, so a run's log shows which part of which sequence a
+    // timeline played, and how fast.
+    engine::LogInfo("TimelineBehaviourZyd: clip '" + (info.clip ? info.clip->displayName : std::string("?")) +
+                    "' plays frames " + std::to_string(firstFrame) + " to " + std::to_string(end) + " of '" +
+                    player->GetGameObject()->Name() + "' at speed " + engine::FloatToText(player->SpeedRatio()));
 }
 
 void TimelineBehaviourZyd::OnBehaviourPause(const engine::PlayableFrameInfo&) {

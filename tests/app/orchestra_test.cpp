@@ -1,6 +1,10 @@
 // The shipped content: every scene in scenes/ loads cleanly with its built assets,
-// and the lake card's part of the visit replays end to end (headless, no video).
+// and the lake card's part of the visit replays end to end (headless, no video),
+// from its script and from a camera video of it alike.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +55,8 @@ TEST(OrchestraTest, EveryShippedSceneChecksClean) {
 }
 
 TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "orchestra_lake_visit";
+    // Per process: other checkouts on the same machine may run this test at the same time.
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_lake_visit_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     RunOptions o;
     o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
@@ -78,6 +83,73 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     EXPECT_GE(summary["expectations"]["passed"].get<int>(), 5);
     EXPECT_EQ(summary["answers"]["lakeAnswer"], 4);
     EXPECT_TRUE(fs::exists(dir / "out" / "screenshots" / "lake-choice.png"));
+    fs::remove_all(dir);
+}
+
+// The lake part of the visit, run to just after its last expectation on events
+// (the fairy's judgement), headless at a small screen; summary.json's content.
+nlohmann::json RunLake(const fs::path& dir, const std::string& camera) {
+    fs::remove_all(dir);
+    RunOptions o;
+    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
+    o.assets = ORCHESTRA_ASSETS;
+    o.visit = fs::path(SOURCE_ROOT) / "tests/app/data/lake_visit.json";
+    o.camera = camera;
+    o.seconds = 10.0;
+    o.out = dir / "out";
+    o.data = dir / "data";
+    o.screenWidth = 135;
+    o.screenHeight = 293;
+    o.progress = false;
+    o.codecFolder = CODEC_DIR;
+    std::FILE* sink = std::tmpfile();
+    const int status = ardeno::app::Run(o, sink, sink);
+    std::fclose(sink);
+    if (status != kClean) {
+        std::ifstream log(dir / "out" / "log.txt");
+        std::stringstream text;
+        text << log.rdbuf();
+        ADD_FAILURE() << (camera.empty() ? "scripted" : "camera") << " run: exit status " << status << "; the log:\n"
+                      << text.str();
+    }
+    std::ifstream in(dir / "out" / "summary.json");
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(OrchestraTest, TheLakeVisitFromACameraVideoSendsTheScriptedEventsInTheirOrder) {
+    // Its own folder per process: builds beside this one may run the same test.
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_lake_camera_" + std::to_string(::getpid()));
+    const auto scripted = RunLake(dir / "scripted", "");
+    const auto filmed = RunLake(dir / "camera", LAKE_CAMERA_VIDEO);
+    ASSERT_TRUE(scripted.is_object() && filmed.is_object());
+    ASSERT_TRUE(filmed.contains("camera"));
+    EXPECT_GT(filmed["camera"]["framesRecognised"].get<int>(), 250);
+
+    // Every machine got the same events in the same order; the recognised ones come
+    // a few frames after the scripted ones (the recogniser's agreeing frames).
+    const auto& a = scripted["eventsSent"];
+    const auto& b = filmed["eventsSent"];
+    ASSERT_FALSE(a.empty());
+    std::vector<std::string> machines, filmedMachines;
+    for (auto it = a.begin(); it != a.end(); ++it) machines.push_back(it.key());
+    for (auto it = b.begin(); it != b.end(); ++it) filmedMachines.push_back(it.key());
+    EXPECT_EQ(machines, filmedMachines);
+    for (const auto& m : machines) {
+        if (!b.contains(m)) continue;
+        EXPECT_EQ(a[m]["sequence"], b[m]["sequence"]) << m;
+    }
+    ASSERT_TRUE(a.contains("LakeSet"));
+    const long long scriptedFound = a["LakeSet"]["frames"][0].get<long long>();
+    const long long recognisedFound = b["LakeSet"]["frames"][0].get<long long>();
+    EXPECT_GE(recognisedFound - scriptedFound, 0);
+    EXPECT_LE(recognisedFound - scriptedFound, 4);
+
+    EXPECT_EQ(scripted["expectations"], filmed["expectations"]);
+    EXPECT_EQ(filmed["expectations"]["failed"], 0);
+    // The lake visit's first ten seconds check at least the set's start, the performer and the choice.
+    EXPECT_GE(filmed["expectations"]["passed"].get<int>(), 4);
+    EXPECT_EQ(scripted["answers"], filmed["answers"]);
+    EXPECT_EQ(filmed["answers"]["lakeAnswer"], 4);
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 // The runner's exit statuses and outputs: a clean run, errors logged, and the runs
 // that cannot start (bad arguments, a scene or visit that does not load).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +23,8 @@ class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
         dir = fs::path(::testing::TempDir()) /
-              ("runner_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("runner_" + std::to_string(::getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         Write("scene.json", R"({"objects": [
@@ -149,6 +152,18 @@ TEST_F(RunnerTest, ExitStatusesSayHowTheRunWent) {
         {"no fps", [](RunOptions& o) { o.fps = 0; }, kBadRun, "--fps must be above 0"},
         {"no screen", [](RunOptions& o) { o.screenWidth = 0; }, kBadRun, "--screen must be WxH"},
         {"no frames", [](RunOptions& o) { o.frames = 0; }, kBadRun, "--frames must be above 0"},
+        {"full screen without a window", [](RunOptions& o) { o.fullscreen = true; }, kBadRun,
+         "--fullscreen needs --window"},
+        {"field of view without a camera", [](RunOptions& o) { o.fov = 50; }, kBadRun,
+         "--calibration and --fov need --camera"},
+        {"calibration without a camera", [&](RunOptions& o) { o.calibration = dir / "scene.json"; }, kBadRun,
+         "--calibration and --fov need --camera"},
+        {"a flat field of view", [&](RunOptions& o) {
+             o.camera = (dir / "none.mp4").string();
+             o.fov = 180;
+         }, kBadRun, "--fov must be above 0 and below 180 degrees"},
+        {"a camera that does not open", [&](RunOptions& o) { o.camera = (dir / "none.mp4").string(); }, kBadRun,
+         "the camera '"},
     };
     const RunOptions base = options;
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "codec/format/frame_decoder.h"
 #include "codec/format/frame_encoder.h"
 #include "codec/format/mesh_order.h"
+#include "codec/format/stream_helper.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_codec.h"
 #include "tests/codec/mesh_compare.h"
@@ -178,6 +179,15 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         FrameDecoder decoder(h);
         Model got;
         ASSERT_TRUE(decoder.Decode({record.data(), record.size()}, &got, nullptr, &error)) << error;
+        // On two threads (the streams split by index method) the same model.
+        StreamHelper helper;
+        Model twoThreads;
+        ASSERT_TRUE(decoder.Decode({record.data(), record.size()}, &twoThreads, &helper, &error)) << error;
+        EXPECT_EQ(twoThreads.positions, got.positions);
+        EXPECT_EQ(twoThreads.uvs, got.uvs);
+        EXPECT_EQ(twoThreads.normals, got.normals);
+        EXPECT_EQ(twoThreads.indices, got.indices);
+        EXPECT_EQ(twoThreads.texture, got.texture);
         if (c.profile == GeometryProfile::Lossless) {
             EXPECT_TRUE(SameMesh(got, frame));
         } else {

@@ -6,6 +6,7 @@
 #include "game/set_instrument_answer.h"
 #include "game/setup_option_instrument_on_start.h"
 #include "platform/engine/core/type_registry.h"
+#include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -18,8 +19,8 @@ class OptionPanelUiTest : public testing::GameFixture {
 protected:
     OptionPanelUiTest() { engine::RegisterTypes(*world); }
 
-    // A canvas with the nine option buttons in a row along the bottom, 100 px
-    // each, button i at x from 100 i; each click sets the forest answer to i + 1.
+    // A canvas with the nine option buttons (images) in a row along the bottom,
+    // 100 px each, button i at x from 100 i; each click sets the forest answer to i + 1.
     void MakePanel() {
         engine::World::LoadScope scope(*world);
         engine::GameObject* canvas = Make("Canvas");
@@ -35,6 +36,7 @@ protected:
                 r.sizeDelta = {100, 100};
             });
             rt->SetAnchoredPosition({100.0f * static_cast<float>(i), 0});
+            b->AddComponent<engine::SpriteRenderer>();  // the button's image takes the press
             Recorder(b);
             world->Types().Create("Button",
                                   *b,

@@ -250,8 +250,8 @@ TEST_F(LoadingBarTest, SceneFileSetsThePiecesAndWiresThePress) {
 }
 
 // The scene's wiring: the bar lies on a canvas at the screen's left edge, one bar
-// unit per pixel, with a button whose click calls the bar's onClick; the pieces on
-// it take no presses. A press released on the bar seeks to the frame under it.
+// unit per pixel, with an image and a button whose click calls the bar's onClick;
+// the pieces on it take no presses. A press released on the bar seeks to the frame under it.
 class LoadingBarUiPress : public LoadingBarTest, public ::testing::WithParamInterface<bool> {
 protected:
     engine::Component* Create(const std::string& type, engine::GameObject* go, const char* fields) {
@@ -277,6 +277,7 @@ TEST_P(LoadingBarUiPress, ButtonOnTheBarSeeksToTheFrameUnderThePress) {
     Create("RectTransform", barObject,
            R"({"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [500, 40]})");
     barObject->GetComponent<RectTransform>()->SetAnchoredPosition({0, 100});
+    Create("SpriteRenderer", barObject, "{}");  // the bar's image takes the press
     for (const char* piece : {"Marker", "MeshPiece", "ChunkPiece"})
         Create("RectTransform", Make(piece, barObject),
                R"({"anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5], "sizeDelta": [1, 40],

@@ -7,14 +7,58 @@ namespace engine {
 
 Resources::Resources(World& world) : world_(world) {}
 
+void Resources::Note(const std::string& name) {
+    if (journals_.empty()) return;
+    Changes& changes = *journals_.back();
+    if (changes.count(name) != 0) return;
+    Before before;
+    if (auto it = catalogue_.find(name); it != catalogue_.end()) before.entry = it->second;
+    if (auto it = loaded_.find(name); it != loaded_.end()) before.loaded = it->second;
+    changes.emplace(name, std::move(before));
+}
+
 void Resources::Register(const std::string& name, Factory factory, int loadFrames) {
+    Note(name);
     catalogue_[name] = Entry{std::move(factory), nullptr, std::max(0, loadFrames)};
     loaded_.erase(name);
 }
 
 void Resources::Register(const std::string& name, std::shared_ptr<Object> asset, int loadFrames) {
+    Note(name);
     catalogue_[name] = Entry{nullptr, std::move(asset), std::max(0, loadFrames)};
     loaded_.erase(name);
+}
+
+void Resources::Unregister(const std::string& name) {
+    Note(name);
+    catalogue_.erase(name);
+    loaded_.erase(name);
+}
+
+Resources::Journal::Journal(Resources& resources) : resources_(resources) {
+    resources_.journals_.push_back(std::make_unique<Changes>());
+    changes_ = resources_.journals_.back().get();
+}
+
+Resources::Journal::~Journal() {
+    auto& journals = resources_.journals_;
+    if (journals.empty() || journals.back().get() != changes_) return;  // not scoped: nothing to hand on
+    std::unique_ptr<Changes> mine = std::move(journals.back());
+    journals.pop_back();
+    // The outer journal keeps its own earlier record of a name (map::insert does not
+    // overwrite), so it takes the name back to where it was when the outer began.
+    if (!journals.empty()) journals.back()->insert(mine->begin(), mine->end());
+}
+
+void Resources::Journal::TakeBack() {
+    Changes changes = std::move(*changes_);
+    changes_->clear();
+    for (auto& [name, before] : changes) {
+        if (before.entry) resources_.catalogue_[name] = std::move(*before.entry);
+        else resources_.catalogue_.erase(name);
+        if (before.loaded) resources_.loaded_[name] = std::move(before.loaded);
+        else resources_.loaded_.erase(name);
+    }
 }
 
 std::shared_ptr<Object> Resources::Load(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     // A resource that is always there (the catalogue holds it; never released).
     void Register(const std::string& name, std::shared_ptr<Object> asset, int loadFrames = 1);
     bool Has(const std::string& name) const { return catalogue_.count(name) != 0; }
+    // Forgets the name: a later load of it finds nothing (an asynchronous load still
+    // in flight ends without an asset). Copies already handed out live on.
+    void Unregister(const std::string& name);
 
     // Blocking load; null for an unknown name (or, typed, a resource of another type).
     std::shared_ptr<Object> Load(const std::string& name);
@@ -70,10 +74,45 @@ private:
         std::shared_ptr<Object> fixed;
         int loadFrames = 1;
     };
+    // What a name stood for before a journal's first change to it: its entry and
+    // its cached asset, or nothing when it was not registered.
+    struct Before {
+        std::optional<Entry> entry;
+        std::shared_ptr<Object> loaded;
+    };
+    using Changes = std::map<std::string, Before>;
+
+public:
+    // Records every registration made while it lives (by anyone: the scene loader,
+    // an asset kind's reader) so that they can be taken back together, as a scene
+    // that fails to load takes back its assets and templates. TakeBack puts each
+    // name changed since the journal began back as it was: registered as before
+    // (with its cached asset), or not at all. A journal that ends without TakeBack
+    // keeps the changes; inside another journal it hands them to the outer one, so
+    // the outer one can still take them back. Journals end in the reverse order of
+    // their making (they are scoped).
+    class Journal {
+    public:
+        explicit Journal(Resources& resources);
+        ~Journal();
+        Journal(const Journal&) = delete;
+        Journal& operator=(const Journal&) = delete;
+        void TakeBack();
+
+    private:
+        Resources& resources_;
+        Changes* changes_;
+    };
+
+private:
+    // Notes name's state in the innermost journal before its first change there.
+    void Note(const std::string& name);
+
     [[maybe_unused]] World& world_;
     std::map<std::string, Entry> catalogue_;
     std::map<std::string, std::shared_ptr<Object>> loaded_;
     std::vector<std::shared_ptr<ResourceRequest>> inFlight_;
+    std::vector<std::unique_ptr<Changes>> journals_;  // innermost last
     int unloadRequests_ = 0;
 };
 

@@ -366,6 +366,10 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
     }
     result.assetsFolder = fs::absolute(assets).lexically_normal();
     if (options.beforeObjects) options.beforeObjects(result.assetsFolder);
+    // Whatever the file registers by name (its assets, under their names and files,
+    // and anything their readers add; its templates) is taken back with a scene that
+    // fails or is only checked, so a later load meets none of its names.
+    Resources::Journal registered(world_.GetResources());
     if (root.contains("assets")) b.ReadAssets(root.at("assets"), "/assets", result.assetsFolder);
 
     // Templates live outside the scene; each one resolves paths inside itself.
@@ -403,6 +407,7 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
         if (!problems.empty() || options.checkOnly) {
             // Taken out before the scope ends: none of its hooks ever runs.
             for (GameObject* go : b.roots_) world_.DestroyImmediate(go);
+            registered.TakeBack();
         } else {
             for (const auto& t : templates) world_.GetResources().Register(t->Name(), t, 1);
             result.roots = b.roots_;

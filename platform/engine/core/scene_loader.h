@@ -19,8 +19,9 @@
 // Every problem of the file is collected (unknown types, keys and fields, values of
 // the wrong kind, references to no object, missing asset files...), each named by
 // its file and JSON path. A scene with any problem is taken out again before its
-// load scope ends, so no hook of it ever runs; its assets and templates stay
-// registered by name but nothing refers to them. Input may be untrusted: asset files
+// load scope ends, so no hook of it ever runs, and every name it registered (assets,
+// templates) is taken back: a name it replaced stands for what it stood for before.
+// A check takes its names back the same way. Input may be untrusted: asset files
 // and includes are confined to the scene's folders.
 #pragma once
 
@@ -41,8 +42,9 @@ struct SceneOptions {
     // The folder asset files are read from; empty: the scene's "assetsFolder",
     // relative to the scene file ("assets" when it names none).
     std::filesystem::path assetsFolder;
-    // Builds everything and takes it away again before any hook runs: a check of
-    // every type, field, reference and asset without running the scene.
+    // Builds everything and takes it away again (objects and registered names)
+    // before any hook runs: a check of every type, field, reference and asset
+    // without running the scene.
     bool checkOnly = false;
     // Called with the assets folder once it is known, before any object is made (so
     // that a runner can make it the streaming-assets folder before creation hooks).

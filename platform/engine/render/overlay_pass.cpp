@@ -3,8 +3,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/sprite_renderer.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/gui.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
@@ -48,31 +52,40 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
     // Pixels from the bottom left onto the target.
     const glm::mat4 pixels = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
     QuadBatch& batch = device_.Batch();
-    world.ForEachObject([&](GameObject& go) {
-        if (!go.ActiveInHierarchy()) return;
-        auto* rt = go.GetComponent<RectTransform>();
-        if (!rt || !rt->Enabled()) return;
-        const Transform& t = go.GetTransform();
-        const Rect r = rt->GetRect();
-        if (auto* sr = go.GetComponent<SpriteRenderer>(); sr && sr->Enabled() && sr->sprite && IsAlive(sr->sprite->texture)) {
+    // The places come from the same frames the UI raycaster presses in, in the same
+    // order, so what is drawn under a press is what the press reaches.
+    Canvas::ForEachUiObject(world, [&](GameObject& go) {
+        const std::optional<UiScreenFrame> frame = ScreenFrameOf(go.GetTransform());
+        if (!frame) return;
+        const auto* rt = go.GetComponent<RectTransform>();
+        if (rt && !rt->Enabled()) return;
+        const std::optional<Rect> rect = rt ? rt->ScreenRect() : std::nullopt;
+        if (rt && !rect) return;
+        if (auto* sr = go.GetComponent<SpriteRenderer>();
+            rect && sr && sr->Enabled() && sr->sprite && IsAlive(sr->sprite->texture)) {
             const Sprite& s = *sr->sprite;
             const float tw = static_cast<float>(std::max(1, s.texture->Width()));
             const float th = static_cast<float>(std::max(1, s.texture->Height()));
-            const float u0 = s.rect.x / tw, v0 = s.rect.y / th;
-            const float u1 = (s.rect.x + s.rect.width) / tw, v1 = (s.rect.y + s.rect.height) / th;
-            const QuadCorner c[4] = {{t.TransformPoint({r.x, r.y, 0}), {u0, v0}},
-                                     {t.TransformPoint({r.x + r.width, r.y, 0}), {u1, v0}},
-                                     {t.TransformPoint({r.x + r.width, r.y + r.height, 0}), {u1, v1}},
-                                     {t.TransformPoint({r.x, r.y + r.height, 0}), {u0, v1}}};
-            batch.Add(c, sr->color);
+            float u0 = s.rect.x / tw, v0 = s.rect.y / th;
+            float u1 = (s.rect.x + s.rect.width) / tw, v1 = (s.rect.y + s.rect.height) / th;
+            // The rectangle is upright; a negative scale mirrors the picture in it.
+            if (frame->scale.x < 0) std::swap(u0, u1);
+            if (frame->scale.y < 0) std::swap(v0, v1);
+            batch.AddRect(*rect, 0, u0, v0, u1, v1, sr->color);
             glActiveTexture(GL_TEXTURE0);
             batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::Texture, device_.Textures().View(s.texture));
             ++drawCalls_;
         }
         if (auto* tm = go.GetComponent<TextMesh>(); tm && tm->Enabled() && !tm->text.empty()) {
-            const int size = tm->fontSize > 0 ? tm->fontSize : kUiTextPixels;
-            const TextLayout layout = device_.Atlas().Layout(tm->text, size, false);
-            const Vector3 topLeft = t.TransformPoint({r.x, r.y + r.height, 0});
+            // The font size in canvas units, made pixels by the frame's scale; the
+            // atlas takes whole sizes of 1 to 256 pixels.
+            const float size = static_cast<float>(tm->fontSize > 0 ? tm->fontSize : kUiTextPixels) *
+                               std::abs(frame->scale.y);
+            if (!(size >= 0.5f)) return;  // too small to see, or no number
+            const int pixelSize = static_cast<int>(std::lround(std::min(size, 256.0f)));
+            const TextLayout layout = device_.Atlas().Layout(tm->text, pixelSize, false);
+            // From the rectangle's top left; a text without a rectangle from its origin.
+            const Vector2 topLeft = rect ? Vector2(rect->x, rect->y + rect->height) : frame->origin;
             AddText(batch, layout, topLeft.x, topLeft.y, tm->color, true);
             batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
             ++drawCalls_;

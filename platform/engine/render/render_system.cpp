@@ -108,7 +108,7 @@ bool RenderSystem::DrawFrame(World& world) {
                 continue;
             }
         }
-        scene_->Draw(world, *camera, screen);
+        scene_->Draw(world, *camera, screen, IsAlive(background_) ? background_ : nullptr);
     }
     overlay_->Draw(world, screen);
     // The screen is opaque whatever the cameras and the GUI left in alpha.

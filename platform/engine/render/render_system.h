@@ -57,6 +57,13 @@ public:
     void AddFrameSink(std::shared_ptr<FrameSink> sink);
     void RemoveFrameSink(const std::shared_ptr<FrameSink>& sink);
 
+    // A picture drawn behind the scene (an AR camera's picture of the world): every
+    // camera drawing on the screen that clears its colour draws it after the clear,
+    // scaled to cover the screen, centred, its overflow cut off (see CoverCropOf).
+    // Its row 0 is its bottom, as for every texture. Null (the default): none.
+    void SetBackground(std::shared_ptr<Texture> picture) { background_ = std::move(picture); }
+    const std::shared_ptr<Texture>& Background() const { return background_; }
+
     RenderStats Stats() const;
     ParticleBillboards& Particles() { return particles_; }
 
@@ -74,6 +81,7 @@ private:
     std::unique_ptr<OverlayPass> overlay_;
     ParticleBillboards particles_;
     std::vector<std::shared_ptr<FrameSink>> sinks_;
+    std::shared_ptr<Texture> background_;
     std::string failure_;
     bool tried_ = false;
     std::int64_t drawnFrame_ = -1;

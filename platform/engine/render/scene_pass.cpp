@@ -17,6 +17,7 @@
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
 #include "platform/engine/render/particle_billboards.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
 
@@ -60,6 +61,25 @@ MaterialLook LookOf(const Material* material, bool meshHasNormals) {
     look.transparent = look.color.a < 1.0f || Contains(shader, "Transparent") || Contains(shader, "Fade") ||
                        Contains(shader, "Sprite");
     return look;
+}
+
+CoverCrop CoverCropOf(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight) {
+    CoverCrop c;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return c;
+    // Compared as cross products: no division by a side, no overflow in doubles.
+    const double picture = static_cast<double>(pictureWidth) * targetHeight;
+    const double target = static_cast<double>(targetWidth) * pictureHeight;
+    if (picture > target) {
+        // The picture is wider than the target: its height fills, its sides go.
+        const float shown = static_cast<float>(target / picture);
+        c.u0 = (1 - shown) / 2;
+        c.u1 = 1 - c.u0;
+    } else if (picture < target) {
+        const float shown = static_cast<float>(picture / target);
+        c.v0 = (1 - shown) / 2;
+        c.v1 = 1 - c.v0;
+    }
+    return c;
 }
 
 void ScenePass::Sweep() {
@@ -131,7 +151,9 @@ void ScenePass::Collect(World& world, const Camera& camera, const glm::mat4& vie
             look.transparent = true;
             push({Kind::Sprite, sp, {}, model, look, depthOf({0, 0, 0})});
         }
-        if (auto* tm = go.GetComponent<TextMesh>(); tm && tm->Enabled() && !tm->text.empty()) {
+        // A text under a canvas is UI (drawn by the overlay), even without a rectangle.
+        if (auto* tm = go.GetComponent<TextMesh>();
+            tm && tm->Enabled() && !tm->text.empty() && !Canvas::RootOf(go.GetTransform())) {
             MaterialLook look;
             look.transparent = true;
             push({Kind::Text, tm, {}, model, look, depthOf({0, 0, 0})});
@@ -255,7 +277,24 @@ void ScenePass::DrawQuads(const Item& item, const glm::mat4& viewProj, const glm
     ++drawCalls_;
 }
 
-void ScenePass::Draw(World& world, const Camera& camera, const DrawTarget& target) {
+void ScenePass::DrawBackground(const std::shared_ptr<Texture>& background, const DrawTarget& target) {
+    glActiveTexture(GL_TEXTURE0);
+    const GpuTextureView view = device_.Textures().View(background);
+    if (view.id == 0) return;  // an empty picture: the clear colour stays
+    const CoverCrop c = CoverCropOf(background->Width(), background->Height(), target.width, target.height);
+    const float w = static_cast<float>(target.width), h = static_cast<float>(target.height);
+    QuadBatch& batch = device_.Batch();
+    batch.AddRect({0, 0, w, h}, 0, c.u0, c.v0, c.u1, c.v1, Color::White());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    batch.Draw(device_.Quad(), glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f), target.flipY, QuadShading::Texture, view);
+    glDepthMask(GL_TRUE);
+    ++drawCalls_;
+}
+
+void ScenePass::Draw(World& world, const Camera& camera, const DrawTarget& target,
+                     const std::shared_ptr<Texture>& background) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, target.width, target.height);
     glDepthMask(GL_TRUE);
@@ -266,6 +305,7 @@ void ScenePass::Draw(World& world, const Camera& camera, const DrawTarget& targe
         case CameraClearFlags::SolidColor:
             glClearColor(bg.r, bg.g, bg.b, bg.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (background) DrawBackground(background, target);
             break;
         case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
         case CameraClearFlags::Nothing: break;

@@ -35,12 +35,24 @@ struct MaterialLook {
 };
 MaterialLook LookOf(const Material* material, bool meshHasNormals);
 
+// The part of a picture that covers a target of another shape: the picture scaled
+// to fill the target, centred, its overflow on two sides cut off. Texture
+// coordinates of the part shown; the whole picture (0, 0, 1, 1) for sides that are
+// not positive.
+struct CoverCrop {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+CoverCrop CoverCropOf(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight);
+
 class ScenePass {
 public:
     ScenePass(RenderDevice& device, const ParticleBillboards& particles) : device_(device), particles_(particles) {}
     // Draws camera into target: clears it, then the scene objects on the layers of
-    // its culling mask. Objects with a RectTransform are UI and drawn by the overlay.
-    void Draw(World& world, const Camera& camera, const DrawTarget& target);
+    // its culling mask. Objects with a RectTransform, and texts under a canvas, are
+    // UI and drawn by the overlay. A background (a camera's picture) is drawn after a
+    // colour clear, covering the target (see CoverCropOf), behind everything.
+    void Draw(World& world, const Camera& camera, const DrawTarget& target,
+              const std::shared_ptr<Texture>& background = nullptr);
     // Forgets the blended copies of skinned renderers that are gone.
     void Sweep();
     std::uint64_t DrawCalls() const { return drawCalls_; }
@@ -65,6 +77,7 @@ private:
     GpuMeshDraw Blend(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
     void DrawMesh(const Item& item, const glm::mat4& viewProj, const DrawTarget& target);
     void DrawProjectors(World& world, const glm::mat4& viewProj, const DrawTarget& target);
+    void DrawBackground(const std::shared_ptr<Texture>& background, const DrawTarget& target);
     void DrawQuads(const Item& item, const glm::mat4& viewProj, const glm::mat4& view, const DrawTarget& target);
 
     RenderDevice& device_;

@@ -6,8 +6,10 @@
 
 namespace engine {
 
-// On an object with a RectTransform under a canvas. The press reaches the button
-// through the pointer router (the topmost UI element under the pointer gets it):
+// On an object with a RectTransform and a graphic (its image: a SpriteRenderer)
+// under a canvas; without a graphic the button takes no press (ui_raycaster.h).
+// The press reaches the button through the pointer router (the topmost UI graphic
+// under the pointer gets it):
 // onPress runs at the press; onClick at the release of that press, when the pointer
 // is still over the button's rectangle (a press that slides off and is released
 // elsewhere is no click). A button that is disabled, not interactable or on an

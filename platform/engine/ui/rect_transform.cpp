@@ -10,13 +10,6 @@ namespace engine {
 
 namespace {
 
-// Where a transform's origin lies on the screen, and how many pixels one of its
-// local units makes there.
-struct ScreenFrame {
-    Vector2 origin;
-    Vector2 scale;
-};
-
 Vector2 ScreenSize(const GameObject& go) {
     const World* w = go.GetWorld();
     return w ? Vector2(w->GetSettings().screenWidth, w->GetSettings().screenHeight) : Vector2(0, 0);
@@ -27,21 +20,21 @@ bool HoldsRootCanvas(const GameObject& go) {
     return c && c->IsRootCanvas();
 }
 
-std::optional<ScreenFrame> FrameOf(const Transform& t) {
+}  // namespace
+
+std::optional<UiScreenFrame> ScreenFrameOf(const Transform& t) {
     const GameObject& go = *t.GetGameObject();
     if (HoldsRootCanvas(go)) {
         const RectTransform* rt = go.GetComponent<RectTransform>();
-        return ScreenFrame{(rt ? rt->pivot : Vector2(0, 0)) * ScreenSize(go), {1, 1}};
+        return UiScreenFrame{(rt ? rt->pivot : Vector2(0, 0)) * ScreenSize(go), {1, 1}};
     }
     const Transform* parent = t.Parent();
     if (!parent) return std::nullopt;
-    const std::optional<ScreenFrame> up = FrameOf(*parent);
+    const std::optional<UiScreenFrame> up = ScreenFrameOf(*parent);
     if (!up) return std::nullopt;
     const Vector3 p = t.LocalPosition(), s = t.LocalScale();
-    return ScreenFrame{up->origin + up->scale * Vector2(p.x, p.y), up->scale * Vector2(s.x, s.y)};
+    return UiScreenFrame{up->origin + up->scale * Vector2(p.x, p.y), up->scale * Vector2(s.x, s.y)};
 }
-
-}  // namespace
 
 Rect RectTransform::ParentRect() const {
     const Transform* t = GetTransform();
@@ -91,7 +84,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 std::optional<Rect> RectTransform::ScreenRect() const {
     const Transform* t = GetTransform();
     if (!t) return std::nullopt;
-    const std::optional<ScreenFrame> f = FrameOf(*t);
+    const std::optional<UiScreenFrame> f = ScreenFrameOf(*t);
     if (!f) return std::nullopt;
     const Rect r = GetRect();
     const Vector2 a = f->origin + f->scale * Vector2(r.x, r.y);

@@ -22,9 +22,11 @@ namespace engine {
 // anchors on one point the size is sizeDelta.
 //
 // On the screen: an element under a root canvas (canvas.h) has a place in screen
-// pixels, found from the canvas down: each transform's local position (x, y) moves
-// its origin from its parent's origin, and local scales (x, y) multiply on the way
-// down. Rotations of UI elements are not followed: UI rectangles stay upright.
+// pixels, found from the canvas down (ScreenFrameOf): each transform's local
+// position (x, y) moves its origin from its parent's origin, and local scales (x, y)
+// multiply on the way down. Rotations of UI elements are not followed: UI
+// rectangles stay upright. This one place is where the element is drawn and where
+// it takes presses, at every screen size.
 class RectTransform : public Component {
 public:
     enum class Axis { Horizontal, Vertical };
@@ -33,8 +35,10 @@ public:
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
     Vector2 sizeDelta{100, 100};
-    // Whether a press on the rectangle reaches this element (ui_raycaster.h). Clear
-    // it on decorative pieces that lie over an element that takes the press.
+    // Whether a press on the rectangle reaches this element when it shows a graphic
+    // (a sprite or a text; ui_raycaster.h): a rectangle without one never takes a
+    // press. Clear it on decorative graphics that lie over an element that takes
+    // the press (a button's label).
     bool raycastTarget = true;
 
     Vector2 AnchoredPosition() const;
@@ -50,6 +54,7 @@ public:
 
     // The rectangle in screen pixels (bottom left origin), or none when the element
     // lies under no root canvas.
+    // The same rectangle is where the element is drawn and where presses find it.
     std::optional<Rect> ScreenRect() const;
 
 private:
@@ -57,5 +62,17 @@ private:
     Rect ParentRect() const;
     Vector2 AnchorPoint() const;
 };
+
+// Where a transform's origin lies on the screen, in pixels from the bottom left,
+// and how many pixels one of its local units makes along x and y there (negative:
+// mirrored). A root canvas's frame is its pivot's spot on the screen at one pixel
+// per unit, whatever its own Transform says.
+struct UiScreenFrame {
+    Vector2 origin;
+    Vector2 scale;
+};
+
+// The frame of t when t holds a root canvas or lies below one; none otherwise.
+std::optional<UiScreenFrame> ScreenFrameOf(const Transform& t);
 
 }  // namespace engine

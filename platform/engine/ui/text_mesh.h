@@ -1,5 +1,6 @@
 // The 3D text component: a text placed in the scene that components set and read;
-// a renderer may draw it later.
+// the renderer draws it in the world, or, under a canvas, as UI in the canvas's
+// space (ui/canvas.h).
 #pragma once
 
 #include <string>

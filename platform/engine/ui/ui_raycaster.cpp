@@ -1,27 +1,20 @@
-// Presses on UI rectangles.
+// Presses on UI graphics.
 #include "platform/engine/ui/ui_raycaster.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/engine/core/world.h"
+#include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/text_mesh.h"
 
 namespace engine {
 
 namespace {
 
-// The last element under the point in the tree below t (t included), or keeps hit.
-void PickInTree(const Transform& t, const Vector2& point, GameObject*& hit) {
-    GameObject* go = t.GetGameObject();
-    if (!go->ActiveInHierarchy()) return;
-    const RectTransform* rt = go->GetComponent<RectTransform>();
-    if (rt && rt->Enabled() && rt->raycastTarget) {
-        const std::optional<Rect> r = rt->ScreenRect();
-        if (r && r->Contains(point)) hit = go;
-    }
-    for (const Transform* child : t.Children()) PickInTree(*child, point, hit);
+bool ShowsGraphic(const GameObject& go) {
+    const auto* sprite = go.GetComponent<SpriteRenderer>();
+    const auto* text = go.GetComponent<TextMesh>();
+    return (sprite && sprite->Enabled()) || (text && text->Enabled());
 }
 
 }  // namespace
@@ -31,12 +24,13 @@ UiRaycaster::UiRaycaster(World& world) : world_(world) {
 }
 
 GameObject* UiRaycaster::PickAt(const Vector2& screenPoint) const {
-    std::vector<Canvas*> canvases = world_.FindObjectsOfType<Canvas>();
-    std::erase_if(canvases, [](const Canvas* c) { return !c->Enabled() || !c->IsRootCanvas(); });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    GameObject* hit = nullptr;
-    for (const Canvas* c : canvases) PickInTree(*c->GetTransform(), screenPoint, hit);
+    GameObject* hit = nullptr;  // the last one drawn under the point lies on top
+    Canvas::ForEachUiObject(world_, [&](GameObject& go) {
+        const RectTransform* rt = go.GetComponent<RectTransform>();
+        if (!rt || !rt->Enabled() || !rt->raycastTarget || !ShowsGraphic(go)) return;
+        const std::optional<Rect> r = rt->ScreenRect();
+        if (r && r->Contains(screenPoint)) hit = &go;
+    });
     return hit;
 }
 

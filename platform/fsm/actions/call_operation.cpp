@@ -12,6 +12,20 @@
 
 namespace fsm {
 
+engine::Component* FindRegisteredComponent(engine::GameObject& go, const std::string& typeName, std::string* error) {
+    const engine::TypeInfo* info = go.GetWorld() ? go.GetWorld()->Types().Find(typeName) : nullptr;
+    if (!info) {
+        if (error) *error = "unknown component type " + typeName;
+        return nullptr;
+    }
+    for (const auto& c : go.Components()) {
+        const engine::Component& component = *c;
+        if (c->IsAlive() && std::type_index(typeid(component)) == info->type) return c.get();
+    }
+    if (error) *error = "object " + go.Name() + " has no " + typeName;
+    return nullptr;
+}
+
 void CallOperation::Reset() {
     gameObject.Clear();
     behaviour.Clear();
@@ -32,22 +46,10 @@ void CallOperation::Call() {
         ReportError("no object to call " + methodName.Value() + " on");
         return;
     }
-    const std::string typeName = behaviour.Value();
-    const engine::TypeInfo* info = world->Types().Find(typeName);
-    if (!info) {
-        ReportError("unknown component type " + typeName);
-        return;
-    }
-    engine::Component* target = nullptr;
-    for (const auto& c : go->Components()) {
-        const engine::Component& component = *c;
-        if (c->IsAlive() && std::type_index(typeid(component)) == info->type) {
-            target = c.get();
-            break;
-        }
-    }
+    std::string missing;
+    engine::Component* target = FindRegisteredComponent(*go, behaviour.Value(), &missing);
     if (!target) {
-        ReportError("object " + go->Name() + " has no " + typeName);
+        ReportError(missing);
         return;
     }
 

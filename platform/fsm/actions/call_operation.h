@@ -3,6 +3,7 @@
 // result can go into a variable. Then it finishes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/fsm/parameter.h"
@@ -11,6 +12,11 @@
 namespace fsm {
 
 class ActionRegistry;
+
+// The first live component of exactly the registered type typeName on go (a
+// subclass is not that type, as scene files name exact types); null with what is
+// missing in *error.
+engine::Component* FindRegisteredComponent(engine::GameObject& go, const std::string& typeName, std::string* error);
 
 class CallOperation : public StateAction {
 public:

@@ -2,9 +2,11 @@
 // its target, the picture for the window's corner, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "app/window/live_camera.h"
 #include "platform/ar/image_target.h"
@@ -12,6 +14,8 @@
 #include "platform/ar/vision/testing/synthetic_video.h"
 #include "platform/ar/vision/testing/synthetic_view.h"
 #include "platform/engine/media/camera.h"
+#include "platform/engine/media/texture_2d.h"
+#include "platform/engine/render/render_system.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace ardeno::window {
@@ -59,6 +63,12 @@ protected:
         return path;
     }
 
+    LiveCameraOptions Cards(const std::string& name) const {
+        LiveCameraOptions o;
+        o.cardFolder = (folder / name).string();
+        return o;
+    }
+
     fs::path folder;
     cv::Mat picture;
     engine::GameObject* camera = nullptr;
@@ -68,7 +78,7 @@ protected:
 TEST_F(LiveCameraTest, TheCardInTheCamerasFramesShowsItsTarget) {
     const std::string video = Video(3, 10);
     std::string error;
-    auto live = LiveCamera::Open(*world, video, (folder / "cards").string(), &error);
+    auto live = LiveCamera::Open(*world, video, Cards("cards"), &error);
     ASSERT_TRUE(live) << error;
     EXPECT_EQ(live->CardsKnown(), 1);
     int frames = 0;
@@ -90,11 +100,63 @@ TEST_F(LiveCameraTest, TheCardInTheCamerasFramesShowsItsTarget) {
 
 TEST_F(LiveCameraTest, ACameraThatDoesNotOpenOrNoCardsToFindIsRefusedInOneLine) {
     std::string error;
-    EXPECT_FALSE(LiveCamera::Open(*world, (folder / "missing.avi").string(), (folder / "cards").string(), &error));
+    EXPECT_FALSE(LiveCamera::Open(*world, (folder / "missing.avi").string(), Cards("cards"), &error));
     EXPECT_EQ(error.rfind("the camera '", 0), 0u) << error;
     const std::string video = Video(1, 0);
-    EXPECT_FALSE(LiveCamera::Open(*world, video, (folder / "no-such-cards").string(), &error));
+    EXPECT_FALSE(LiveCamera::Open(*world, video, Cards("no-such-cards"), &error));
     EXPECT_EQ(error.rfind("no card to look for", 0), 0u) << error;
+    LiveCameraOptions elsewhere = Cards("cards");
+    elsewhere.trackedCamera = "NoSuchCamera";
+    EXPECT_FALSE(LiveCamera::Open(*world, video, elsewhere, &error));
+    EXPECT_EQ(error, "no tracked camera at path 'NoSuchCamera'");
+    LiveCameraOptions badCalibration = Cards("cards");
+    badCalibration.calibrationPath = (folder / "missing.yml").string();
+    EXPECT_FALSE(LiveCamera::Open(*world, video, badCalibration, &error));
+    EXPECT_EQ(error.rfind("the camera '", 0), 0u) << error;
+}
+
+TEST_F(LiveCameraTest, TheFrameIsTheBackgroundAndTheCameraSeesWhatTheScreenShowsOfIt) {
+    const std::string video = Video(2, 0);
+    // A screen twice as wide for its height as the 640x480 frames: the frame's
+    // middle half of its height shows, and the engine camera sees just that.
+    world->GetSettings().screenWidth = 128;
+    world->GetSettings().screenHeight = 48;
+    LiveCameraOptions o = Cards("cards");
+    o.verticalFovDegrees = 50;
+    auto live = LiveCamera::Open(*world, video, o, nullptr);
+    ASSERT_TRUE(live);
+    const float expected = static_cast<float>(2 * std::atan(std::tan(25 * CV_PI / 180) * 0.5) * 180 / CV_PI);
+    EXPECT_NEAR(camera->GetComponent<engine::Camera>()->fieldOfView, expected, 1e-3);
+    {
+        // A calibration (made at twice the frames' size) wins over the field of view.
+        const auto calibrated = ar::CameraIntrinsics::FromFieldOfView(1280, 960, 40);
+        ASSERT_TRUE(calibrated.Save((folder / "camera.yml").string()));
+        LiveCameraOptions c = o;
+        c.calibrationPath = (folder / "camera.yml").string();
+        world->GetSettings().screenWidth = 48;  // now the frame's sides are cut: all its height shows
+        ASSERT_TRUE(LiveCamera::Open(*world, video, c, nullptr));
+        EXPECT_NEAR(camera->GetComponent<engine::Camera>()->fieldOfView, 40, 1e-3);
+        world->GetSettings().screenWidth = 128;
+    }
+
+    // Without a renderer nothing is copied for it; with one, the frame is its
+    // background, its first row at the top (a texture's last row).
+    ASSERT_TRUE(live->NextFrame());
+    auto& renderer = world->GetSystem<engine::RenderSystem>();
+    EXPECT_FALSE(renderer.Background());
+    ASSERT_TRUE(live->NextFrame());
+    auto* picture = dynamic_cast<engine::Texture2D*>(renderer.Background().get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 640);
+    EXPECT_EQ(picture->Height(), 480);
+    cv::VideoCapture again(video);
+    cv::Mat first, second;
+    ASSERT_TRUE(again.read(first) && again.read(second));
+    const cv::Vec3b topLeft = second.at<cv::Vec3b>(0, 0);
+    const engine::Color32 got = picture->GetPixel32(0, 479);
+    EXPECT_EQ(got.r, topLeft[2]);
+    EXPECT_EQ(got.g, topLeft[1]);
+    EXPECT_EQ(got.b, topLeft[0]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -61,7 +62,8 @@ double Differing(const engine::RgbaImage& a, const engine::RgbaImage& b) {
 TEST(WindowRunTest, TheLakeVisitInAWindowMakesTheFramesOfTheHeadlessRun) {
     testing::XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running()) << server.Failure();
-    const fs::path base = fs::path(::testing::TempDir()) / "window_lake_visit";
+    // Per process: other checkouts on the same machine may run this test at the same time.
+    const fs::path base = fs::path(::testing::TempDir()) / ("window_lake_visit_" + std::to_string(::getpid()));
     fs::remove_all(base);
     std::FILE* sink = std::tmpfile();
     ASSERT_EQ(app::Run(LakeVisit(base / "headless", false), sink, sink), app::kClean);
@@ -104,7 +106,7 @@ TEST(WindowRunTest, TheLakeVisitInAWindowMakesTheFramesOfTheHeadlessRun) {
 TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
     testing::XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running()) << server.Failure();
-    const fs::path dir = fs::path(::testing::TempDir()) / "window_real_time";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("window_real_time_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     app::RunOptions o;
     o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
@@ -135,7 +137,7 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
 TEST(WindowRunTest, WithoutAWindowSystemTheRunnerSaysSoInOneLineAndExitsTwo) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + ARDENO_BIN +
                                 " run " + SOURCE_ROOT + "/scenes/orchestra/main.json --window --quiet --out " +
-                                ::testing::TempDir() + "/no_window_out 2>&1";
+                                ::testing::TempDir() + "/no_window_out_" + std::to_string(::getpid()) + " 2>&1";
     std::FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string said;

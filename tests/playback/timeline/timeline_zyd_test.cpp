@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/anim/playable_director.h"
+#include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/core/require.h"
 #include "platform/engine/core/type_registry.h"
 #include "playback/register_types.h"
@@ -156,6 +160,15 @@ TEST_F(TimelineZydTest, SetUpRunsOnTheFirstProcessedFrameOnlyAndTimeJumpsDoNotMo
     Step(5);
     EXPECT_EQ(Calls(), "") << "the sequence plays on at its own speed";
     EXPECT_TRUE(player->IsPlaying());
+    // One information line for the one set-up, naming the frames and the speed.
+    int lines = 0;
+    for (const auto& t : LogTexts(engine::LogLevel::Info))
+        if (t.find("TimelineBehaviourZyd: clip '") == 0) {
+            ++lines;
+            EXPECT_NE(t.find("' plays frames 0 to 150 of '"), std::string::npos) << t;
+            EXPECT_NE(t.find("' at speed 0.5"), std::string::npos) << t;
+        }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(TimelineZydTest, PauseStopsThePlayerAndResumeRestartsAtTheFirstFrame) {
@@ -300,6 +313,37 @@ TEST_F(TimelineZydTest, ClipRangeReadsFromATimelineFile) {
     EXPECT_EQ(fresh.lastFrame, -1);
     EXPECT_THROW(engine::FieldReader<TimelineBehaviourZyd>::Read(engine::Json::parse(R"({"lastframe": 1})"), ctx),
                  engine::FieldError);
+}
+
+}  // namespace
+}  // namespace ardeno::playback
+
+namespace ardeno::playback {
+namespace {
+
+// A timeline file names the sequence track and its clips by their registered types.
+TEST_F(TimelineZydTest, TimelineFilesMakeSequenceTracksAndClips) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "timeline_zyd_file.json";
+    engine::FieldContext ctx{*world, nullptr, {}};
+    std::ofstream(file) << R"({"tracks": [{"name": "Performer", "type": "TrackZyd", "clips": [
+        {"name": "Refrain", "start": 1, "duration": 3, "sequenceZyd": {"firstFrame": 120, "lastFrame": 210}}]}]})";
+    const auto timeline = engine::ReadTimelineFile(file, "t.json", ctx);
+    ASSERT_EQ(timeline->tracks.size(), 1u);
+    EXPECT_EQ(timeline->tracks[0]->bindingType, "PluginZyd");
+    ASSERT_EQ(timeline->tracks[0]->clips.size(), 1u);
+    const auto clip = std::dynamic_pointer_cast<PlayableZyd>(timeline->tracks[0]->clips[0].asset);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->sequenceZyd.firstFrame, 120);
+    EXPECT_EQ(clip->sequenceZyd.lastFrame, 210);
+    std::ofstream(file) << R"({"tracks": [{"name": "P", "type": "TrackZyd", "clips": [
+        {"start": 0, "duration": 1, "sequenceZyd": {"lastframe": 3}}]}]})";
+    try {
+        engine::ReadTimelineFile(file, "t.json", ctx);
+        ADD_FAILURE() << "a misspelt frame key was taken";
+    } catch (const engine::FieldError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("t.json: /tracks/0/clips/0: sequenceZyd: ", 0), 0u) << e.what();
+    }
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Audio clips: WAV reading for every supported sample format, one rejection per
 // malformed case, damaged files read as far as they go, clips made in code.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -121,7 +124,9 @@ TEST_F(AudioClipTest, StereoFileFromDiskHasFrequencyChannelsSamplesAndLength) {
     s.data.assign(44100 / 10 * 2 * 2, 0);  // 0.1 s of 16-bit stereo
     s.data[2] = 0x00;
     s.data[3] = 0x40;  // the first frame's right channel
-    const std::string path = ::testing::TempDir() + "/tone_test.wav";
+    const std::string folder = ::testing::TempDir() + "/audio_clip_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/tone_test.wav";
     {
         const Bytes bytes = MakeWav(s);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -135,8 +140,9 @@ TEST_F(AudioClipTest, StereoFileFromDiskHasFrequencyChannelsSamplesAndLength) {
     EXPECT_EQ(clip->Samples(), 4410);
     EXPECT_FLOAT_EQ(clip->Length(), 0.1f);
     EXPECT_FLOAT_EQ(clip->Data()[1], 0.5f) << "samples are interleaved";
+    std::filesystem::remove_all(folder);
 
-    EXPECT_FALSE(AudioClip::Load(::testing::TempDir() + "/no_such.wav"));
+    EXPECT_FALSE(AudioClip::Load(folder + "/no_such.wav"));
     EXPECT_EQ(LogTexts(LogLevel::Error).size(), 1u);
 }
 

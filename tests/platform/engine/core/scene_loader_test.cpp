@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/engine/core/resources.h"
@@ -188,7 +189,7 @@ const BrokenCase kBroken[] = {
     {"AssetOutsideItsFolder", R"({"assets": [{"name": "x", "file": "../scene.json"}]})",
      "scenes/scene.json: /assets/0/file: '../scene.json' lies outside the assets folder"},
     {"UnknownAssetKind", R"({"assets": [{"name": "x", "kind": "hologram", "file": "card.png"}]})",
-     "scenes/scene.json: /assets/0/kind: unknown asset kind 'hologram' (one of audio, material, sprite, texture)"},
+     "scenes/scene.json: /assets/0/kind: unknown asset kind 'hologram' (one of audio, material, sprite, texture, timeline)"},
     {"AssetNamedTwice", R"({"assets": [{"name": "x", "file": "card.png"}, {"name": "x", "file": "card.png"}]})",
      "scenes/scene.json: /assets/1/name: a second asset named 'x'"},
     {"NotAnAssetName", R"({"assets": [{"name": "x", "file": "card.png"}],
@@ -251,6 +252,56 @@ TEST_F(SceneLoaderTest, ACheckBuildsEverythingAndRunsNothing) {
     Step();
     EXPECT_TRUE(world->Objects().empty());
     EXPECT_TRUE(Probe::Calls().empty());
+}
+
+// A scene that fails (or is only checked) takes back every name it registered: a
+// later scene from another folder with the same names gets its own assets and
+// templates, also where a field names an asset by its file, and a name the failed
+// scene replaced stands for what it stood for before.
+TEST_F(SceneLoaderTest, AFailedOrCheckedSceneTakesBackTheNamesItRegistered) {
+    const char* first = R"({
+      "assets": [{"name": "card", "file": "card.png"}, {"name": "kept", "file": "card.png"}],
+      "templates": [{"name": "Holder", "components": [{"type": "Probe", "id": "stale"}]}],
+      "objects": [{"name": "A", "components": [{"type": "Probe", "picture": "card"}%s]}]})";
+    struct Case {
+        const char* name;
+        const char* fault;
+        bool checkOnly;
+    } cases[] = {{"broken", R"(, {"type": "Nope"})", false}, {"checked", "", true}};
+    // The later scene's own folder, with a 4 x 4 picture of the same file name.
+    fs::create_directories(dir / "other" / "assets");
+    WritePng((dir / "other" / "assets" / "card.png").string(), RgbaImage{4, 4, std::vector<std::uint8_t>(64, 90)});
+    std::ofstream(dir / "other" / "scene.json") << R"({
+      "assets": [{"name": "card", "file": "card.png"}],
+      "templates": [{"name": "Holder", "components": [{"type": "Probe", "id": "fresh"}]}],
+      "objects": [{"name": "B", "components": [{"type": "Probe", "picture": "card.png"}]}]})";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resources& resources = world->GetResources();
+        for (const char* name : {"card", "card.png", "Holder"}) resources.Unregister(name);
+        auto before = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32);
+        resources.Register("kept", before, 0);
+
+        char text[1024];
+        std::snprintf(text, sizeof text, first, c.fault);
+        SceneOptions options;
+        options.checkOnly = c.checkOnly;
+        const SceneResult r = Load(text, options);
+        EXPECT_EQ(r.Ok(), c.checkOnly) << ::testing::PrintToString(Texts(r));
+        for (const char* name : {"card", "card.png", "Holder"}) EXPECT_FALSE(resources.Has(name)) << name;
+        EXPECT_EQ(resources.Load("kept"), before) << "the name the scene replaced is as it was";
+
+        const SceneResult later = SceneLoader(*world).Load(dir / "other" / "scene.json");
+        ASSERT_TRUE(later.Ok()) << ::testing::PrintToString(Texts(later));
+        auto* probe = world->Find("B")->GetComponent<Probe>();
+        ASSERT_NE(probe->picture, nullptr);
+        EXPECT_EQ(probe->picture->Width(), 4) << "the asset named by its file is the later scene's";
+        auto holder = resources.Load<GameObject>("Holder");
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->GetComponent<Probe>()->id, "fresh");
+        world->DestroyImmediate(world->Find("B"));
+    }
 }
 
 TEST_F(SceneLoaderTest, HostileInputIsBoundedNotFatal) {

@@ -1,8 +1,10 @@
 // Text, sprites and the GUI on top of the scene, read back from the screen.
 #include <gtest/gtest.h>
 
+#include "platform/engine/core/pointer_router.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
+#include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/gui.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
@@ -84,15 +86,24 @@ TEST_F(RenderOverlayTest, SpritesTextMeshesAndUiRectanglesAreDrawn) {
     auto* tm = text->AddComponent<TextMesh>();
     tm->text = "MM";
     tm->characterSize = 0.5f;
-    // A UI rectangle at the right: a red sprite filling 16 x 16 pixels from (40, 8).
-    GameObject* ui = Make("ui");
+    // A UI rectangle at the right: a red sprite filling 16 x 16 pixels from (40, 8)
+    // on a canvas whose origin is the screen's lower left.
+    GameObject* canvas = Make("canvas");
+    canvas->AddComponent<RectTransform>()->pivot = {0, 0};
+    canvas->AddComponent<Canvas>();
+    GameObject* ui = Make("ui", canvas);
     auto* rect = ui->AddComponent<RectTransform>();
     rect->sizeDelta = {16, 16};
     rect->pivot = {0, 0};
-    ui->GetTransform().SetPosition({40, 8, 0});
+    ui->GetTransform().SetLocalPosition({40, 8, 0});
     auto* uiSprite = ui->AddComponent<SpriteRenderer>();
     uiSprite->sprite = std::make_shared<Sprite>("white", texture, Rect{0, 0, 4, 4});
     uiSprite->color = Color(1, 0, 0, 1);
+    // The same rectangle outside any canvas has no place on the screen: not drawn.
+    GameObject* loose = Make("loose");
+    loose->AddComponent<RectTransform>()->pivot = {0, 0};
+    loose->GetTransform().SetPosition({8, 40, 0});
+    loose->AddComponent<SpriteRenderer>()->sprite = uiSprite->sprite;
     Step();
     EXPECT_TRUE(Near(AtPoint(-0.5f, -0.5f), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(AtPoint(0.5f, 0.5f), {0, 0, 0, 255}));
@@ -100,7 +111,106 @@ TEST_F(RenderOverlayTest, SpritesTextMeshesAndUiRectanglesAreDrawn) {
     // UI pixels count from the bottom left: rows 40..55 from the top.
     EXPECT_TRUE(Near(At(48, 63 - 16), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(At(36, 63 - 16), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(60, 63 - 44), {0, 0, 0, 255})) << "the loose rectangle";
     EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+// A button on a canvas, off the screen's centre. Wherever the canvas object itself
+// lies in the world, at each screen size the button is drawn where presses find
+// it: the press at the centre of its rectangle reaches it, the pixel there is the
+// button's, and its rectangle's edges are where its pixels end.
+TEST_F(RenderOverlayTest, AButtonIsDrawnWherePressesFindItAtEveryScreenSize) {
+    auto texture = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);
+    texture->SetPixels32(std::vector<Color32>(4, Color32{255, 255, 255, 255}));
+    texture->Apply();
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    // Placed, as a scene once had to, for some screen; the canvas's own transform
+    // has no say.
+    canvas->GetTransform().SetPosition({270, 585, 0});
+    canvas->GetTransform().SetLocalScale({3, 3, 3});
+    GameObject* go = Make("Button", canvas);
+    auto* rt = go->AddComponentWith<RectTransform>([](RectTransform& r) { r.sizeDelta = {12, 10}; });
+    rt->SetAnchoredPosition({10, -12});
+    auto* image = go->AddComponent<SpriteRenderer>();
+    image->sprite = std::make_shared<Sprite>("white", texture, Rect{0, 0, 2, 2});
+    image->color = Color(0, 1, 0, 1);
+    int presses = 0;
+    struct Counter : Component {
+        int* n = nullptr;
+        void OnPointerDown() override { ++*n; }
+    };
+    go->AddComponent<Counter>()->n = &presses;
+
+    struct Case {
+        int width, height;
+        Rect screen;
+    } cases[] = {{64, 64, {36, 15, 12, 10}}, {40, 96, {24, 31, 12, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        world->GetSettings().screenWidth = c.width;
+        world->GetSettings().screenHeight = c.height;
+        ASSERT_EQ(rt->ScreenRect(), c.screen);
+        const Vector2 at{c.screen.x + c.screen.width / 2, c.screen.y + c.screen.height / 2};
+        presses = 0;
+        Click(at);
+        EXPECT_EQ(presses, 1);
+        ASSERT_EQ(screen().Width(), c.width);
+        // Rows count from the top; the press point counts from the bottom.
+        const int row = c.height - 1 - static_cast<int>(at.y);
+        EXPECT_TRUE(Near(At(static_cast<int>(at.x), row), {0, 255, 0, 255}));
+        // Its corners are in, the pixels just outside are not.
+        EXPECT_TRUE(Near(At(static_cast<int>(c.screen.x), c.height - static_cast<int>(c.screen.y + c.screen.height)),
+                         {0, 255, 0, 255}));
+        EXPECT_TRUE(Near(At(static_cast<int>(c.screen.x) - 1, row), {0, 0, 0, 255}));
+        EXPECT_TRUE(Near(At(static_cast<int>(c.screen.x + c.screen.width), row), {0, 0, 0, 255}));
+    }
+}
+
+// A text under a canvas with no rectangle of its own is UI: placed at its origin in
+// the canvas's space at its font size (scaled with its parent), not 3D text at
+// those numbers in the world. Canvases drawn in sorting order: the one sorted
+// higher lies on top, as presses take it.
+TEST_F(RenderOverlayTest, TextsUnderACanvasAreLaidOutInItsSpaceAndCanvasesDrawInSortingOrder) {
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<RectTransform>();  // origin at the screen's centre, (32, 32)
+    canvas->AddComponent<Canvas>();
+    GameObject* group = Make("Group", canvas);
+    group->GetTransform().SetLocalPosition({-28, 20, 0});
+    group->GetTransform().SetLocalScale({2, 2, 1});
+    GameObject* label = Make("Label", group);
+    label->GetTransform().SetLocalPosition({0, 0, 0});
+    auto* tm = label->AddComponent<TextMesh>();
+    tm->text = "HH";
+    tm->fontSize = 6;  // 12 pixels at the group's scale of 2
+    Step();
+    // The text's top left at (4, 52) from the bottom left: rows 12 on from the top.
+    EXPECT_GT(Bright(4, 12, 28, 26), 20);
+    EXPECT_EQ(Bright(0, 28, 64, 64), 0) << "nothing below the line, nothing drawn in the world";
+    EXPECT_EQ(Bright(32, 0, 64, 64), 0);
+
+    // Two canvases over the same spot: the one sorted higher is drawn over the other
+    // although it was made first.
+    auto texture = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32);
+    texture->SetPixels32(std::vector<Color32>(1, Color32{255, 255, 255, 255}));
+    texture->Apply();
+    auto panel = [&](const std::string& name, int order, const Color& color) {
+        GameObject* c = Make(name);
+        c->AddComponent<RectTransform>();
+        c->AddComponent<Canvas>()->sortingOrder = order;
+        GameObject* p = Make(name + " panel", c);
+        p->AddComponent<RectTransform>()->sizeDelta = {10, 10};
+        auto* sr = p->AddComponent<SpriteRenderer>();
+        sr->sprite = std::make_shared<Sprite>("white", texture, Rect{0, 0, 1, 1});
+        sr->color = color;
+        return p;
+    };
+    GameObject* top = panel("Top", 1, Color(0, 0, 1, 1));
+    panel("Bottom", 0, Color(1, 0, 0, 1));
+    Step();
+    EXPECT_TRUE(Near(At(32, 32), {0, 0, 255, 255}));
+    EXPECT_EQ(world->GetSystem<PointerRouter>().Pick({32, 32}), top);
 }
 
 }  // namespace

@@ -64,6 +64,44 @@ TEST_F(ServicesTest, UnknownAndInstantResources) {
     EXPECT_EQ(res.Load("nope"), nullptr) << "names are exact";
 }
 
+// A journal takes back the names changed while it was open, each to what it was
+// (a loaded asset of a factory comes back with it); an inner journal that keeps its
+// changes hands them to the outer one, which can still take them back.
+TEST_F(ServicesTest, AJournalTakesBackTheRegistrationsMadeWhileOpen) {
+    Resources& res = world->GetResources();
+    int made = 0;
+    res.Register("Prop", [&made] { ++made; return std::make_shared<Object>("prop"); }, 0);
+    auto prop = res.Load("Prop");
+    res.Register("Kept", std::make_shared<Object>("kept"), 0);
+    {
+        Resources::Journal outer(res);
+        res.Register("Prop", std::make_shared<Object>("other prop"), 0);
+        {
+            Resources::Journal inner(res);
+            res.Register("New", std::make_shared<Object>("new"), 0);
+            res.Unregister("Kept");
+        }
+        {
+            Resources::Journal inner(res);
+            res.Register("Inner", std::make_shared<Object>("inner"), 0);
+            inner.TakeBack();
+            EXPECT_FALSE(res.Has("Inner"));
+            EXPECT_TRUE(res.Has("New")) << "only its own changes";
+        }
+        EXPECT_EQ(res.Load("Prop")->Name(), "other prop");
+        outer.TakeBack();
+    }
+    EXPECT_FALSE(res.Has("New"));
+    ASSERT_TRUE(res.Has("Kept"));
+    EXPECT_EQ(res.Load("Kept")->Name(), "kept");
+    EXPECT_EQ(res.Load("Prop"), prop) << "the factory's asset as it was loaded";
+    EXPECT_EQ(made, 1);
+    // Outside any journal, changes stay.
+    res.Unregister("Prop");
+    EXPECT_FALSE(res.Has("Prop"));
+    EXPECT_EQ(res.Load("Prop"), nullptr);
+}
+
 void WriteZip(const fs::path& archive, const std::string& entry, const std::string& content) {
     int err = 0;
     zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);

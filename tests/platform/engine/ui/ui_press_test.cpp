@@ -1,17 +1,19 @@
-// Presses on UI rectangles: rectangles mapped to the screen through their canvas,
-// presses routed to the topmost element before the scene's colliders, and a
+// Presses on UI graphics: rectangles mapped to the screen through their canvas,
+// presses routed to the topmost graphic before the scene's colliders, and a
 // button's bound calls made by name.
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/pointer_router.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/engine/media/camera.h"
+#include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/text_mesh.h"
 
 namespace engine {
 namespace {
@@ -41,9 +43,10 @@ protected:
         canvasObject->AddComponent<Canvas>();
     }
     // An element of the given size with both anchors and the pivot at one point,
-    // whose pivot sits at position from that anchor point.
+    // whose pivot sits at position from that anchor point, showing an image (a
+    // sprite renderer) unless told otherwise.
     RectTransform* Element(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pivot,
-                           Vector2 position, Vector2 size) {
+                           Vector2 position, Vector2 size, bool image = true) {
         GameObject* go = Make(name, parent);
         auto* rt = go->AddComponentWith<RectTransform>([&](RectTransform& r) {
             r.anchorMin = r.anchorMax = anchor;
@@ -51,6 +54,7 @@ protected:
             r.sizeDelta = size;
         });
         rt->SetAnchoredPosition(position);
+        if (image) go->AddComponent<SpriteRenderer>();
         return rt;
     }
     // Only the pointer hooks, in order.
@@ -121,13 +125,15 @@ TEST_F(UiPressTest, ThePressGoesToTheTopmostElementAndItsReleaseToTheSame) {
         {{600, 1000}, "Front"},  // the later sibling lies over the earlier one
         {{400, 1000}, "Child"},  // a child lies over its parent
         {{500, 1150}, "Back"},
-        {{50, 50}, "Canvas"},    // the canvas itself covers the screen
+        {{50, 50}, nullptr},     // the canvas covers the screen but takes no press
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pressed);
+        SCOPED_TRACE(c.pressed ? c.pressed : "nothing");
         Press(c.at);
         Release({0, 0});  // released anywhere: the pressed element gets it
-        EXPECT_EQ(Pointer(), (Calls{std::string(c.pressed) + ".OnPointerDown", std::string(c.pressed) + ".OnPointerUp"}));
+        EXPECT_EQ(Pointer(), c.pressed ? (Calls{std::string(c.pressed) + ".OnPointerDown",
+                                                std::string(c.pressed) + ".OnPointerUp"})
+                                       : Calls{});
     }
 
     // Not a press target: the press falls to what lies below.
@@ -141,13 +147,62 @@ TEST_F(UiPressTest, ThePressGoesToTheTopmostElementAndItsReleaseToTheSame) {
     // A canvas sorted higher lies over one sorted lower, whatever their creation order.
     GameObject* top = Make("Top");
     top->AddComponent<RectTransform>();
-    Rec(top, "Top");
     top->AddComponent<Canvas>()->sortingOrder = -1;
+    GameObject* cover = Element("Cover", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 2000})->GetGameObject();
+    Rec(cover, "Cover");
     Click({500, 1000});
     EXPECT_EQ(Pointer(), (Calls{"Back.OnPointerDown", "Back.OnPointerUp"}));
     top->GetComponent<Canvas>()->sortingOrder = 1;
     Click({500, 1000});
-    EXPECT_EQ(Pointer(), (Calls{"Top.OnPointerDown", "Top.OnPointerUp"}));
+    EXPECT_EQ(Pointer(), (Calls{"Cover.OnPointerDown", "Cover.OnPointerUp"}));
+}
+
+// Only graphics take presses: an image or a text on a rectangle with its
+// raycastTarget set. A canvas, a bare rectangle (a button's included), a graphic
+// that is switched off or not a press target let the press fall to what lies
+// behind: here a collider that covers the view.
+TEST_F(UiPressTest, OnlyGraphicsTakePresses) {
+    GameObject* camObject = Make("Main Camera");
+    camObject->tag = "MainCamera";
+    camObject->AddComponent<Camera>();
+    GameObject* behind = Make("Behind");
+    behind->GetTransform().SetPosition({0, 0, 5});
+    behind->AddComponent<BoxCollider2D>()->size = {100, 100};
+    Rec(behind, "Behind");
+    Rec(canvasObject, "Canvas");
+
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> dress;
+        bool takes;
+    } cases[] = {
+        {"image", [](GameObject& go) { go.AddComponent<SpriteRenderer>(); }, true},
+        {"text", [](GameObject& go) { go.AddComponent<TextMesh>()->text = "Oboe"; }, true},
+        {"empty text", [](GameObject& go) { go.AddComponent<TextMesh>(); }, true},
+        {"bare rectangle", [](GameObject&) {}, false},
+        {"button without an image", [](GameObject& go) { go.AddComponent<Button>(); }, false},
+        {"image switched off", [](GameObject& go) { go.AddComponent<SpriteRenderer>()->SetEnabled(false); }, false},
+        {"image not a press target",
+         [](GameObject& go) {
+             go.AddComponent<SpriteRenderer>();
+             go.GetComponent<RectTransform>()->raycastTarget = false;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = Element("Element", canvasObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, false)
+                             ->GetGameObject();
+        c.dress(*go);
+        Rec(go, "Element");
+        Click({500, 1000});
+        const char* who = c.takes ? "Element" : "Behind";
+        EXPECT_EQ(Pointer(), (Calls{std::string(who) + ".OnPointerDown", std::string(who) + ".OnPointerUp"}));
+        world->DestroyImmediate(go);
+    }
+    // Nowhere near an element: the canvas's full-screen rectangle takes nothing.
+    Click({50, 50});
+    EXPECT_EQ(Pointer(), (Calls{"Behind.OnPointerDown", "Behind.OnPointerUp"}));
 }
 
 TEST_F(UiPressTest, UiElementsTakeThePressBeforeTheCollidersBehindThem) {
@@ -158,7 +213,6 @@ TEST_F(UiPressTest, UiElementsTakeThePressBeforeTheCollidersBehindThem) {
     sprite->GetTransform().SetPosition({0, 0, 5});
     Rec(sprite, "Sprite");
     sprite->AddComponent<BoxCollider2D>()->size = {100, 100};  // covers the view
-    canvasObject->GetComponent<RectTransform>()->raycastTarget = false;
     RectTransform* panel = Element("Panel", canvasObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
     Rec(panel->GetGameObject(), "Panel");
 

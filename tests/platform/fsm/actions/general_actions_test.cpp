@@ -1,11 +1,12 @@
-// The layer's own actions: Wait, SendEvent, ActivateGameObject, SetVariable and
-// CallOperation.
+// The layer's own actions: Wait, SendEvent, ActivateGameObject, SetVariable,
+// CallOperation and SetProperty.
 #include <gtest/gtest.h>
 
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/fsm/actions/activate_game_object.h"
 #include "platform/fsm/actions/call_operation.h"
 #include "platform/fsm/actions/send_event.h"
+#include "platform/fsm/actions/set_property.h"
 #include "platform/fsm/actions/set_variable.h"
 #include "platform/fsm/state_machine.h"
 #include "platform/fsm/actions/wait.h"
@@ -204,6 +205,74 @@ TEST_F(CallOperationTest, ReportsWhatItCannotReach) {
             call.parameters[0].SetType(VariableType::Int);
             call.parameters[0].SetLiteral(1);
         });
+        Step();
+        EXPECT_TRUE(Logged(engine::LogLevel::Error, c.error)) << c.error;
+    }
+}
+
+struct Lamp : engine::Component {
+    bool lit = false;
+    int validated = 0;
+    void OnValidate() override { ++validated; }
+};
+
+class SetPropertyTest : public GeneralActionsTest {
+protected:
+    void SetUp() override { world->Types().Register<Lamp>("Lamp").Field("lit", &Lamp::lit); }
+    // A switch: "toggle" goes back and forth between Off and On, each setting lit.
+    StateMachine* Switch(engine::GameObject* target, const std::string& type, const std::string& field) {
+        return Machine(Make("Switch"), [&](StateMachine& fsm) {
+            fsm.fsmName = "Switch";
+            fsm.AddVariable("on", VariableType::Bool).Set(true);
+            for (const bool on : {false, true}) {
+                State& s = fsm.AddState(on ? "On" : "Off");
+                auto* set = s.AddAction<SetProperty>();
+                set->gameObject.Specify(target);
+                set->behaviour = type;
+                set->property = field;
+                if (on) {
+                    set->value.UseVariable("on");
+                } else {
+                    set->value.SetType(VariableType::Bool);
+                    set->value.SetLiteral(false);
+                }
+                s.AddTransition("toggle", on ? "Off" : "On");
+            }
+        });
+    }
+};
+
+TEST_F(SetPropertyTest, SetsARegisteredFieldFromALiteralOrAVariableEachTimeItsStateIsEntered) {
+    engine::GameObject* target = Make("Lamp");
+    auto* lamp = target->AddComponent<Lamp>();
+    lamp->lit = true;
+    StateMachine* m = Switch(target, "Lamp", "lit");
+    Step();
+    EXPECT_FALSE(lamp->lit);
+    for (const bool expected : {true, false, true}) {
+        m->SendEvent("toggle");
+        Step();
+        EXPECT_EQ(lamp->lit, expected);
+    }
+    EXPECT_EQ(lamp->validated, 4);  // a live component hears each change
+    EXPECT_TRUE(LogTexts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(SetPropertyTest, ReportsWhatItCannotReachOrSet) {
+    struct Case {
+        std::string type, field;
+        bool withLamp;
+        const char* error;
+    } cases[] = {
+        {"Lamp", "colour", true, "Switch : Off : SetProperty : Lamp has no field colour"},
+        {"Ghost", "lit", true, "Switch : Off : SetProperty : unknown component type Ghost"},
+        {"Lamp", "lit", false, "Switch : Off : SetProperty : object Target has no Lamp"},
+    };
+    for (const auto& c : cases) {
+        log->Clear();
+        engine::GameObject* target = Make("Target");
+        if (c.withLamp) target->AddComponent<Lamp>();
+        Switch(target, c.type, c.field);
         Step();
         EXPECT_TRUE(Logged(engine::LogLevel::Error, c.error)) << c.error;
     }

@@ -1,0 +1,67 @@
+// SetProperty: the value becomes the JSON that TypeRegistry::SetField reads; object
+// values travel as tokens that this call's field context resolves to the very object.
+#include "platform/fsm/actions/set_property.h"
+
+#include <map>
+
+#include "platform/engine/core/game_object.h"
+#include "platform/engine/core/type_registry.h"
+#include "platform/engine/core/world.h"
+#include "platform/fsm/action_registry.h"
+#include "platform/fsm/actions/call_operation.h"
+
+namespace fsm {
+
+void SetProperty::Reset() {
+    gameObject.Clear();
+    behaviour.Clear();
+    property.Clear();
+    value.Clear();
+}
+
+void SetProperty::OnEnter() {
+    engine::World* world = GetWorld();
+    engine::GameObject* go = gameObject.Resolve(*this);
+    if (!world || !go) {
+        ReportError("no object to set " + property.Value() + " on");
+    } else if (value.IsNone()) {
+        ReportError("no value for " + property.Value());
+    } else {
+        std::string missing;
+        engine::Component* target = FindRegisteredComponent(*go, behaviour.Value(), &missing);
+        if (!target) {
+            ReportError(missing);
+        } else {
+            std::map<std::string, engine::GameObject*> tokens;
+            auto token = [&](engine::Object& o) -> std::string {
+                engine::GameObject* holder = dynamic_cast<engine::GameObject*>(&o);
+                if (auto* c = dynamic_cast<engine::Component*>(&o)) holder = c->GetGameObject();
+                if (!holder) return o.Name();  // assets go by name
+                const std::string key = "#fsm-object:" + std::to_string(holder->InstanceId());
+                tokens[key] = holder;
+                return key;
+            };
+            const engine::Json json = DataToJson(value.GetData(), token);
+            engine::FieldContext ctx{*world, go, [&](const std::string& path) -> engine::GameObject* {
+                                         auto it = tokens.find(path);
+                                         return it != tokens.end() ? it->second : world->Find(path, true);
+                                     }};
+            try {
+                world->Types().SetField(*target, property.Value(), json, ctx);
+            } catch (const std::exception& e) {
+                ReportError(e.what());
+            }
+        }
+    }
+    Finish();
+}
+
+void SetProperty::Register(ActionRegistry& registry) {
+    registry.Register<SetProperty>("SetProperty")
+        .Param("gameObject", &SetProperty::gameObject)
+        .Param("behaviour", &SetProperty::behaviour)
+        .Param("property", &SetProperty::property)
+        .Param("value", &SetProperty::value);
+}
+
+}  // namespace fsm
