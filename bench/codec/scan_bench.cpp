@@ -10,11 +10,7 @@
 //
 //   scan_bench --make OFF JPEG FRAMES LOSSLESS.zyd QUANTISED.zyd   (the build runs this)
 //   scan_bench OFF JPEG FRAMES LOSSLESS.zyd QUANTISED.zyd          (the measurement)
-#include <draco/compression/decode.h>
-#include <draco/compression/encode.h>
-#include <draco/mesh/mesh.h>
 #include <lz4.h>
-#include <lz4hc.h>
 #include <meshoptimizer.h>
 #include <zstd.h>
 
@@ -28,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/codec/peer_codecs.h"
 #include "bench/codec/scan_sequence.h"
 #include "bench/playback/realtime_play.h"
 #include "codec/bridge_codec_zyd.h"
@@ -42,16 +39,16 @@
 namespace {
 
 using namespace zyd;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::DracoDecode;
+using bench::DracoEncode;
+using bench::Lz4;
+using bench::Median;
+using bench::MeshoptDecode;
+using bench::MeshoptEncode;
+using bench::MeshoptFrame;
+using bench::Ms;
 constexpr uint32_t kAtlas = 1024;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 // fn(0) .. fn(count - 1) on up to six threads.
 void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
@@ -96,87 +93,6 @@ bool Write(const std::string& path, const std::vector<Model>& frames, GeometryPr
     return ok;
 }
 
-std::vector<uint8_t> DracoEncode(const Model& m) {
-    draco::Mesh mesh;
-    mesh.set_num_points(m.vertexCount);
-    auto add = [&](draco::GeometryAttribute::Type type, int dims, const float* data) {
-        draco::GeometryAttribute a;
-        a.Init(type, nullptr, int8_t(dims), draco::DT_FLOAT32, false, int64_t(sizeof(float) * dims), 0);
-        const int id = mesh.AddAttribute(a, true, m.vertexCount);
-        for (uint32_t i = 0; i < m.vertexCount; ++i)
-            mesh.attribute(id)->SetAttributeValue(draco::AttributeValueIndex(i), data + size_t(i) * dims);
-    };
-    add(draco::GeometryAttribute::POSITION, 3, m.positions.data());
-    add(draco::GeometryAttribute::TEX_COORD, 2, m.uvs.data());
-    add(draco::GeometryAttribute::NORMAL, 3, m.normals.data());
-    for (uint32_t t = 0; t < m.triangleCount; ++t)
-        mesh.AddFace({draco::PointIndex(m.indices[t * 3]), draco::PointIndex(m.indices[t * 3 + 1]),
-                      draco::PointIndex(m.indices[t * 3 + 2])});
-    draco::Encoder encoder;  // the command-line tool's defaults
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 11);
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::TEX_COORD, 10);
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::NORMAL, 8);
-    encoder.SetSpeedOptions(3, 3);
-    draco::EncoderBuffer buffer;
-    if (!encoder.EncodeMeshToBuffer(mesh, &buffer).ok()) return {};
-    return {buffer.data(), buffer.data() + buffer.size()};
-}
-
-// meshoptimizer's codecs over the reordered float streams, each then lz4 (HC).
-struct MeshoptFrame {
-    std::vector<std::vector<uint8_t>> streams;  // positions, UVs, normals, indices
-    std::vector<uint32_t> rawSizes;
-    size_t Bytes() const {
-        size_t n = 0;
-        for (const auto& s : streams) n += s.size();
-        return n;
-    }
-};
-
-std::vector<uint8_t> Lz4(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> out(size_t(LZ4_compressBound(int(raw.size()))));
-    out.resize(size_t(LZ4_compress_HC(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(out.data()),
-                                      int(raw.size()), int(out.size()), LZ4HC_CLEVEL_DEFAULT)));
-    return out;
-}
-
-MeshoptFrame MeshoptEncode(Model m) {
-    OrderForCoding(&m);
-    MeshoptFrame f;
-    auto vertex = [&](const float* data, size_t stride) {
-        std::vector<uint8_t> b(meshopt_encodeVertexBufferBound(m.vertexCount, stride));
-        b.resize(meshopt_encodeVertexBuffer(b.data(), b.size(), data, m.vertexCount, stride));
-        f.rawSizes.push_back(uint32_t(b.size()));
-        f.streams.push_back(Lz4(b));
-    };
-    vertex(m.positions.data(), 12);
-    vertex(m.uvs.data(), 8);
-    vertex(m.normals.data(), 12);
-    std::vector<uint8_t> b(meshopt_encodeIndexBufferBound(m.indices.size(), m.vertexCount));
-    b.resize(meshopt_encodeIndexBuffer(b.data(), b.size(), m.indices.data(), m.indices.size()));
-    f.rawSizes.push_back(uint32_t(b.size()));
-    f.streams.push_back(Lz4(b));
-    return f;
-}
-
-bool MeshoptDecode(const MeshoptFrame& f, Model* out, std::vector<uint8_t>* scratch) {
-    const size_t nv = out->vertexCount;
-    float* dst[3] = {out->positions.data(), out->uvs.data(), out->normals.data()};
-    const size_t strides[3] = {12, 8, 12};
-    for (int s = 0; s < 4; ++s) {
-        scratch->resize(f.rawSizes[size_t(s)]);
-        if (LZ4_decompress_safe(reinterpret_cast<const char*>(f.streams[size_t(s)].data()),
-                                reinterpret_cast<char*>(scratch->data()), int(f.streams[size_t(s)].size()),
-                                int(scratch->size())) != int(scratch->size()))
-            return false;
-        const int rc = s < 3 ? meshopt_decodeVertexBuffer(dst[s], nv, strides[s], scratch->data(), scratch->size())
-                             : meshopt_decodeIndexBuffer(out->indices.data(), size_t(out->triangleCount) * 3, 4,
-                                                         scratch->data(), scratch->size());
-        if (rc != 0) return false;
-    }
-    return true;
-}
-
 // One sequence stored by zyd in memory: its records and the header a reader would have.
 struct ZydRecords {
     SequenceHeader header;
@@ -209,18 +125,6 @@ ZydRecords EncodeZyd(const std::vector<Model>& frames, const EncodeOptions& opti
         z.texture += stats[f].textureStoredBytes;
     }
     return z;
-}
-
-const char* MethodName(StreamMethod m) {
-    switch (m) {
-        case StreamMethod::Raw: return "raw";
-        case StreamMethod::MeshoptVertex: return "vertex codec";
-        case StreamMethod::MeshoptIndex: return "index codec";
-        case StreamMethod::MeshoptSequence: return "index sequence";
-        case StreamMethod::QuantisedVertex: return "quantised";
-        case StreamMethod::NarrowIndex: return "narrow u16";
-    }
-    return "?";
 }
 
 // Each stream of a record timed on its own: the unwrap, then its codec into the model
@@ -359,12 +263,7 @@ void MeasureSequence(const char* title, const std::vector<Model>& frames, int ro
         meshoptBytes += double(meshopt[f].Bytes());
     }
     rows.push_back({"Draco default (geometry)",
-                    [&](uint32_t f) {
-                        draco::DecoderBuffer buffer;
-                        buffer.Init(reinterpret_cast<const char*>(draco[f].data()), draco[f].size());
-                        draco::Decoder decoder;
-                        return decoder.DecodeMeshFromBuffer(&buffer).ok();
-                    },
+                    [&](uint32_t f) { return DracoDecode(draco[f]); },
                     dracoBytes, dracoBytes + tex, {}});
     rows.push_back({"meshoptimizer + lz4, reordered (geometry)",
                     [&](uint32_t f) {
@@ -396,7 +295,7 @@ void MeasureSequence(const char* title, const std::vector<Model>& frames, int ro
             const StreamEntry& e = times[z].entry[s];
             const double u = Median(times[z].unwrap[s]), d = Median(times[z].decode[s]);
             sum += u + d;
-            std::printf("    %-10s %-15s %-7s %10.0f B   unwrap %6.3f   codec %6.3f\n", kinds[s], MethodName(e.method),
+            std::printf("    %-10s %-15s %-7s %10.0f B   unwrap %6.3f   codec %6.3f\n", kinds[s], StreamMethodName(e.method),
                         wraps[std::min<int>(int(e.wrap), 2)],
                         times[z].records ? times[z].stored[s] / double(times[z].records) : 0.0, u, d);
         }

@@ -87,6 +87,22 @@ bool IsKnownEncoding(uint32_t value) {
     return value == 1 || value == 2 || value == 4 || value == 6 || value == 8 || value == 32;
 }
 
+const char* StreamMethodName(StreamMethod m) {
+    switch (m) {
+        case StreamMethod::Raw: return "raw";
+        case StreamMethod::MeshoptVertex: return "vertex codec";
+        case StreamMethod::MeshoptIndex: return "index codec";
+        case StreamMethod::MeshoptSequence: return "index sequence";
+        case StreamMethod::QuantisedVertex: return "quantised";
+        case StreamMethod::NarrowIndex: return "narrow indices";
+        case StreamMethod::PredictedDelta: return "delta";
+        case StreamMethod::Kept: return "kept";
+        case StreamMethod::Rebuilt: return "rebuilt";
+        case StreamMethod::Video: return "h264";
+    }
+    return "?";
+}
+
 const char* EncodingName(Encoding encoding) {
     switch (encoding) {
         case Encoding::Dxt1:

@@ -146,6 +146,8 @@ bool TextureSideAllowed(Encoding encoding, uint32_t size, std::string* rule);
 bool IsKnownEncoding(uint32_t value);
 const char* EncodingName(Encoding encoding);
 bool ParseEncodingName(const std::string& name, Encoding* out);
+// A stream method's short name, as `zyd info` and the benchmarks print it.
+const char* StreamMethodName(StreamMethod method);
 
 // The format's checksum: CRC-32C.
 uint32_t Crc32(const void* data, size_t size);

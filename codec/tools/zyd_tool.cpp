@@ -205,22 +205,6 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
     return {};
 }
 
-const char* MethodName(StreamMethod m) {
-    switch (m) {
-        case StreamMethod::Raw: return "raw";
-        case StreamMethod::MeshoptVertex: return "vertex codec";
-        case StreamMethod::MeshoptIndex: return "index codec";
-        case StreamMethod::MeshoptSequence: return "index sequence";
-        case StreamMethod::QuantisedVertex: return "quantised";
-        case StreamMethod::NarrowIndex: return "narrow indices";
-        case StreamMethod::PredictedDelta: return "delta";
-        case StreamMethod::Kept: return "kept";
-        case StreamMethod::Rebuilt: return "rebuilt";
-        case StreamMethod::Video: return "h264";
-    }
-    return "?";
-}
-
 // Per stream over the good frames: stored bytes per frame, the share of the frame, the
 // methods and wraps used, and the largest error the encoder measured (the texture is
 // stored as its encoding's blocks were given).
@@ -245,7 +229,7 @@ void PrintStreams(SequenceFile& file) {
         for (int s = 0; s < kStreamCount; ++s) {
             stored[s] += rh.streams[s].storedSize;
             static const char* wraps[] = {"", "+lz4", "+zstd"};
-            const std::string m = std::string(MethodName(rh.streams[s].method)) +
+            const std::string m = std::string(StreamMethodName(rh.streams[s].method)) +
                                   (uint8_t(rh.streams[s].wrap) < 3 ? wraps[uint8_t(rh.streams[s].wrap)] : "+?");
             if (methods[s].find(m) == std::string::npos) methods[s] += (methods[s].empty() ? "" : ", ") + m;
         }
