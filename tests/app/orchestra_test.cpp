@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 
 #include "app/register_all.h"
 #include "app/runner.h"
+#include "tests/app/lake_visit.h"
 #include "platform/engine/core/scene_loader.h"
 #include "platform/engine/core/world.h"
 
@@ -54,31 +53,27 @@ TEST(OrchestraTest, EveryShippedSceneChecksClean) {
     }
 }
 
-TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
-    // Per process: other checkouts on the same machine may run this test at the same time.
-    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_lake_visit_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    RunOptions o;
-    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
-    o.assets = ORCHESTRA_ASSETS;
-    o.visit = fs::path(SOURCE_ROOT) / "tests/app/data/lake_visit.json";
-    o.out = dir / "out";
-    o.data = dir / "data";
-    o.screenWidth = 270;
-    o.screenHeight = 585;
-    o.progress = false;
-    o.codecFolder = CODEC_DIR;
+// Runs a visit; its summary.json (the log in the failure when the run is not clean).
+nlohmann::json RunVisit(const RunOptions& o, const char* what) {
+    fs::remove_all(o.out.parent_path());
     std::FILE* sink = std::tmpfile();
     const int status = ardeno::app::Run(o, sink, sink);
     std::fclose(sink);
     if (status != kClean) {
-        std::ifstream log(dir / "out" / "log.txt");
+        std::ifstream log(o.out / "log.txt");
         std::stringstream text;
         text << log.rdbuf();
-        ADD_FAILURE() << "exit status " << status << "; the log:\n" << text.str();
+        ADD_FAILURE() << what << " run: exit status " << status << "; the log:\n" << text.str();
     }
-    std::ifstream in(dir / "out" / "summary.json");
-    const auto summary = nlohmann::json::parse(in);
+    std::ifstream in(o.out / "summary.json");
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
+    // Per process: other checkouts on the same machine may run this test at the same time.
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_lake_visit_" + std::to_string(::getpid()));
+    const auto summary = RunVisit(testing::LakeVisitOptions(dir, 270, 585), "scripted");
+    ASSERT_TRUE(summary.is_object());
     EXPECT_EQ(summary["expectations"]["failed"], 0);
     EXPECT_GE(summary["expectations"]["passed"].get<int>(), 5);
     EXPECT_EQ(summary["answers"]["lakeAnswer"], 4);
@@ -87,33 +82,12 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
 }
 
 // The lake part of the visit, run to just after its last expectation on events
-// (the fairy's judgement), headless at a small screen; summary.json's content.
+// (the fairy's judgement), headless at a small screen, from its script or a camera.
 nlohmann::json RunLake(const fs::path& dir, const std::string& camera) {
-    fs::remove_all(dir);
-    RunOptions o;
-    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
-    o.assets = ORCHESTRA_ASSETS;
-    o.visit = fs::path(SOURCE_ROOT) / "tests/app/data/lake_visit.json";
+    RunOptions o = testing::LakeVisitOptions(dir, 135, 293);
     o.camera = camera;
     o.seconds = 10.0;
-    o.out = dir / "out";
-    o.data = dir / "data";
-    o.screenWidth = 135;
-    o.screenHeight = 293;
-    o.progress = false;
-    o.codecFolder = CODEC_DIR;
-    std::FILE* sink = std::tmpfile();
-    const int status = ardeno::app::Run(o, sink, sink);
-    std::fclose(sink);
-    if (status != kClean) {
-        std::ifstream log(dir / "out" / "log.txt");
-        std::stringstream text;
-        text << log.rdbuf();
-        ADD_FAILURE() << (camera.empty() ? "scripted" : "camera") << " run: exit status " << status << "; the log:\n"
-                      << text.str();
-    }
-    std::ifstream in(dir / "out" / "summary.json");
-    return nlohmann::json::parse(in, nullptr, false);
+    return RunVisit(o, camera.empty() ? "scripted" : "camera");
 }
 
 TEST(OrchestraTest, TheLakeVisitFromACameraVideoSendsTheScriptedEventsInTheirOrder) {

@@ -17,6 +17,7 @@
 
 #include "app/runner.h"
 #include "platform/engine/media/png_file.h"
+#include "tests/app/lake_visit.h"
 #include "tests/app/window/xvfb_server.h"
 
 namespace ardeno::window {
@@ -24,20 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lake visit's options, run headless or in a window, into its own folder.
+// The lake visit's options, run headless or in a window, into its own folder, every
+// frame kept as a PNG.
 app::RunOptions LakeVisit(const fs::path& dir, bool window) {
-    app::RunOptions o;
-    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
-    o.assets = ORCHESTRA_ASSETS;
-    o.visit = fs::path(SOURCE_ROOT) / "tests/app/data/lake_visit.json";
-    o.out = dir / "out";
-    o.data = dir / "data";
-    o.screenWidth = 135;
-    o.screenHeight = 292;
-    o.progress = false;
+    app::RunOptions o = app::testing::LakeVisitOptions(dir, 135, 292);
     o.framesPng = true;
     o.window = window;
-    o.codecFolder = CODEC_DIR;
     return o;
 }
 
