@@ -3,8 +3,6 @@
 // very object, so two objects of the same name cannot be confused.
 #include "platform/fsm/actions/call_operation.h"
 
-#include <map>
-
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/engine/core/world.h"
@@ -24,6 +22,22 @@ engine::Component* FindRegisteredComponent(engine::GameObject& go, const std::st
     }
     if (error) *error = "object " + go.Name() + " has no " + typeName;
     return nullptr;
+}
+
+std::string ObjectTokens::Token(engine::Object& o) {
+    engine::GameObject* holder = dynamic_cast<engine::GameObject*>(&o);
+    if (auto* c = dynamic_cast<engine::Component*>(&o)) holder = c->GetGameObject();
+    if (!holder) return o.Name();
+    const std::string key = "#fsm-object:" + std::to_string(holder->InstanceId());
+    tokens_[key] = holder;
+    return key;
+}
+
+engine::FieldContext ObjectTokens::Context(engine::World& world, engine::GameObject* self) {
+    return engine::FieldContext{world, self, [this, &world](const std::string& path) -> engine::GameObject* {
+                                    auto it = tokens_.find(path);
+                                    return it != tokens_.end() ? it->second : world.Find(path, true);
+                                }};
 }
 
 void CallOperation::Reset() {
@@ -53,22 +67,11 @@ void CallOperation::Call() {
         return;
     }
 
-    std::map<std::string, engine::GameObject*> tokens;
-    auto token = [&](engine::Object& o) -> std::string {
-        engine::GameObject* holder = dynamic_cast<engine::GameObject*>(&o);
-        if (auto* c = dynamic_cast<engine::Component*>(&o)) holder = c->GetGameObject();
-        if (!holder) return o.Name();  // assets go by name
-        const std::string key = "#fsm-object:" + std::to_string(holder->InstanceId());
-        tokens[key] = holder;
-        return key;
-    };
+    ObjectTokens tokens;
+    auto token = [&](engine::Object& o) { return tokens.Token(o); };
     engine::Json args = engine::Json::array();
     for (const AnyParam& p : parameters) args.push_back(p.IsNone() ? engine::Json() : DataToJson(p.GetData(), token));
-
-    engine::FieldContext ctx{*world, go, [&](const std::string& path) -> engine::GameObject* {
-                                 auto it = tokens.find(path);
-                                 return it != tokens.end() ? it->second : world->Find(path, true);
-                             }};
+    const engine::FieldContext ctx = tokens.Context(*world, go);
     engine::Json result;
     try {
         result = world->Types().Invoke(*target, methodName.Value(), args, ctx);

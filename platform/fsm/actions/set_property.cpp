@@ -2,8 +2,6 @@
 // values travel as tokens that this call's field context resolves to the very object.
 #include "platform/fsm/actions/set_property.h"
 
-#include <map>
-
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/type_registry.h"
 #include "platform/engine/core/world.h"
@@ -32,20 +30,9 @@ void SetProperty::OnEnter() {
         if (!target) {
             ReportError(missing);
         } else {
-            std::map<std::string, engine::GameObject*> tokens;
-            auto token = [&](engine::Object& o) -> std::string {
-                engine::GameObject* holder = dynamic_cast<engine::GameObject*>(&o);
-                if (auto* c = dynamic_cast<engine::Component*>(&o)) holder = c->GetGameObject();
-                if (!holder) return o.Name();  // assets go by name
-                const std::string key = "#fsm-object:" + std::to_string(holder->InstanceId());
-                tokens[key] = holder;
-                return key;
-            };
-            const engine::Json json = DataToJson(value.GetData(), token);
-            engine::FieldContext ctx{*world, go, [&](const std::string& path) -> engine::GameObject* {
-                                         auto it = tokens.find(path);
-                                         return it != tokens.end() ? it->second : world->Find(path, true);
-                                     }};
+            ObjectTokens tokens;
+            const engine::Json json = DataToJson(value.GetData(), [&](engine::Object& o) { return tokens.Token(o); });
+            const engine::FieldContext ctx = tokens.Context(*world, go);
             try {
                 world->Types().SetField(*target, property.Value(), json, ctx);
             } catch (const std::exception& e) {
