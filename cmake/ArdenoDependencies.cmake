@@ -56,10 +56,14 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+# The codec library decodes and converts pictures only: without the container library
+# (and the network, module and subtitle libraries it loads) in its process.
+pkg_check_modules(FFMPEG_CODEC REQUIRED IMPORTED_TARGET libavcodec libswscale libavutil)
 add_library(deps::epoxy ALIAS PkgConfig::EPOXY)
 add_library(deps::freetype ALIAS PkgConfig::FREETYPE)
 add_library(deps::sndfile ALIAS PkgConfig::SNDFILE)
 add_library(deps::ffmpeg ALIAS PkgConfig::FFMPEG)
+add_library(deps::ffmpeg_codec ALIAS PkgConfig::FFMPEG_CODEC)
 # The packaged font the renderer draws text with.
 set(ARDENO_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 if(NOT EXISTS ${ARDENO_FONT_FILE})

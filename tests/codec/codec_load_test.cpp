@@ -19,8 +19,18 @@ using PlayFn = void (*)(int32_t, int32_t);
 
 const std::string kGood = std::string(ZYD_GOLDEN_DIR) + "/good.zyd";
 
+// The codec decodes texture video with the system's libavcodec, some of whose own
+// dependencies allocate when they load and never free. A host keeps them loaded (the
+// app links the FFmpeg libraries for its renderer); so does this test, so that the leak
+// check sees what the codec itself leaves behind.
+void KeepVideoLibrariesLoaded() {
+    static void* const avcodec = dlopen(AVCODEC_LIBRARY_PATH, RTLD_NOW | RTLD_NODELETE);
+    ASSERT_NE(avcodec, nullptr) << dlerror();
+}
+
 // One load, one sequence opened and played; `destroy` false leaves it to the unload.
 void LoadOpenUnload(bool destroy) {
+    KeepVideoLibrariesLoaded();
     void* lib = dlopen(ZYD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     auto create = reinterpret_cast<CreateFn>(dlsym(lib, "CreateSequence"));
