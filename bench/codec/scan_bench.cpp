@@ -219,6 +219,10 @@ const char* MethodName(StreamMethod m) {
         case StreamMethod::MeshoptSequence: return "index sequence";
         case StreamMethod::QuantisedVertex: return "quantised";
         case StreamMethod::NarrowIndex: return "narrow u16";
+        case StreamMethod::PredictedDelta: return "predicted delta";
+        case StreamMethod::Kept: return "kept";
+        case StreamMethod::Rebuilt: return "rebuilt";
+        case StreamMethod::Video: return "video";
     }
     return "?";
 }
