@@ -422,11 +422,6 @@ size_t HttpSource::WindowBytesLocked() const {
     return w;
 }
 
-size_t HttpSource::NextWindowBytes() const {
-    std::lock_guard lock(mutex);
-    return WindowBytesLocked();
-}
-
 void HttpSource::LimitOpen(double seconds) {
     std::lock_guard lock(mutex);
     const auto until = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(

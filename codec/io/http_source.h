@@ -44,8 +44,9 @@ const char* RedirectProtocols(const std::string& url);
 // until all of it has arrived, so while the reader is short of play time ahead
 // (SetReadLead) a window is only what the measured link rate brings in half that time
 // (at least kMinWindow): a 1 MiB window takes 0.4 s at 20 Mbit/s, longer than a player
-// starting from nothing can wait. a transfer that drops is resumed
-// by range, up to kMaxRetries times with doubling back-off; a 4xx fails the read at once.
+// starting from nothing can wait. A read that begins inside the window keeps what it has
+// there. A transfer that drops is resumed by range, up to kMaxRetries times with doubling
+// back-off; a 4xx fails the read at once.
 // A server that ignores Range (answers 200) has its whole body kept in memory instead, up
 // to the options' limit. TLS peers are verified, and an https address is never
 // redirected to plain http.
@@ -87,8 +88,6 @@ public:
 
     // Number of HTTP requests made so far (tests and diagnostics).
     int RequestCount() const { return requests; }
-    // The bytes the next window fetch asks for (tests and diagnostics).
-    size_t NextWindowBytes() const;
 
     // State of one transfer, shared with libcurl's callbacks.
     struct Transfer;
@@ -114,7 +113,7 @@ private:
     std::string url;
     HttpOptions options;
     CURL* curl = nullptr;
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::atomic<bool> cancelled{false};
     std::atomic<int> downloadSize{kDefaultDownloadSize};
     std::atomic<bool> keepInCache{false};

@@ -109,10 +109,11 @@ private:
     void Allocate(int chunks, int slots);
     // Before the threads start: reads and decodes the first active frame on the caller's
     // thread, so that a Play right after the open has it due and ready at once (over a
-    // network, within kFirstModelSeconds and the open's deadline: the key frame that
-    // starts a stream sequence can be a good part of a second of the link). A stream frame off the key-frame interval
-    // (its chain would cost up to an interval of decodes) and any failure are left to
-    // the threads, which retry or report it as in playback.
+    // network within kFirstModelSeconds and the open's deadline: the key frame that
+    // starts a stream sequence can be a good part of a second of the link). A stream
+    // frame off the key-frame interval (its chain would cost up to an interval of
+    // decodes) and any failure are left to the threads, which retry or report it as in
+    // playback.
     void PrepareFirstModel();
     void Reconfigure();
     // Drops everything read or decoded ahead and restarts reading at `step`.
