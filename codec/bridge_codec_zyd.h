@@ -11,8 +11,10 @@
  *   SetChunkBufferMaxSize  chunks read ahead, one chunk = one frame record
  *                          (default 180; 1..100000); both buffers also stay within
  *                          a memory budget (32 MiB of chunks, 512 MiB of models).
- *   SetHTTPDownloadSize    bytes per HTTP range request (default 1 MiB until set;
- *                          clamped to 64 KiB..64 MiB)
+ *   SetHTTPDownloadSize    the most bytes per HTTP range request (default 1 MiB until
+ *                          set; clamped to 64 KiB..64 MiB). While playback holds little
+ *                          ahead of the clock a request is smaller: what the measured
+ *                          link brings in half that play time, at least 64 KiB.
  *   SetHTTPKeepInCache     keep downloaded bytes in a cache file in $ZYD_CACHE_DIR
  *                          (else $XDG_CACHE_HOME/zyd, else $HOME/.cache/zyd), read
  *                          back (only while the setting is on) on the next open of the
@@ -56,8 +58,12 @@ extern "C" {
  * sequence) and outRangeMode 0 Loop, 1 Reverse, 2 Stop, 3 Hide. `key` 0 asks for
  * a new key; a non-zero key is used if no open sequence has it. Returns the key
  * (> 0), or 0 with a NUL-terminated message of at most 599 bytes in
- * `errorBuffer` (600 bytes, may be null) that names the path or address. Decoding of the first frame starts at
- * once. At the range's end: Loop wraps to rangeBegin; Reverse turns back; Stop
+ * `errorBuffer` (600 bytes, may be null) that names the path or address. The first
+ * active frame is read and decoded before this returns, so a Play right after it has
+ * that frame ready at the first poll; for a network address its record may take at most
+ * one second more, within the open's 5 s. A stream sequence's frame off its key-frame
+ * interval, or a record not had in that time, is decoded at once in the background
+ * instead. At the range's end: Loop wraps to rangeBegin; Reverse turns back; Stop
  * holds the last frame (nothing newer comes); Hide delivers one empty model
  * (0 vertices, 0 triangles, frame number rangeEnd + 1) and then nothing. */
 ZYD_EXPORT int32_t CreateSequence(int32_t key, const char* dataPath, int32_t rangeBegin,

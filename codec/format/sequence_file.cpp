@@ -13,13 +13,14 @@ constexpr size_t kIndexPiece = size_t(1) << 20;
 
 }  // namespace
 
-std::unique_ptr<SequenceFile> SequenceFile::Open(const std::string& path, std::string* error) {
+std::unique_ptr<SequenceFile> SequenceFile::Open(const std::string& path, std::string* error, bool endOpen) {
     auto source = OpenByteSource(path, error);
     if (!source) return nullptr;
-    return Open(std::move(source), error);
+    return Open(std::move(source), error, endOpen);
 }
 
-std::unique_ptr<SequenceFile> SequenceFile::Open(std::unique_ptr<ByteSource> source, std::string* error) {
+std::unique_ptr<SequenceFile> SequenceFile::Open(std::unique_ptr<ByteSource> source, std::string* error,
+                                                 bool endOpen) {
     auto file = std::unique_ptr<SequenceFile>(new SequenceFile());
     const uint64_t size = source->Size();
     uint8_t head[kHeaderSize] = {};
@@ -46,7 +47,7 @@ std::unique_ptr<SequenceFile> SequenceFile::Open(std::unique_ptr<ByteSource> sou
     }
     if (!ParseIndex(raw, file->header, &file->index, error)) return nullptr;
     for (const IndexEntry& e : file->index) file->largestRecord = std::max(file->largestRecord, e.size);
-    source->EndOpen();
+    if (endOpen) source->EndOpen();
     file->source = std::move(source);
     return file;
 }

@@ -15,9 +15,13 @@ public:
     // Opens `path` (file or http/https address) and reads and checks the header and
     // the frame index. Null with `error` saying why: no such file, not a zyd file,
     // unsupported version, damaged header or index, HTTP status, connection failure.
-    static std::unique_ptr<SequenceFile> Open(const std::string& path, std::string* error);
+    // With `endOpen` false the source stays in its open (an HTTP source's reads stay
+    // within the open's deadline) until EndOpen(): a player reads its first record there.
+    static std::unique_ptr<SequenceFile> Open(const std::string& path, std::string* error, bool endOpen = true);
     // Same, over a source the caller made (tests, the fuzzer).
-    static std::unique_ptr<SequenceFile> Open(std::unique_ptr<ByteSource> source, std::string* error);
+    static std::unique_ptr<SequenceFile> Open(std::unique_ptr<ByteSource> source, std::string* error,
+                                              bool endOpen = true);
+    void EndOpen() { source->EndOpen(); }
 
     const SequenceHeader& Header() const { return header; }
     const std::vector<IndexEntry>& Index() const { return index; }

@@ -23,9 +23,15 @@ public:
     // Called once the header and index have been read: the open is over (an HTTP source
     // ends its open deadline and starts reading ahead).
     virtual void EndOpen() {}
+    // What is left of the open may take at most `seconds` (less when its own deadline
+    // comes first): a network source fails reads past that instead of waiting.
+    virtual void LimitOpen(double /*seconds*/) {}
     // Bytes in [offset, offset + size) failed a checksum: a source that served them from
     // a cache drops that cache and returns true (a second read fetches them afresh).
     virtual bool DiscardCached(uint64_t /*offset*/, size_t /*size*/) { return false; }
+    // How much play time the reader holds ahead of the clock (a network source keeps
+    // each request short enough to arrive within it); local sources ignore it.
+    virtual void SetReadLead(double /*seconds*/) {}
     // HTTP settings; local sources ignore them.
     virtual void SetDownloadSize(int /*bytes*/) {}
     virtual int DownloadSize() const { return 0; }

@@ -317,6 +317,7 @@ void HttpSource::ChangedOnServer(std::string* error) {
 bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* error) {
     size_t got = 0;
     std::string err;
+    const auto began = SteadyClock::now();
     for (int attempt = 0;; ++attempt) {
         if (cancelled) {
             *error = "cancelled";
@@ -329,7 +330,10 @@ bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* 
         err.clear();
         Perform(&t, offset + got, offset + size - 1, &status, &err);
         got += t.got;
-        if (got == size) return true;
+        if (got == size) {
+            NoteLinkRate(size, std::chrono::duration<double>(SteadyClock::now() - began).count());
+            return true;
+        }
         if (t.changed) {
             ChangedOnServer(error);
             return false;
@@ -373,20 +377,56 @@ bool HttpSource::Read(uint64_t offset, void* out, size_t size, std::string* erro
     const bool caching = keepInCache && cache;
     if (caching && cache->Covers(offset, size) && cache->Read(offset, dst, size)) return true;
     const size_t w = size_t(downloadSize.load());
+    // A read that begins inside the window (a record across its end) keeps the bytes it
+    // has there and fetches only the rest: in play order no byte is downloaded twice.
+    size_t kept = 0;
+    if (windowLength > 0 && offset >= windowStart && offset < windowStart + windowLength)
+        kept = size_t(windowStart + windowLength - offset);  // less than `size`: not all inside
     if (opening || size >= w) {  // what the open needs, exactly; or larger than a window
-        if (!Fetch(offset, dst, size, error)) return false;
-        if (caching) cache->Store(offset, dst, size);
+        if (kept > 0) std::memcpy(dst, window.data() + (offset - windowStart), kept);
+        if (!Fetch(offset + kept, dst + kept, size - kept, error)) return false;
+        if (caching) cache->Store(offset + kept, dst + kept, size - kept);
         return true;
     }
-    if (window.size() != w) window.assign(w, 0);  // the download size changed
-    const size_t length = size_t(std::min<uint64_t>(w, total - offset));
+    const size_t length = size_t(std::min<uint64_t>(std::max(WindowBytesLocked(), size), total - offset));
+    kept = std::min(kept, length);
+    if (window.size() < length) window.resize(length);
+    if (kept > 0) std::memmove(window.data(), window.data() + (offset - windowStart), kept);
     windowLength = 0;
-    if (!Fetch(offset, window.data(), length, error)) return false;
+    if (!Fetch(offset + kept, window.data() + kept, length - kept, error)) return false;
     windowStart = offset;
     windowLength = length;
-    if (caching) cache->Store(offset, window.data(), length);
+    lastWindow = length;
+    if (caching) cache->Store(offset + kept, window.data() + kept, length - kept);
     std::memcpy(dst, window.data(), size);
     return true;
+}
+
+void HttpSource::NoteLinkRate(size_t bytes, double seconds) {
+    // Sums that fade, so the rate follows the link within a few fetches without one
+    // quick answer (a burst the network let through) counting for much.
+    rateBytes = rateBytes * 0.7 + double(bytes);
+    rateSeconds = rateSeconds * 0.7 + std::max(seconds, 1e-4);
+}
+
+size_t HttpSource::WindowBytesLocked() const {
+    const size_t most = size_t(downloadSize.load());
+    const double lead = readLead.load();
+    if (lead >= kUnlimitedLead) return most;
+    // What the link brings in half the lead (the other half is for decoding), and at
+    // most twice the last window while the rate is still being learnt.
+    const double rate = rateSeconds > 0 ? rateBytes / rateSeconds : 0;
+    const double fits = rate * std::max(0.0, lead) / 2;
+    size_t w = fits >= double(most) ? most : std::max(kMinWindow, size_t(fits));
+    w = std::min({w, most, std::max(kMinWindow, 2 * lastWindow)});
+    return w;
+}
+
+void HttpSource::LimitOpen(double seconds) {
+    std::lock_guard lock(mutex);
+    const auto until = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                std::chrono::duration<double>(std::clamp(seconds, 0.0, 3600.0)));
+    openDeadline = std::min(openDeadline, until);
 }
 
 void HttpSource::EndOpen() {

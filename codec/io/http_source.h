@@ -39,9 +39,14 @@ const char* RedirectProtocols(const std::string& url);
 
 // Opening reads what the header and index need (a first request of at most 4 KiB, then
 // the index) within the open deadline, retrying a 5xx answer or a failed connection with
-// back-off and failing at once on a 4xx. Later reads fetch windows of the download size
-// (bytes per range request), one window held in memory; a transfer that drops is resumed
-// by range, up to kMaxRetries times with doubling back-off; a 4xx fails the read at once.
+// back-off and failing at once on a 4xx. Later reads fetch windows of at most the download
+// size (bytes per range request), one window held in memory. A window blocks the reader
+// until all of it has arrived, so while the reader is short of play time ahead
+// (SetReadLead) a window is only what the measured link rate brings in half that time
+// (at least kMinWindow): a 1 MiB window takes 0.4 s at 20 Mbit/s, longer than a player
+// starting from nothing can wait. A read that begins inside the window keeps what it has
+// there. A transfer that drops is resumed by range, up to kMaxRetries times with doubling
+// back-off; a 4xx fails the read at once.
 // A server that ignores Range (answers 200) has its whole body kept in memory instead, up
 // to the options' limit. TLS peers are verified, and an https address is never
 // redirected to plain http.
@@ -60,6 +65,7 @@ public:
     static constexpr int kMaxDownloadSize = 64 << 20;
     static constexpr int kMaxRetries = 5;
     static constexpr size_t kProbeBytes = 4096;
+    static constexpr size_t kMinWindow = 64 << 10;
 
     // Null with `error` ("HTTP status 404", "connection failed: ...", "no answer within
     // ...", "the server ignored the range request ...") when it cannot be read.
@@ -72,9 +78,11 @@ public:
     bool IsLocal() const override { return false; }
     void Cancel() override { cancelled = true; }
     void EndOpen() override;
+    void LimitOpen(double seconds) override;
     bool DiscardCached(uint64_t offset, size_t size) override;
     void SetDownloadSize(int bytes) override;
     int DownloadSize() const override { return downloadSize; }
+    void SetReadLead(double seconds) override { readLead = seconds; }
     void SetKeepInCache(bool keep) override { keepInCache = keep; }
     bool KeepInCache() const override { return keepInCache; }
 
@@ -87,8 +95,12 @@ public:
 private:
     HttpSource(std::string url, const HttpOptions& options);
     bool Probe(std::string* error);
-    // One GET of [offset, offset+size) with resume. Fills `out`.
+    // One GET of [offset, offset+size) with resume. Fills `out`; measures the link rate.
     bool Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* error);
+    void NoteLinkRate(size_t bytes, double seconds);
+    // The bytes of the next window (the download size, or less while the reader is short
+    // of lead). Caller holds the lock.
+    size_t WindowBytesLocked() const;
     int Perform(Transfer* t, uint64_t from, uint64_t to, long* status, std::string* error);
     bool SleepBackoff(int attempt);
     // Time left of the open; zero when none (or after the open).
@@ -106,6 +118,12 @@ private:
     std::atomic<int> downloadSize{kDefaultDownloadSize};
     std::atomic<bool> keepInCache{false};
     std::atomic<int> requests{0};
+    // Play time the reader holds ahead; infinite until told (whole windows).
+    static constexpr double kUnlimitedLead = 1e9;
+    std::atomic<double> readLead{kUnlimitedLead};
+    // The link's rate over the fetches so far (fading sums), and the last window's size.
+    double rateBytes = 0, rateSeconds = 0;
+    size_t lastWindow = 0;
     uint64_t total = 0;
     std::string validator;  // ETag or Last-Modified of the file, for If-Range and the cache
     bool opening = true;    // before EndOpen: exact reads within the deadline

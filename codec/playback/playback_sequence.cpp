@@ -25,7 +25,7 @@ size_t SlotBytes(const SequenceHeader& h) {
 
 std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path, int rangeBegin, int rangeEnd,
                                                          int outRangeMode, std::string* error) {
-    auto file = SequenceFile::Open(path, error);
+    auto file = SequenceFile::Open(path, error, false);
     if (!file) return nullptr;
     const SequenceHeader& h = file->Header();
     const int last = int(h.frameCount) - 1;
@@ -56,8 +56,35 @@ std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path
     s->streamProfile = h.profile == GeometryProfile::Stream;
     s->seekDecoder = std::make_unique<SequenceDecoder>(*s->file);
     s->Allocate(s->chunkCap, s->meshCap);
+    s->PrepareFirstModel();
+    s->file->EndOpen();
     s->StartThreads();
     return s;
+}
+
+void PlaybackSequence::PrepareFirstModel() {
+    const int32_t first = schedule.First();
+    const SequenceHeader& h = file->Header();
+    if (h.profile == GeometryProfile::Stream && uint32_t(first) % h.keyInterval != 0) return;
+    if (chunks.empty() || slots.empty()) return;
+    Chunk& chunk = chunks.front();
+    std::string error;
+    // A slow link leaves the frame to the reader rather than holding up the open.
+    file->Source().LimitOpen(kFirstModelSeconds);
+    chunk.content = {StepContent::Frame, first};
+    chunk.step = 0;
+    chunk.size = file->ReadRecord(uint32_t(first), chunk.bytes, &error);
+    if (chunk.size == 0) return;  // the reader tries again, and reports what it finds
+    Slot& slot = slots.front();
+    if (!DecodeInto(chunk, &slot, decoder.get(), helper.get(), &error)) {
+        decoder = std::make_unique<SequenceDecoder>(*file);  // the decode thread starts afresh
+        return;
+    }
+    slot.step = 0;
+    slot.frame = first;
+    slot.generation = generation;
+    slot.state = State::Ready;
+    nextReadStep = 1;
 }
 
 PlaybackSequence::~PlaybackSequence() {
@@ -197,9 +224,19 @@ void PlaybackSequence::ReaderLoop() {
         size_t size = 0;
         SequenceFile::Fault fault = SequenceFile::Fault::None;
         if (content.kind == StepContent::Frame) {
+            // The play time until this step is due: a network source keeps its request
+            // short enough to arrive within it. Paused or not yet playing, the steps
+            // count at the speed set (the player may start at any moment); at speed 0
+            // nothing falls due.
+            const double rate = double(file->Header().frameRate) * clock.Speed();
+            file->Source().SetReadLead(rate > 0 ? double(std::max<int64_t>(0, step - clock.Due(now))) / rate : 1e9);
             lock.unlock();
             size = file->ReadRecord(uint32_t(content.frame), chunk->bytes, &error, &fault);
             lock.lock();
+        }
+        if (quit) {  // closing: the source was cancelled under this read, which is no outage
+            chunk->state = State::Free;
+            break;
         }
         if (chunk->generation != generation) {
             chunk->state = State::Free;

@@ -42,10 +42,13 @@ public:
     static constexpr int kDefaultChunkCap = 180;
     static constexpr size_t kChunkBudgetBytes = size_t(32) << 20;
     static constexpr size_t kModelBudgetBytes = size_t(512) << 20;
+    // The most the open spends over a network reading the first frame's record (a key
+    // frame of half a megabyte takes 0.2 s at 20 Mbit/s).
+    static constexpr double kFirstModelSeconds = 1.0;
 
     // Opens `path` with the active range [rangeBegin, rangeEnd] (rangeEnd -1: to
-    // the last frame; both are clamped into the sequence) and starts decoding its
-    // first frame. Null with `error` on failure.
+    // the last frame; both are clamped into the sequence) and decodes its first frame
+    // (see PrepareFirstModel). Null with `error` on failure.
     static std::unique_ptr<PlaybackSequence> Open(const std::string& path, int rangeBegin, int rangeEnd,
                                                   int outRangeMode, std::string* error);
     ~PlaybackSequence();  // stops and joins the threads, frees everything
@@ -104,6 +107,14 @@ private:
     void StartThreads();
     void StopThreads();
     void Allocate(int chunks, int slots);
+    // Before the threads start: reads and decodes the first active frame on the caller's
+    // thread, so that a Play right after the open has it due and ready at once (over a
+    // network within kFirstModelSeconds and the open's deadline: the key frame that
+    // starts a stream sequence can be a good part of a second of the link). A stream
+    // frame off the key-frame interval (its chain would cost up to an interval of
+    // decodes) and any failure are left to the threads, which retry or report it as in
+    // playback.
+    void PrepareFirstModel();
     void Reconfigure();
     // Drops everything read or decoded ahead and restarts reading at `step`.
     // Caller holds the mutex.

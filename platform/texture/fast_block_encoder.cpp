@@ -399,11 +399,11 @@ inline void EncodeRows(const std::uint8_t* rgba, int width, int height, std::uin
 // and 32-bit multiplies measured 28 % fewer instructions), and the loader picks one for
 // the machine. Not under the sanitizers, whose run-time does not take the resolver.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer) || __has_feature(thread_sanitizer)
 #define TEXTURE_NO_CLONES
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TEXTURE_NO_CLONES
 #endif
 #if defined(__x86_64__) && defined(__clang__) && !defined(TEXTURE_NO_CLONES)

@@ -227,6 +227,16 @@ TEST_P(CodecContract, NothingIsDeliveredBeforePlayOrAfterDestroy) {
     EXPECT_EQ(GetSequenceNbFrames(key), 0);
 }
 
+// The open decodes the first active frame, so a Play right after it has that frame due
+// and ready at the first poll: none of the first frames goes by unshown while it decodes.
+TEST_P(CodecContract, TheFirstFrameIsReadyAtTheFirstPlay) {
+    const int key = Open(10);  // a key frame of the stream sequence too
+    Staging s(key);
+    Play(key, 1);
+    EXPECT_EQ(s.Poll(), 10);
+    EXPECT_GT(s.vertexCount, 0);
+}
+
 TEST_P(CodecContract, DeliversWholeModelsOfTheFrameItNames) {
     const int key = Open();
     Staging s(key);

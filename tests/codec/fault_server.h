@@ -39,6 +39,7 @@ public:
     std::atomic<bool> notFound{false};  // while set, every request is answered 404
     std::atomic<uint64_t> claimedSize{0};
     std::atomic<bool> etags{true};
+    std::atomic<uint64_t> rangeBytesSent{0};  // body bytes of the 206 answers so far
 
 private:
     struct Version {

@@ -54,6 +54,29 @@ TEST_F(HttpSourceTest, ReadsEveryFrameWithRangeRequests) {
     EXPECT_LE(server->requests, int(size / (64 << 10)) * 2 + 2);
 }
 
+// A reader with no play time ahead gets the least window instead of the download size
+// (a whole window must arrive before the reader goes on), and a record across a
+// window's end keeps the bytes already there: read in order, every byte comes once.
+TEST_F(HttpSourceTest, AReaderShortOfLeadGetsSmallWindowsAndEveryByteOnce) {
+    const size_t size = Sequence().size();
+    ASSERT_GT(size, 3 * HttpSource::kMinWindow);
+    std::string error;
+    auto source = HttpSource::Open(server->Url("range"), &error);  // 1 MiB windows
+    ASSERT_TRUE(source) << error;
+    HttpSource* http = source.get();
+    auto file = SequenceFile::Open(std::move(source), &error);
+    ASSERT_TRUE(file) << error;
+    const uint64_t opened = server->rangeBytesSent;
+    http->SetReadLead(0);
+    std::vector<uint8_t> record;
+    ASSERT_GT(file->ReadRecord(0, record, &error), 0u) << error;
+    EXPECT_LE(server->rangeBytesSent - opened, std::max<uint64_t>(HttpSource::kMinWindow, record.size()));
+    for (uint32_t f = 1; f < file->Header().frameCount; ++f)
+        ASSERT_GT(file->ReadRecord(f, record, &error), 0u) << "frame " << f << ": " << error;
+    EXPECT_LE(server->rangeBytesSent, size) << "a byte was downloaded twice";
+    EXPECT_GT(server->requests, 3);
+}
+
 TEST_F(HttpSourceTest, HandlesAServerThatIgnoresRange) {
     ReadAll(server->Url("norange"));
     EXPECT_EQ(server->requests, 1);
@@ -176,6 +199,10 @@ TEST_F(HttpSourceTest, PlaysThroughTheEntryPoints) {
     std::vector<uint8_t> tex(TextureBytes(Encoding(GetTextureEncoding(key)), uint32_t(GetTextureSize(key))));
     int nv = 0, nt = 0, last = -1, delivered = 0;
     Play(key, 1);
+    // The open has fetched and decoded the first frame: it is there at Play.
+    last = UpdateModel(key, v.data(), uv.data(), t.data(), tex.data(), n.data(), last, &nv, &nt);
+    EXPECT_EQ(last, 0);
+    delivered += last == 0;
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
         const int id = UpdateModel(key, v.data(), uv.data(), t.data(), tex.data(), n.data(), last, &nv, &nt);
