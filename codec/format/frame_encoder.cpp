@@ -148,22 +148,9 @@ bool EncodeFrame(const Model& input, uint32_t frameNumber, Encoding encoding, ui
     coded[4].method = StreamMethod::Raw;
     Wrap(input.texture, quantised, &coded[4]);
 
-    size_t total = kRecordPrefixSize;
-    for (int s = 0; s < kStreamCount; ++s) {
-        header.streams[s] = StreamEntry{StreamKind(s + 1), coded[s].method, coded[s].wrap,
-                                        uint32_t(coded[s].bytes.size()), coded[s].unwrappedSize};
-        total += coded[s].bytes.size();
-    }
-    if (total > kMaxRecordBytes) {
+    if (!AssembleRecord(header, coded, record)) {
         *error = "frame " + std::to_string(frameNumber) + " is too large for one record";
         return false;
-    }
-    record->resize(total);
-    WriteRecordHeader(header, record->data());
-    size_t at = kRecordPrefixSize;
-    for (auto& c : coded) {
-        if (!c.bytes.empty()) std::memcpy(record->data() + at, c.bytes.data(), c.bytes.size());
-        at += c.bytes.size();
     }
     st.geometryRawBytes = nv * 32 + nt * 12;
     st.geometryStoredBytes =

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "codec/format/mesh_order.h"
 
@@ -127,5 +128,23 @@ float Quantise(const float* v, size_t count, int dims, int stride, int bits, flo
     return maxError;
 }
 
+
+bool AssembleRecord(RecordHeader& header, const Coded (&coded)[kStreamCount], std::vector<uint8_t>* record) {
+    size_t total = kRecordPrefixSize;
+    for (int s = 0; s < kStreamCount; ++s) {
+        header.streams[s] = StreamEntry{StreamKind(s + 1), coded[s].method, coded[s].wrap,
+                                        uint32_t(coded[s].bytes.size()), coded[s].unwrappedSize};
+        total += coded[s].bytes.size();
+    }
+    if (total > kMaxRecordBytes) return false;
+    record->resize(total);
+    WriteRecordHeader(header, record->data());
+    size_t at = kRecordPrefixSize;
+    for (const Coded& c : coded) {
+        if (!c.bytes.empty()) std::memcpy(record->data() + at, c.bytes.data(), c.bytes.size());
+        at += c.bytes.size();
+    }
+    return true;
+}
 
 }  // namespace zyd

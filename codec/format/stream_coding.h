@@ -1,5 +1,6 @@
 // The stream coders both frame encoders share: the general-purpose wrap, meshoptimizer's
-// vertex and index codecs, and quantisation of float vectors onto a grid.
+// vertex and index codecs, quantisation of float vectors onto a grid, and the record's
+// layout.
 #pragma once
 
 #include <cstddef>
@@ -37,5 +38,10 @@ void Range(const float* v, size_t count, int dims, float* lo, float* hi);
 // own box at `bits` bits; returns the largest absolute error after dequantisation.
 float Quantise(const float* v, size_t count, int dims, int stride, int bits, float* minOut, float* scaleOut,
                std::vector<uint16_t>* q);
+
+// Fills the header's stream table from the five coded streams (in table order) and lays
+// the record out: prefix, then the payloads back to back. False when the record would
+// exceed kMaxRecordBytes (nothing written).
+bool AssembleRecord(RecordHeader& header, const Coded (&coded)[kStreamCount], std::vector<uint8_t>* record);
 
 }  // namespace zyd

@@ -312,26 +312,13 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         Wrap(in.texture, true, &coded[4]);
     }
 
-    size_t total = kRecordPrefixSize;
-    for (int s = 0; s < kStreamCount; ++s) {
-        header.streams[s] = StreamEntry{StreamKind(s + 1), coded[s].method, coded[s].wrap,
-                                        uint32_t(coded[s].bytes.size()), coded[s].unwrappedSize};
-        total += coded[s].bytes.size();
-    }
-    if (total > kMaxRecordBytes) {
+    if (!AssembleRecord(header, coded, record)) {
         *error = FrameText(frame) + "too large for one record";
         havePrevious = false;
         return false;
     }
-    record->resize(total);
-    WriteRecordHeader(header, record->data());
-    size_t at = kRecordPrefixSize;
-    for (auto& c : coded) {
-        if (!c.bytes.empty()) std::memcpy(record->data() + at, c.bytes.data(), c.bytes.size());
-        at += c.bytes.size();
-    }
     st.geometryRawBytes = nv * 32 + nt * 12;
-    st.geometryStoredBytes = total - kRecordPrefixSize - coded[4].bytes.size();
+    st.geometryStoredBytes = record->size() - kRecordPrefixSize - coded[4].bytes.size();
     st.textureStoredBytes = coded[4].bytes.size();
     if (stats) *stats = st;
     havePrevious = true;
