@@ -27,6 +27,7 @@
 #include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/stream_coding.h"
 #include "codec/format/texture_video.h"
 #include "codec/tools/texture_codec.h"
 
@@ -49,16 +50,6 @@ constexpr float kBoundShare = 1.0f / 4000.0f;
 // x264's quality for the scan's atlas: the lowest CRF that keeps the worst frame's video
 // at 38 dB against the source atlas (4:2:0 caps this photograph near 39 dB).
 constexpr int kCrf = 15;
-
-double Psnr(const uint8_t* a, const uint8_t* b, size_t pixels) {
-    double sum = 0;
-    for (size_t i = 0; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c) {
-            const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
-            sum += d * d;
-        }
-    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(pixels) * 3.0 / sum);
-}
 
 // The frames and their RGBA atlases, made on up to six cores.
 void MakeFrames(const bench::ScanSource& source, uint32_t frames, std::vector<Model>* models,
@@ -206,14 +197,14 @@ int main(int argc, char** argv) {
             if (!etc1.Decode(f, stream.records[f], &m, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
             positionError = std::max(positionError, PositionError(m, models[f]));
             textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Etc1, &rgba, &error);
-            psnrEtc1 = std::min(psnrEtc1, Psnr(rgba.data(), atlases[f].data(), pixels));
+            psnrEtc1 = std::min(psnrEtc1, double(RgbPsnr(rgba.data(), atlases[f].data(), pixels)));
             if (!dxt1.Decode(f, streamDxt1.records[f], &m, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
             textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Dxt1, &rgba, &error);
-            psnrDxt1 = std::min(psnrDxt1, Psnr(rgba.data(), atlases[f].data(), pixels));
+            psnrDxt1 = std::min(psnrDxt1, double(RgbPsnr(rgba.data(), atlases[f].data(), pixels)));
             if (!offline.Decode(f, quantised.records[f], &m, nullptr, &error))
                 std::fprintf(stderr, "%s\n", error.c_str());
             textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Etc1, &rgba, &error);
-            psnrOffline = std::min(psnrOffline, Psnr(rgba.data(), atlases[f].data(), pixels));
+            psnrOffline = std::min(psnrOffline, double(RgbPsnr(rgba.data(), atlases[f].data(), pixels)));
         }
     }
 

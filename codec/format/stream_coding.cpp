@@ -147,4 +147,16 @@ bool AssembleRecord(RecordHeader& header, const Coded (&coded)[kStreamCount], st
     return true;
 }
 
+float RgbPsnr(const uint8_t* a, const uint8_t* b, size_t pixels) {
+    double sum = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
+            sum += d * d;
+        }
+    if (pixels == 0 || sum == 0) return 99.0f;
+    const double mse = sum / double(pixels * 3);
+    return float(10.0 * std::log10(255.0 * 255.0 / mse));
+}
+
 }  // namespace zyd

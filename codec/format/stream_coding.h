@@ -44,4 +44,8 @@ float Quantise(const float* v, size_t count, int dims, int stride, int bits, flo
 // exceed kMaxRecordBytes (nothing written).
 bool AssembleRecord(RecordHeader& header, const Coded (&coded)[kStreamCount], std::vector<uint8_t>* record);
 
+// PSNR over the colour channels of two RGBA8 pictures of `pixels` pixels (alpha
+// ignored); 99 when equal.
+float RgbPsnr(const uint8_t* a, const uint8_t* b, size_t pixels);
+
 }  // namespace zyd

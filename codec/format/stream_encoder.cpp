@@ -38,19 +38,6 @@ float AngleDegrees(const float* a, const float* b) {
     return std::acos(dot) * 57.29578f;
 }
 
-// PSNR over the colour channels of two RGBA8 pictures (alpha ignored); 99 when equal.
-float RgbPsnr(const uint8_t* a, const uint8_t* b, size_t pixels) {
-    double sum = 0;
-    for (size_t i = 0; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c) {
-            const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
-            sum += d * d;
-        }
-    if (pixels == 0 || sum == 0) return 99.0f;
-    const double mse = sum / double(pixels * 3);
-    return float(10.0 * std::log10(255.0 * 255.0 / mse));
-}
-
 }  // namespace
 
 void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen) {
