@@ -92,7 +92,10 @@ ZYD_EXPORT int32_t GetSequenceMaxTriangles(int32_t key);
 ZYD_EXPORT float GetSequenceFramerate(int32_t key);
 ZYD_EXPORT int32_t GetSequenceNbFrames(int32_t key);
 /* Moves to `frame` (clamped into the active range) keeping play or pause; for a
- * local file that frame is ready for the next UpdateModel when this returns. */
+ * local file that frame is ready for the next UpdateModel when this returns, except
+ * a stream frame between key frames, which the decode threads make from the key
+ * frame before it. Playing, a frame left to the threads (that one, or any frame over
+ * a network) holds the clock until it is decoded, so playback resumes from it. */
 ZYD_EXPORT void GotoFrame(int32_t key, int32_t frame);
 /* Takes effect at once; clamped to 0..100 (0 holds the current frame). */
 ZYD_EXPORT void SetSpeed(int32_t key, float speedRatio);

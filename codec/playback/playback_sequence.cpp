@@ -388,12 +388,23 @@ void PlaybackSequence::DecoderLoop() {
         // Decoded while a later model went out: never shown, so its slot is free at once
         // (UpdateModel frees only models older than the one it hands out).
         slot->state = slot->step <= deliveredStep ? State::Free : State::Ready;
+        if (slot->state == State::Ready && holdStep >= 0 && slot->step >= holdStep) {
+            // The sought frame (or, past a damaged one, the next) is here: play on from it.
+            const auto ready = Clock::now();
+            clock.Seek(slot->step, ready);
+            clock.Run(true, ready);
+            holdStep = -1;
+        }
     }
 }
 
 void PlaybackSequence::Play(bool on) {
     std::lock_guard lock(mutex);
     if (on) started = true;
+    // Held after a seek, the clock starts when the sought frame is decoded; a pause
+    // cancels the hold.
+    if (on && holdStep >= 0) return;
+    holdStep = -1;
     clock.Run(on, Clock::now());
     readerCv.notify_all();
     decoderCv.notify_all();  // paused, the buffer fills to its cap
@@ -405,6 +416,7 @@ void PlaybackSequence::Stop() {
     clock.Run(false, now);
     clock.Seek(0, now);
     started = false;
+    holdStep = -1;
     ResetTo(0);
 }
 
@@ -415,15 +427,23 @@ void PlaybackSequence::GotoFrame(int frame) {
                      schedule.First(), schedule.Last(), clamped);
     const int64_t step = schedule.StepOf(clamped);
     std::unique_lock lock(mutex);
-    clock.Seek(step, Clock::now());
+    const auto now = Clock::now();
+    clock.Seek(step, now);
     started = true;
     ResetTo(step);
-    if (!file->Source().IsLocal()) return;  // a network source decodes it in the pipeline
+    holdStep = -1;
+    // Left to the threads, the frame takes some decodes to come: a playing clock waits for it.
+    auto leaveToThreads = [&] {
+        if (!clock.Running()) return;
+        clock.Run(false, now);
+        holdStep = step;
+    };
+    if (!file->Source().IsLocal()) return leaveToThreads();  // a network source decodes it in the pipeline
     // A stream frame off the key-frame interval is decoded after the frames before it,
     // back to a key frame: up to an interval of decodes, too long for the caller's thread.
     // The decode thread takes it; a paused player sees it at a poll once it is ready.
     const SequenceHeader& h = file->Header();
-    if (h.profile == GeometryProfile::Stream && uint32_t(clamped) % h.keyInterval != 0) return;
+    if (h.profile == GeometryProfile::Stream && uint32_t(clamped) % h.keyInterval != 0) return leaveToThreads();
     // Decode the sought frame here so a paused preview shows it at the next poll.
     // A slot may still be held by the decode thread finishing discarded work.
     Slot* slot = nullptr;

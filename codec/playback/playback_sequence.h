@@ -150,6 +150,10 @@ private:
     std::condition_variable readerCv, decoderCv, slotCv;
     PlayClock clock;
     bool started = false;  // a Play or seek has happened since open or Stop
+    // Playing, a seek whose frame the threads still have to decode holds the clock at
+    // that step until a model at or after it is ready (-1: no hold), so playback
+    // resumes from the frame asked for, not from where the clock got to meanwhile.
+    int64_t holdStep = -1;
     bool quit = false;
     bool readEnded = false;  // the schedule has no further step to read
     uint64_t generation = 1;
