@@ -455,7 +455,7 @@ void PlaybackSequence::GotoFrame(int frame) {
             }
         return false;
     });
-    if (!slot) return;
+    if (!slot) return leaveToThreads();
     slot->state = State::Busy;
     const uint64_t gen = generation;
     nextReadStep = step + 1;
@@ -480,6 +480,9 @@ void PlaybackSequence::GotoFrame(int frame) {
         slot->frame = clamped;
         slot->generation = gen;
         slot->state = State::Ready;
+        // Playing, the sought frame is due from now: the time spent decoding it must
+        // not make the next poll skip it for a later one.
+        if (clock.Running()) clock.Seek(step, Clock::now());
     }
     decoderCv.notify_all();
 }
