@@ -21,8 +21,9 @@ struct ToolRun {
     std::string out;
 };
 
-ToolRun Tool(const std::string& args) {
-    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " 2>&1";
+// The tool's exit status and what it printed; `redirect` says where its error stream goes.
+ToolRun RunTool(const std::string& args, const char* redirect) {
+    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " " + redirect;
     ToolRun r{-1, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -32,6 +33,9 @@ ToolRun Tool(const std::string& args) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+// Standard output and errors together.
+ToolRun Tool(const std::string& args) { return RunTool(args, "2>&1"); }
 
 std::string Text(const std::string& path) {
     std::ifstream in(path);
@@ -175,17 +179,7 @@ namespace zyd::test {
 namespace {
 
 // Standard output only (the usage a user asked for goes there, not to stderr).
-ToolRun ToolStdout(const std::string& args) {
-    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ToolRun ToolStdout(const std::string& args) { return RunTool(args, "2>/dev/null"); }
 
 std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> names;
