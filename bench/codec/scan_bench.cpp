@@ -1,8 +1,8 @@
 // The codec on realistic data, side by side in one run: a laser-scanned figure
 // (26,002 vertices / 52,000 triangles) deformed per frame with a photograph re-baked
 // into a 1024² ETC1 atlas each frame, and the same frames remeshed (topology remade
-// every frame, as real captures are), each stored by zyd (lossless with narrow or
-// compact indices, quantised), by Draco (its tool's defaults) and by meshoptimizer's
+// every frame, as real captures are), each stored by zyd (lossless with recent, compact or narrow
+// indices, quantised), by Draco (its tool's defaults) and by meshoptimizer's
 // codecs + lz4 (reordered). Decodes are interleaved (each round decodes one frame with
 // every method in turn) so that one run gives a stable ratio; zyd's streams are then
 // timed one by one; the first model is timed from the open, and the files are played in
@@ -33,6 +33,7 @@
 #include "codec/format/mesh_order.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/stream_coding.h"
 #include "codec/format/stream_helper.h"
 #include "codec/tools/texture_codec.h"
 
@@ -175,6 +176,9 @@ void TimeStreams(const std::vector<uint8_t>& record, const SequenceHeader& h, Mo
             case StreamMethod::MeshoptIndex:
                 meshopt_decodeIndexBuffer(out->indices.data(), ni, 4, data, e.unwrappedSize);
                 break;
+            case StreamMethod::RecentIndex:
+                DecodeRecentIndices(data, e.unwrappedSize, out->indices.data(), ni, uint32_t(nv));
+                break;
             case StreamMethod::NarrowIndex:
                 for (size_t i = 0; i < ni; ++i) out->indices[i] = uint32_t(data[i * 2] | (data[i * 2 + 1] << 8));
                 break;
@@ -219,13 +223,14 @@ void RunRows(const char* title, std::vector<Row>& rows, uint32_t frameCount, dou
 // meshoptimizer + lz4; then zyd's streams one by one.
 void MeasureSequence(const char* title, const std::vector<Model>& frames, int rounds) {
     const uint32_t frameCount = uint32_t(frames.size());
-    EncodeOptions narrow, compact, quantisedOptions;
+    EncodeOptions recent, compact, narrow, quantisedOptions;
     compact.compactIndices = true;
+    narrow.narrowIndices = true;
     quantisedOptions.profile = GeometryProfile::Quantised;
-    std::vector<ZydRecords> zyd = {EncodeZyd(frames, narrow), EncodeZyd(frames, compact),
+    std::vector<ZydRecords> zyd = {EncodeZyd(frames, recent), EncodeZyd(frames, compact), EncodeZyd(frames, narrow),
                                    EncodeZyd(frames, quantisedOptions)};
-    const char* zydNames[3] = {"zyd lossless (narrow indices, default)", "zyd lossless, compact indices",
-                               "zyd quantised"};
+    const char* zydNames[4] = {"zyd lossless (recent indices, default)", "zyd lossless, compact indices",
+                               "zyd lossless, narrow indices", "zyd quantised"};
     std::vector<std::vector<uint8_t>> draco(frameCount);
     std::vector<MeshoptFrame> meshopt(frameCount);
     ParallelFor(frameCount, [&](size_t f) {
@@ -253,7 +258,7 @@ void MeasureSequence(const char* title, const std::vector<Model>& frames, int ro
                         double(zyd[z].geometry), double(zyd[z].geometry + zyd[z].texture), {}});
     // The player decodes on two threads while its buffer is short (the first model, a seek).
     StreamHelper helper;
-    for (size_t z = 0; z < 2; ++z)
+    for (size_t z = 0; z < 3; ++z)
         rows.push_back({std::string(zydNames[z]) + ", 2 threads",
                         [&, z](uint32_t f) { return decoders[z]->Decode(zyd[z].records[f], &out, &helper, &error); },
                         double(zyd[z].geometry), double(zyd[z].geometry + zyd[z].texture), {}});

@@ -12,6 +12,7 @@
 
 #include "codec/format/normal_rebuild.h"
 #include "codec/format/stream_bounds.h"
+#include "codec/format/stream_coding.h"
 
 namespace zyd {
 namespace {
@@ -214,6 +215,12 @@ FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data
         if (header.profile != GeometryProfile::Stream) return FrameError::UnexpectedMethod;
         if (count) std::memcpy(out->indices.data(), referenceIndices.data(), count * 4);
         return FrameError::None;
+    }
+    if (e.method == StreamMethod::RecentIndex) {
+        // Bounds-checked as it decodes: every index below the vertex count, every byte used.
+        if (size < count) return FrameError::IndexSize;
+        return DecodeRecentIndices(data, size, out->indices.data(), count, nv) ? FrameError::None
+                                                                                : FrameError::IndexDamaged;
     }
     if (e.method == StreamMethod::NarrowIndex) {
         if (size != count * 2) return FrameError::IndexSize;
@@ -448,7 +455,8 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     // 52k triangles), so then this thread takes those three and the helper the
     // indices and the texture.
     const StreamMethod indexMethod = record.streams[3].method;
-    const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex || indexMethod == StreamMethod::MeshoptSequence;
+    const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex ||
+                              indexMethod == StreamMethod::MeshoptSequence || indexMethod == StreamMethod::RecentIndex;
     Job vertexJob{this, {}, out, codedIndices ? 0b00111u : 0b00101u, FrameError::None, 0};
     const uint8_t* at = bytes.data() + kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {

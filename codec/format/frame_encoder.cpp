@@ -16,6 +16,63 @@
 namespace zyd {
 namespace {
 
+// zstd at its strongest level where it saves anything (its decode speed hardly depends on
+// the level).
+void WrapZstd(std::vector<uint8_t> raw, Coded* out) {
+    out->unwrappedSize = uint32_t(raw.size());
+    out->wrap = StreamWrap::None;
+    if (raw.empty()) {
+        out->bytes = std::move(raw);
+        return;
+    }
+    std::vector<uint8_t> zs(ZSTD_compressBound(raw.size()));
+    const size_t n = ZSTD_compress(zs.data(), zs.size(), raw.data(), raw.size(), 19);
+    if (!ZSTD_isError(n) && n < raw.size()) {
+        zs.resize(n);
+        out->bytes = std::move(zs);
+        out->wrap = StreamWrap::Zstd;
+    } else {
+        out->bytes = std::move(raw);
+    }
+}
+
+// For the recent-index coding, on a mesh in vertex-cache then fetch order: each triangle
+// turned (winding kept) so that the vertices it uses first come last, which makes its
+// steps read "old, old, new" nearly always (a tenth smaller under zstd on the scan), then
+// the vertices renumbered in the order of first use again, the attributes moved with them.
+void TurnNewVerticesLast(Model* m) {
+    const size_t nv = m->vertexCount, ni = size_t(m->triangleCount) * 3;
+    if (nv == 0 || ni == 0) return;
+    std::vector<uint8_t> used(nv, 0);
+    uint32_t* idx = m->indices.data();
+    for (size_t t = 0; t < ni; t += 3) {
+        uint32_t* c = idx + t;
+        const bool fresh[3] = {!used[c[0]], !used[c[1]], !used[c[2]]};
+        int start = 0;  // the corner the turned triangle starts at
+        const int count = int(fresh[0]) + int(fresh[1]) + int(fresh[2]);
+        if (count == 1) start = fresh[0] ? 1 : fresh[1] ? 2 : 0;
+        if (count == 2) start = !fresh[0] ? 0 : !fresh[1] ? 1 : 2;
+        const uint32_t turned[3] = {c[start], c[(start + 1) % 3], c[(start + 2) % 3]};
+        for (int k = 0; k < 3; ++k) {
+            c[k] = turned[k];
+            used[turned[k]] = 1;
+        }
+    }
+    std::vector<uint32_t> remap(nv);
+    size_t next = meshopt_optimizeVertexFetchRemap(remap.data(), idx, ni, nv);
+    for (auto& r : remap)  // unused vertices keep their order after the rest
+        if (r == ~0u) r = uint32_t(next++);
+    meshopt_remapIndexBuffer(idx, idx, ni, remap.data());
+    auto move = [&](std::vector<float>& v, size_t dims) {
+        std::vector<float> out(nv * dims);
+        meshopt_remapVertexBuffer(out.data(), v.data(), nv, dims * sizeof(float), remap.data());
+        std::copy(out.begin(), out.end(), v.begin());
+    };
+    move(m->positions, 3);
+    move(m->uvs, 2);
+    move(m->normals, 3);
+}
+
 // Codes the four geometry streams of `m` (its first vertexCount / triangleCount
 // entries) in the order they are stored in.
 void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* quant, Coded* coded,
@@ -72,11 +129,17 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
     }
     StreamMethod indexMethod = StreamMethod::MeshoptIndex;
     std::vector<uint8_t> idxBytes;
+    if (!quantised && !options.compactIndices && !options.narrowIndices) {
+        // The default: about a third larger than the index codec and faster to decode than
+        // it by half (the scan's 52k triangles: 77 against 65 KB, about 0.15 against 0.27
+        // ms); zstd (any level decodes about as fast, so the strongest) halves the steps.
+        coded[3].method = StreamMethod::RecentIndex;
+        WrapZstd(EncodeRecentIndices(indices.data(), indices.size()), &coded[3]);
+        return;
+    }
     if (!quantised && nv <= 65536 && !options.compactIndices) {
-        // The index codec is the slowest stream to decode (0.3 to 0.5 ms for the
-        // scan's 52k triangles, as long as the three vertex streams together); 16-bit
-        // indices widen at memory speed, for 0.25 MB more per frame, which a local
-        // file can afford. compactIndices trades the other way.
+        // 16-bit indices widen at memory speed, for about twice the recent indices' bytes:
+        // for readers before version 4 (narrowIndices).
         indexMethod = StreamMethod::NarrowIndex;
         idxBytes.resize(indices.size() * 2);
         for (size_t i = 0; i < indices.size(); ++i) {
@@ -134,6 +197,7 @@ bool EncodeFrame(const Model& input, uint32_t frameNumber, Encoding encoding, ui
     EncodeStats st;
     if (options.chooseOrder) {
         OrderForCoding(&m);
+        if (!quantised && !options.compactIndices && !options.narrowIndices) TurnNewVerticesLast(&m);
         EncodeGeometry(m, options, &header.quant, coded, &st);
     }
     Coded given[4];
@@ -156,6 +220,7 @@ bool EncodeFrame(const Model& input, uint32_t frameNumber, Encoding encoding, ui
     st.geometryStoredBytes =
         coded[0].bytes.size() + coded[1].bytes.size() + coded[2].bytes.size() + coded[3].bytes.size();
     st.textureStoredBytes = coded[4].bytes.size();
+    if (coded[3].method == StreamMethod::RecentIndex) st.storedMethodsMajor = kRecentIndexVersionMajor;
     if (stats) *stats = st;
     return true;
 }

@@ -23,12 +23,15 @@ struct EncodeOptions {
     // vertex fetch order, or the input's own. False keeps the input's order (for a
     // caller that maps stored vertices back to its own).
     bool chooseOrder = true;
-    // Lossless profile only: the index-buffer codec even where 16-bit indices fit
-    // (frames of at most 65,536 vertices). On the scanned figure it takes the geometry
-    // from 65 % to 48 % of raw but about doubles the decode (0.4 to 0.8 ms for 52k
-    // triangles, meshoptimizer 0.18), so a file meant for slow storage or a network
-    // asks for it.
+    // Lossless profile only. By default the indices are stored as recent indices (method
+    // 10, a version 4 file): on the scanned figure the geometry in 46 % of its raw size,
+    // decoded in about 0.4 ms a frame. compactIndices takes the index-buffer codec instead,
+    // the smallest (a further 12 KB a frame on the scan) but the slowest to decode (about
+    // 0.1 ms more), for files read from slow storage or a network. narrowIndices stores
+    // 16-bit indices where they fit (frames of at most 65,536 vertices, else the index
+    // codec), the default before version 4, for readers of older versions.
     bool compactIndices = false;
+    bool narrowIndices = false;
 
     // Stream profile only. Positions go onto one grid for the whole sequence: its box
     // (every frame must lie inside; `zyd encode` measures it in a first pass) and the
@@ -61,6 +64,8 @@ struct EncodeStats {
     size_t textureStoredBytes = 0;
     bool keyFrame = true;  // stream profile: false for a frame coded against the one before
     float texturePsnr = 0;  // texture video: its decoded picture against the input, dB (0: not video)
+    // The oldest version that reads the frame's methods, when above its profile's (0: none).
+    uint16_t storedMethodsMajor = 0;
 };
 
 // Encodes `model` (counts == array sizes / 3 or 2; texture exactly

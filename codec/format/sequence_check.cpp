@@ -41,14 +41,18 @@ bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
     struct Variant {
         GeometryProfile profile;
         uint32_t flags;
+        uint16_t major;  // 0: the profile's own version
     };
-    for (const Variant variant : {Variant{GeometryProfile::Lossless, 0}, Variant{GeometryProfile::Quantised, 0},
-                                  Variant{GeometryProfile::Stream, 0},
-                                  Variant{GeometryProfile::Stream, kFlagNormalsRebuilt}}) {
+    for (const Variant variant :
+         {Variant{GeometryProfile::Lossless, 0, 0}, Variant{GeometryProfile::Lossless, 0, kRecentIndexVersionMajor},
+          Variant{GeometryProfile::Quantised, 0, 0}, Variant{GeometryProfile::Stream, 0, 0},
+          Variant{GeometryProfile::Stream, kFlagNormalsRebuilt, 0}}) {
         const GeometryProfile profile = variant.profile;
         SequenceHeader h;
         h.flags = variant.flags;
-        h.versionMajor = profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor;
+        h.versionMajor = variant.major                          ? variant.major
+                         : profile == GeometryProfile::Stream ? kStreamVersionMajor
+                                                              : kFrameVersionMajor;
         h.keyInterval = profile == GeometryProfile::Stream ? 30 : 0;
         h.positionErrorBound = 0.001f;
         h.frameCount = kMaxFrames;  // any frame number

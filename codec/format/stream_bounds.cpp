@@ -21,9 +21,9 @@ size_t UnwrappedBound(StreamKind kind, uint32_t v, uint32_t t, size_t textureByt
         case StreamKind::Normals:  // floats, or octahedral 4 x i8
             return std::max({meshopt_encodeVertexBufferBound(v, 12), meshopt_encodeVertexBufferBound(v, 4),
                              size_t(v) * 12});
-        case StreamKind::Indices:
+        case StreamKind::Indices:  // recent indices: a step each, at most five bytes more for an escape
             return std::max({meshopt_encodeIndexBufferBound(corners, v), meshopt_encodeIndexSequenceBound(corners, v),
-                             corners * 4});
+                             corners * 6});
         case StreamKind::Texture:
             return textureBytes;
     }

@@ -7,8 +7,13 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/format/mesh_order.h"
 
@@ -89,6 +94,133 @@ std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t verte
     buf.resize(meshopt_encodeIndexSequence(buf.data(), buf.size(), idx.data(), idx.size()));
     *method = StreamMethod::MeshoptSequence;
     return buf;
+}
+
+namespace {
+
+constexpr uint32_t kRecentEscape = 255;
+
+uint32_t ZigZag(uint32_t delta) { return (delta << 1) ^ (0u - (delta >> 31)); }
+uint32_t UnZigZag(uint32_t z) { return (z >> 1) ^ (0u - (z & 1u)); }
+
+// The escaped indices after the steps, read in turn; every read is checked against the end.
+struct EscapeReader {
+    const uint8_t* at;
+    const uint8_t* end;
+    uint32_t previous = 0;
+    uint32_t vertexCount;
+    bool Next(uint32_t* index) {
+        if (at == end) return false;
+        uint32_t z = *at++;
+        if (z == kRecentEscape) {
+            if (end - at < 4) return false;
+            z = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+            at += 4;
+        }
+        previous += UnZigZag(z);
+        *index = previous;
+        return previous < vertexCount;
+    }
+};
+
+// Steps [from, count) one by one from `next`; false on damage.
+bool DecodeRecentTail(const uint8_t* steps, size_t from, size_t count, uint32_t next, EscapeReader* escapes,
+                      uint32_t* dst, uint32_t vertexCount) {
+    for (size_t i = from; i < count; ++i) {
+        const uint32_t c = steps[i];
+        if (c == kRecentEscape) {
+            if (!escapes->Next(&dst[i])) return false;
+            continue;
+        }
+        if (c > next) return false;  // before the first vertex
+        dst[i] = next - c;
+        next += c == 0;
+    }
+    return next <= vertexCount && escapes->at == escapes->end;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeRecentIndices(const uint32_t* idx, size_t count) {
+    std::vector<uint8_t> steps(count), escapes;
+    uint32_t next = 0, previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t v = idx[i];
+        if (v == next) {
+            steps[i] = 0;
+            ++next;
+            continue;
+        }
+        const uint32_t back = next - v;  // wraps for an index ahead of the next vertex: escaped
+        if (v < next && back < kRecentEscape) {
+            steps[i] = uint8_t(back);
+            continue;
+        }
+        steps[i] = uint8_t(kRecentEscape);
+        const uint32_t z = ZigZag(v - previous);
+        previous = v;
+        if (z < kRecentEscape) {
+            escapes.push_back(uint8_t(z));
+        } else {
+            escapes.push_back(uint8_t(kRecentEscape));
+            for (int b = 0; b < 4; ++b) escapes.push_back(uint8_t(z >> (8 * b)));
+        }
+    }
+    steps.insert(steps.end(), escapes.begin(), escapes.end());
+    return steps;
+}
+
+bool DecodeRecentIndicesScalar(const uint8_t* data, size_t size, uint32_t* dst, size_t count, uint32_t vertexCount) {
+    if (size < count) return false;
+    EscapeReader escapes{data + count, data + size, 0, vertexCount};
+    return DecodeRecentTail(data, 0, count, 0, &escapes, dst, vertexCount);
+}
+
+bool DecodeRecentIndices(const uint8_t* data, size_t size, uint32_t* dst, size_t count, uint32_t vertexCount) {
+#if defined(__SSE2__)
+    if (size < count) return false;
+    EscapeReader escapes{data + count, data + size, 0, vertexCount};
+    // Sixteen steps at a time: a lane's next vertex is the block's plus the new vertices
+    // (steps of 0) before it in the block, an exclusive prefix count done in registers;
+    // escaped lanes are patched afterwards in order. A step before the first vertex makes
+    // its index negative, which the sign bits gathered in `negative` catch (indices stay
+    // far below 2^31).
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(1), escape = _mm_set1_epi8(char(0xFF));
+    __m128i negative = zero;
+    uint32_t next = 0;
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i isNew = _mm_and_si128(_mm_cmpeq_epi8(c, zero), ones);
+        const __m128i isEscape = _mm_cmpeq_epi8(c, escape);
+        __m128i upTo = _mm_add_epi8(isNew, _mm_slli_si128(isNew, 1));
+        upTo = _mm_add_epi8(upTo, _mm_slli_si128(upTo, 2));
+        upTo = _mm_add_epi8(upTo, _mm_slli_si128(upTo, 4));
+        upTo = _mm_add_epi8(upTo, _mm_slli_si128(upTo, 8));
+        const __m128i before = _mm_sub_epi8(upTo, isNew);
+        const __m128i step = _mm_andnot_si128(isEscape, c);
+        const __m128i lo = _mm_sub_epi16(_mm_unpacklo_epi8(before, zero), _mm_unpacklo_epi8(step, zero));
+        const __m128i hi = _mm_sub_epi16(_mm_unpackhi_epi8(before, zero), _mm_unpackhi_epi8(step, zero));
+        const __m128i base = _mm_set1_epi32(int32_t(next));
+        const __m128i r0 = _mm_add_epi32(base, _mm_srai_epi32(_mm_unpacklo_epi16(lo, lo), 16));
+        const __m128i r1 = _mm_add_epi32(base, _mm_srai_epi32(_mm_unpackhi_epi16(lo, lo), 16));
+        const __m128i r2 = _mm_add_epi32(base, _mm_srai_epi32(_mm_unpacklo_epi16(hi, hi), 16));
+        const __m128i r3 = _mm_add_epi32(base, _mm_srai_epi32(_mm_unpackhi_epi16(hi, hi), 16));
+        negative = _mm_or_si128(negative, _mm_or_si128(_mm_or_si128(r0, r1), _mm_or_si128(r2, r3)));
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, r0);
+        _mm_storeu_si128(out + 1, r1);
+        _mm_storeu_si128(out + 2, r2);
+        _mm_storeu_si128(out + 3, r3);
+        next += uint32_t(_mm_extract_epi16(upTo, 7)) >> 8;
+        for (auto mask = uint32_t(_mm_movemask_epi8(isEscape)); mask; mask &= mask - 1)
+            if (!escapes.Next(&dst[i + size_t(std::countr_zero(mask))])) return false;
+    }
+    if (_mm_movemask_ps(_mm_castsi128_ps(negative)) != 0) return false;
+    return DecodeRecentTail(data, i, count, next, &escapes, dst, vertexCount);
+#else
+    return DecodeRecentIndicesScalar(data, size, dst, count, vertexCount);
+#endif
 }
 
 // Per-axis box of `dims`-component vectors.

@@ -31,6 +31,23 @@ std::vector<uint8_t> VertexCodec(const void* data, size_t count, size_t stride);
 // allowed), else the sequence codec; `method` says which. Empty for no triangles.
 std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t vertexCount, StreamMethod* method);
 
+// The recent-index coding (method 10, FORMAT.md): each index as its step back from the
+// next vertex not yet reached (0: that vertex, which is then reached), one byte each; a
+// step of 255 or more, or an index ahead of the next vertex, is an escape, its index stored
+// after all the steps as the zig-zag change from the escaped index before it (one byte
+// below 255, else 255 and a u32). Any triangle list can be coded; one in vertex-cache then
+// fetch order (vertices first used in their own order) gives small, repetitive steps for
+// zstd to take on, and the decode is one pass with a single add on its dependency chain.
+std::vector<uint8_t> EncodeRecentIndices(const uint32_t* idx, size_t count);
+// Decodes `count` indices from the `size` bytes at `data` into `dst`. False when the bytes
+// are not exactly such a stream (too short, left over, a step before the first vertex) or
+// an index is not below `vertexCount`; then `dst` holds garbage. Reads only the `size`
+// bytes and writes only `count` indices: input may be untrusted. Uses SSE2 where the
+// build has it.
+bool DecodeRecentIndices(const uint8_t* data, size_t size, uint32_t* dst, size_t count, uint32_t vertexCount);
+// The same without vector instructions (what other targets run; tests compare the two).
+bool DecodeRecentIndicesScalar(const uint8_t* data, size_t size, uint32_t* dst, size_t count, uint32_t vertexCount);
+
 // Per-axis box of `count` vectors of `dims` components.
 void Range(const float* v, size_t count, int dims, float* lo, float* hi);
 

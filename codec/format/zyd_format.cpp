@@ -99,6 +99,7 @@ const char* StreamMethodName(StreamMethod m) {
         case StreamMethod::Kept: return "kept";
         case StreamMethod::Rebuilt: return "rebuilt";
         case StreamMethod::Video: return "h264";
+        case StreamMethod::RecentIndex: return "recent indices";
     }
     return "?";
 }
@@ -137,7 +138,8 @@ uint32_t Crc32(const void* data, size_t size) { return Crc32c(data, size); }
 void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, kMagic, 8);
-    Put16(out + 8, h.profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor);
+    const uint16_t profileMajor = h.profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor;
+    Put16(out + 8, std::max(profileMajor, h.storedMethodsMajor));
     Put16(out + 10, kVersionMinor);
     Put32(out + 12, uint32_t(kHeaderSize));
     Put32(out + 16, h.frameCount);
@@ -176,6 +178,7 @@ bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* 
     if (Get32(p + 12) != kHeaderSize) return Fail(error, "damaged header: bad header size");
     SequenceHeader r;
     r.versionMajor = major;
+    r.storedMethodsMajor = major;  // written back as read
     r.frameCount = Get32(p + 16);
     r.frameRate = GetF(p + 20);
     const uint32_t encoding = Get32(p + 24);
@@ -313,7 +316,8 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
         StreamEntry& st = r.streams[s];
         if (e[0] != s + 1) return Fail(error, "stream table out of order");
-        const uint8_t lastMethod = uint8_t(h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
+        const uint8_t lastMethod = uint8_t(h.versionMajor >= kRecentIndexVersionMajor ? StreamMethod::RecentIndex
+                                           : h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
                                            : h.versionMajor >= 2           ? StreamMethod::NarrowIndex
                                                                            : StreamMethod::QuantisedVertex);
         if (e[1] > lastMethod) return Fail(error, "unknown stream method");

@@ -36,13 +36,17 @@ enum class StreamMethod : uint8_t {
   Kept = 7,            // UVs or indices of a predicted frame: the previous frame's (an empty stream)
   Rebuilt = 8,         // normals: made from positions and triangles at decode (an empty stream)
   Video = 9,           // texture: one H.264 packet (Annex B), delivered in the header's encoding
+  // Version 4 and later:
+  RecentIndex = 10,  // indices as steps back from the next unused vertex, bytes with escapes (see FORMAT.md)
 };
 enum class StreamWrap : uint8_t { None = 0, Lz4 = 1, Zstd = 2 };
 
 constexpr uint8_t kMagic[8] = {0x89, 'Z', 'Y', 'D', '\r', '\n', 0x1A, '\n'};
 // A writer writes the oldest version that holds what it stores: 2 for the lossless and
-// quantised profiles, 3 for the stream profile. Every version back to 1 is read.
-constexpr uint16_t kVersionMajor = 3;
+// quantised profiles, 3 for the stream profile, 4 for a file with recent-index streams.
+// Every version back to 1 is read.
+constexpr uint16_t kVersionMajor = 4;
+constexpr uint16_t kRecentIndexVersionMajor = 4;  // RecentIndex streams
 constexpr uint16_t kStreamVersionMajor = 3;      // the stream profile, predicted frames
 constexpr uint16_t kFrameVersionMajor = 2;       // self-contained frames only
 constexpr uint16_t kOldestVersionMajor = 1;      // still read: the same layout without NarrowIndex
@@ -70,6 +74,9 @@ constexpr uint32_t kFlagNormalsRebuilt = 1;  // normals are made from positions 
 // The sequence description, fixed for the life of a file.
 struct SequenceHeader {
   uint16_t versionMajor = kVersionMajor;  // as read; decides which stream methods are valid
+  // For writing: the oldest version that reads every stored method, when that is above
+  // the profile's own (0: the profile's). WriteHeader writes the larger of the two.
+  uint16_t storedMethodsMajor = 0;
   uint32_t frameCount = 0;
   float frameRate = 0;
   Encoding encoding = Encoding::Etc1;

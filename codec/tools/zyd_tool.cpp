@@ -30,20 +30,23 @@ constexpr const char* kInfoUsage =
     "  zyd info FILE [--frames]\n"
     "      the description and a check of every frame; --frames prints each frame's size and checksum\n";
 constexpr const char* kEncodeUsage =
-    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] [--compact-indices] FRAMES...\n"
+    "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
+    "      [--compact-indices | --narrow-indices]\n"
     "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
     "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
-    "      --compact-indices: lossless indices through the index codec (smaller, slower to decode)\n"
+    "      lossless indices: recent indices by default (a version 4 file); --compact-indices: the\n"
+    "      index codec (the smallest, slower to decode); --narrow-indices: 16-bit where they fit\n"
+    "      (the largest, for readers before version 4)\n"
     "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
     "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
     "      or stored as E's blocks with --texture blocks\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
-    "      [--encoding E] [--profile lossless|quantised|stream] [--compact-indices]\n"
+    "      [--encoding E] [--profile lossless|quantised|stream] [--compact-indices | --narrow-indices]\n"
     "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
-    "      --compact-indices: lossless indices through the index codec (smaller, slower to decode)\n";
+    "      --compact-indices, --narrow-indices: the lossless indices, as for encode\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -141,6 +144,10 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
                                 arg == "--texture" || arg == "--crf";
         if (arg == "--compact-indices" && (a->command == "encode" || a->command == "synth")) {
             a->options.compactIndices = true;
+            continue;
+        }
+        if (arg == "--narrow-indices" && (a->command == "encode" || a->command == "synth")) {
+            a->options.narrowIndices = true;
             continue;
         }
         if (arg == "--rebuild-normals" && (a->command == "encode" || a->command == "synth")) {

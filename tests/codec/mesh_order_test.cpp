@@ -146,15 +146,18 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         uint32_t vertices;
         bool compactIndices;
         StreamMethod method;
+        bool narrowIndices = false;
     } cases[] = {
-        {GeometryProfile::Lossless, 3000, false, StreamMethod::NarrowIndex},
+        {GeometryProfile::Lossless, 3000, false, StreamMethod::RecentIndex},
         {GeometryProfile::Lossless, 3000, true, StreamMethod::MeshoptIndex},
-        {GeometryProfile::Lossless, 70000, false, StreamMethod::MeshoptIndex},
+        {GeometryProfile::Lossless, 3000, false, StreamMethod::NarrowIndex, true},
+        {GeometryProfile::Lossless, 70000, false, StreamMethod::RecentIndex},
+        {GeometryProfile::Lossless, 70000, false, StreamMethod::MeshoptIndex, true},  // too many for 16 bits
         {GeometryProfile::Quantised, 3000, false, StreamMethod::MeshoptIndex},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.profile)) + " " + std::to_string(c.vertices) +
-                     (c.compactIndices ? " compact" : ""));
+                     (c.compactIndices ? " compact" : "") + (c.narrowIndices ? " narrow" : ""));
         SynthPerformer performer(c.vertices, 16);
         Model frame;
         std::vector<uint8_t> rgba;
@@ -163,6 +166,7 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         EncodeOptions options;
         options.profile = c.profile;
         options.compactIndices = c.compactIndices;
+        options.narrowIndices = c.narrowIndices;
         std::vector<uint8_t> record;
         std::string error;
         ASSERT_TRUE(EncodeFrame(frame, 0, Encoding::Etc1, 16, options, &record, nullptr, &error)) << error;

@@ -104,6 +104,8 @@ TEST(ZydFormat, QuantisedProfileStaysWithinItsRecordedErrors) {
 TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
     ExpectMatchesSynth(Golden("good.zyd"), 40, 16, true);
     ExpectMatchesSynth(Golden("good_quantised.zyd"), 40, 16, false);
+    // Version 4, the lossless default: recent indices.
+    ExpectMatchesSynth(Golden("good_recent.zyd"), 40, 16, true);
     // Version 1, written before indices could be stored narrow.
     ExpectMatchesSynth(Golden("good_v1.zyd"), 40, 16, true);
     ExpectMatchesSynth(Golden("good_quantised_v1.zyd"), 40, 16, false);
@@ -133,7 +135,7 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         const char* error;  // open failure, or empty when the file opens
         uint32_t goodFrames;
     } cases[] = {
-        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 4.0", 0},
+        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 5.0", 0},
         {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
         {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
         // Texture sides that disagree with a block-rounded texture of that side.
@@ -345,14 +347,16 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
     m.triangleCount = 1;
     std::vector<uint8_t> good;
     std::string error;
-    ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, {}, &good, nullptr, &error)) << error;
+    EncodeOptions narrow;
+    narrow.narrowIndices = true;
+    ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, narrow, &good, nullptr, &error)) << error;
     h.maxRecordSize = uint32_t(good.size());
     Model out;
     out.Reserve(3, 1, m.texture.size());
     FrameDecoder decoder(h);
     ASSERT_TRUE(decoder.Decode(good, &out, nullptr, &error)) << error;
 
-    // A lossless frame this small stores its indices narrow and unwrapped.
+    // Asked for narrow indices, a lossless frame this small stores them unwrapped.
     const size_t indexEntry = kRecordHeaderSize + 3 * kStreamEntrySize;
     ASSERT_EQ(good[indexEntry + 1], uint8_t(StreamMethod::NarrowIndex));
     ASSERT_EQ(good[indexEntry + 2], uint8_t(StreamWrap::None));
@@ -382,7 +386,7 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
         {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
         {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
         {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
-        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Video) + 1; }, FrameError::RecordHeader},
+        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::RecentIndex) + 1; }, FrameError::RecordHeader},
         {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
         {"sizes do not add up",
          [&](auto& b) {

@@ -62,7 +62,14 @@ TEST(ZydTool, SynthInfoDumpEncodeRoundTrip) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Per stream: bytes per frame, share of the frame, how it is stored, its error.
     for (const char* line : {"streams (per frame, over 3 good frames", "  positions", "vertex codec", "exact",
-                             "  indices", "narrow indices", "  texture", "raw", "blocks as given"})
+                             "  indices", "recent indices", "  texture", "raw", "blocks as given"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("version: 4"), std::string::npos) << r.out;
+    // Narrow indices: the 16-bit form, in a file a version 2 reader reads.
+    r = Tool("synth -o " + dir.Path("n.zyd") + " --frames 2 --vertices 500 --texture-size 64 --narrow-indices");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Tool("info " + dir.Path("n.zyd"));
+    for (const char* line : {"version: 2", "narrow indices", "exact", "checksums: 2 of 2 frames good"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     r = Tool("synth -o " + dir.Path("q.zyd") + " --frames 2 --vertices 500 --texture-size 64 --profile quantised");
     ASSERT_EQ(r.status, 0) << r.out;

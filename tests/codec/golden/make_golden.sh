@@ -7,14 +7,17 @@
 set -euo pipefail
 zyd="$(realpath "$1")"
 cd "$(dirname "$0")"
-"$zyd" synth -o good.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1
+# good.zyd stays a 2.0 file (16-bit indices, what the lossless profile wrote before 4.0);
+# good_recent.zyd is today's lossless default, 4.0 with recent indices.
+"$zyd" synth -o good.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 --narrow-indices
+"$zyd" synth -o good_recent.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1
 "$zyd" synth -o good_quantised.zyd --frames 3 --vertices 40 --texture-size 16 --encoding dxt1 --profile quantised
 python3 - <<'PY'
 import struct
 g = bytearray(open('good.zyd', 'rb').read())
 def put(name, b): open(name, 'wb').write(bytes(b))
 b = bytearray(g); b[1] = ord('X'); put('bad_magic.zyd', b)            # magic
-b = bytearray(g); b[8] = 4; put('bad_version.zyd', b)                 # major version 4
+b = bytearray(g); b[8] = 5; put('bad_version.zyd', b)                 # major version 5
 b = bytearray(g); b[30] ^= 0x01; put('damaged_header.zyd', b)         # texture size, CRC now wrong
 b = bytearray(g); b[96 + 4] ^= 0x01; put('damaged_index.zyd', b)      # frame 0's offset
 off, size, crc = struct.unpack_from('<QII', g, 96 + 16)
