@@ -16,37 +16,21 @@
 namespace zyd {
 namespace {
 
-// zstd at its strongest level where it saves anything (its decode speed hardly depends on
-// the level).
-void WrapZstd(std::vector<uint8_t> raw, Coded* out) {
-    out->unwrappedSize = uint32_t(raw.size());
-    out->wrap = StreamWrap::None;
-    if (raw.empty()) {
-        out->bytes = std::move(raw);
-        return;
-    }
-    std::vector<uint8_t> zs(ZSTD_compressBound(raw.size()));
-    const size_t n = ZSTD_compress(zs.data(), zs.size(), raw.data(), raw.size(), 19);
-    if (!ZSTD_isError(n) && n < raw.size()) {
-        zs.resize(n);
-        out->bytes = std::move(zs);
-        out->wrap = StreamWrap::Zstd;
-    } else {
-        out->bytes = std::move(raw);
-    }
-}
-
-// For the recent-index coding, on a mesh in vertex-cache then fetch order: each triangle
-// turned (winding kept) so that the vertices it uses first come last, which makes its
-// steps read "old, old, new" nearly always (a tenth smaller under zstd on the scan), then
-// the vertices renumbered in the order of first use again, the attributes moved with them.
-void TurnNewVerticesLast(Model* m) {
+// The order for recent indices: triangles in meshoptimizer's strip-like vertex-cache
+// order (consecutive triangles mostly share an edge, so the steps repeat in short runs that
+// lz4 finds: on the scan 69 KB under lz4 against 96 KB in the general vertex-cache order,
+// and the vertex streams 2 % smaller too), each triangle turned (winding kept) so that the
+// vertices it uses first come last ("old, old, new", a tenth smaller again), then the
+// vertices renumbered in the order of first use, vertices no triangle uses kept after the
+// rest, the attributes moved with them.
+void OrderForRecentIndices(Model* m) {
     const size_t nv = m->vertexCount, ni = size_t(m->triangleCount) * 3;
     if (nv == 0 || ni == 0) return;
+    std::vector<uint32_t> idx(ni);
+    meshopt_optimizeVertexCacheStrip(idx.data(), m->indices.data(), ni, nv);
     std::vector<uint8_t> used(nv, 0);
-    uint32_t* idx = m->indices.data();
     for (size_t t = 0; t < ni; t += 3) {
-        uint32_t* c = idx + t;
+        uint32_t* c = idx.data() + t;
         const bool fresh[3] = {!used[c[0]], !used[c[1]], !used[c[2]]};
         int start = 0;  // the corner the turned triangle starts at
         const int count = int(fresh[0]) + int(fresh[1]) + int(fresh[2]);
@@ -59,10 +43,10 @@ void TurnNewVerticesLast(Model* m) {
         }
     }
     std::vector<uint32_t> remap(nv);
-    size_t next = meshopt_optimizeVertexFetchRemap(remap.data(), idx, ni, nv);
-    for (auto& r : remap)  // unused vertices keep their order after the rest
+    size_t next = meshopt_optimizeVertexFetchRemap(remap.data(), idx.data(), ni, nv);
+    for (auto& r : remap)
         if (r == ~0u) r = uint32_t(next++);
-    meshopt_remapIndexBuffer(idx, idx, ni, remap.data());
+    meshopt_remapIndexBuffer(m->indices.data(), idx.data(), ni, remap.data());
     auto move = [&](std::vector<float>& v, size_t dims) {
         std::vector<float> out(nv * dims);
         meshopt_remapVertexBuffer(out.data(), v.data(), nv, dims * sizeof(float), remap.data());
@@ -130,11 +114,11 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
     StreamMethod indexMethod = StreamMethod::MeshoptIndex;
     std::vector<uint8_t> idxBytes;
     if (!quantised && !options.compactIndices && !options.narrowIndices) {
-        // The default: about a third larger than the index codec and faster to decode than
-        // it by half (the scan's 52k triangles: 77 against 65 KB, about 0.15 against 0.27
-        // ms); zstd (any level decodes about as fast, so the strongest) halves the steps.
+        // The default: on the scan's 52k triangles about as small as the index codec (69
+        // against 65 KB) and three times faster to decode (lz4 then one pass, about 0.09
+        // against 0.27 ms); zstd would take it to 56 KB but decodes three times slower.
         coded[3].method = StreamMethod::RecentIndex;
-        WrapZstd(EncodeRecentIndices(indices.data(), indices.size()), &coded[3]);
+        Wrap(EncodeRecentIndices(indices.data(), indices.size()), false, &coded[3]);
         return;
     }
     if (!quantised && nv <= 65536 && !options.compactIndices) {
@@ -196,8 +180,10 @@ bool EncodeFrame(const Model& input, uint32_t frameNumber, Encoding encoding, ui
     Coded coded[kStreamCount];
     EncodeStats st;
     if (options.chooseOrder) {
-        OrderForCoding(&m);
-        if (!quantised && !options.compactIndices && !options.narrowIndices) TurnNewVerticesLast(&m);
+        if (!quantised && !options.compactIndices && !options.narrowIndices)
+            OrderForRecentIndices(&m);
+        else
+            OrderForCoding(&m);
         EncodeGeometry(m, options, &header.quant, coded, &st);
     }
     Coded given[4];
