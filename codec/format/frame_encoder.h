@@ -24,12 +24,14 @@ struct EncodeOptions {
     // caller that maps stored vertices back to its own).
     bool chooseOrder = true;
     // Lossless profile only. By default the indices are stored as recent indices (method
-    // 10, a version 4 file): on the scanned figure the geometry in 46 % of its raw size,
-    // decoded in about 0.4 ms a frame. compactIndices takes the index-buffer codec instead,
-    // the smallest (a further 12 KB a frame on the scan) but the slowest to decode (about
-    // 0.1 ms more), for files read from slow storage or a network. narrowIndices stores
-    // 16-bit indices where they fit (frames of at most 65,536 vertices, else the index
-    // codec), the default before version 4, for readers of older versions.
+    // 10, a version 4 file), in a strip-like vertex-cache order: on the scanned figure the
+    // geometry in 48 % of its raw size, a frame decoded in about 0.4 ms (one thread).
+    // compactIndices takes the index-buffer codec instead, the smallest indices (5 KB less
+    // a frame on the scan, but its other streams code a little larger: 0.4 % of raw more in
+    // all) and the slowest to decode (about 0.55 ms a frame), for files read from slow
+    // storage or a network. narrowIndices stores 16-bit indices where they fit (frames of
+    // at most 65,536 vertices, else the index codec): 65 % of raw, 0.3 ms, in a version 2
+    // file for older readers. compactIndices wins when both are set.
     bool compactIndices = false;
     bool narrowIndices = false;
 
