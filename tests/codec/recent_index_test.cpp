@@ -83,7 +83,8 @@ TEST(RecentIndices, IndexListsRoundTripExactly) {
     std::vector<std::pair<std::string, std::vector<uint32_t>>> lists;
     for (const MeshCase& c : MeshCases()) lists.emplace_back(c.name, c.indices);
     lists.emplace_back("ahead of the next vertex", std::vector<uint32_t>{5, 0, 9, 1, 2, 3, 9, 4, 0});
-    lists.emplace_back("the grid reversed", std::vector<uint32_t>(Grid(40).rbegin(), Grid(40).rend()));
+    const std::vector<uint32_t> grid = Grid(40);
+    lists.emplace_back("the grid reversed", std::vector<uint32_t>(grid.rbegin(), grid.rend()));
     for (const auto& [name, idx] : lists) {
         SCOPED_TRACE(name);
         uint32_t nv = 0;
