@@ -453,7 +453,8 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     // two halves take about the same time (measured on the 30k frame). The index
     // codec alone takes as long as the three vertex streams (the scanned figure's
     // 52k triangles), so then this thread takes those three and the helper the
-    // indices and the texture.
+    // indices and the texture; so too with recent indices (on the scan 0.29 against 0.15
+    // ms, which measured faster than splitting them as narrow ones).
     const StreamMethod indexMethod = record.streams[3].method;
     const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex ||
                               indexMethod == StreamMethod::MeshoptSequence || indexMethod == StreamMethod::RecentIndex;

@@ -36,8 +36,8 @@ std::vector<uint8_t> IndexCodec(const std::vector<uint32_t>& idx, uint32_t verte
 // step of 255 or more, or an index ahead of the next vertex, is an escape, its index stored
 // after all the steps as the zig-zag change from the escaped index before it (one byte
 // below 255, else 255 and a u32). Any triangle list can be coded; one in vertex-cache then
-// fetch order (vertices first used in their own order) gives small, repetitive steps for
-// zstd to take on, and the decode is one pass with a single add on its dependency chain.
+// fetch order (vertices first used in their own order) gives small steps in short runs for
+// lz4 to take on, and the decode is one pass with a single add on its dependency chain.
 std::vector<uint8_t> EncodeRecentIndices(const uint32_t* idx, size_t count);
 // Decodes `count` indices from the `size` bytes at `data` into `dst`. False when the bytes
 // are not exactly such a stream (too short, left over, a step before the first vertex) or
