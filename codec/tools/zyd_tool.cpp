@@ -209,6 +209,8 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
             if (!whole(target)) return arg + " needs a whole number, not '" + v + "'";
         }
     }
+    if (a->options.compactIndices && a->options.narrowIndices)
+        return "--compact-indices and --narrow-indices ask for two index codings; choose one";
     return {};
 }
 

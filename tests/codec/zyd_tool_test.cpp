@@ -84,6 +84,9 @@ TEST(ZydTool, SynthInfoDumpEncodeRoundTrip) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("narrow indices"), std::string::npos) << r.out;
     EXPECT_NE(Tool("info " + dir.Path("c.zyd") + " --compact-indices").status, 0) << "an encoder's option only";
+    r = Tool("synth -o " + dir.Path("x.zyd") + " --frames 1 --vertices 500 --compact-indices --narrow-indices");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("choose one"), std::string::npos) << r.out;
 
     // Dump two frames, encode them back, dump again: the second generation is a
     // fixed point (what the OBJ reader rebuilds, the format keeps exactly).
