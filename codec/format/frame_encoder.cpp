@@ -18,7 +18,7 @@ namespace {
 
 // The order for recent indices: triangles in meshoptimizer's strip-like vertex-cache
 // order (consecutive triangles mostly share an edge, so the steps repeat in short runs that
-// lz4 finds: on the scan 69 KB under lz4 against 96 KB in the general vertex-cache order,
+// lz4 finds: on the scan 70 KB under lz4 against 96 KB in the general vertex-cache order,
 // and the vertex streams 2 % smaller too), each triangle turned (winding kept) so that the
 // vertices it uses first come last ("old, old, new", a tenth smaller again), then the
 // vertices renumbered in the order of first use, vertices no triangle uses kept after the
@@ -114,9 +114,9 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
     StreamMethod indexMethod = StreamMethod::MeshoptIndex;
     std::vector<uint8_t> idxBytes;
     if (!quantised && !options.compactIndices && !options.narrowIndices) {
-        // The default: on the scan's 52k triangles about as small as the index codec (69
-        // against 65 KB) and three times faster to decode (lz4 then one pass, about 0.09
-        // against 0.27 ms); zstd would take it to 56 KB but decodes three times slower.
+        // The default: on the scan's 52k triangles about as small as the index codec (70
+        // against 65 KB) and over twice as fast to decode (lz4 then one pass, about 0.12
+        // against 0.31 ms); zstd would take it to 56 KB but decodes three times slower.
         coded[3].method = StreamMethod::RecentIndex;
         Wrap(EncodeRecentIndices(indices.data(), indices.size()), false, &coded[3]);
         return;
