@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/format/model.h"
+#include "codec/format/parallelogram.h"
 #include "codec/format/stream_helper.h"
 #include "codec/format/texture_video.h"
 #include "codec/format/zyd_format.h"
@@ -91,7 +92,9 @@ private:
     // Stream profile: which methods each stream may have in a key or a predicted frame,
     // and that a predicted frame fits its reference.
     FrameError CheckStreamFrame() const;
-    FrameError DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, float* dst);
+    FrameError DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, const Model& out, float* dst);
+    FrameError DecodeParallelogramUvs(const StreamEntry& e, const uint8_t* data, const Model& out, float* dst);
+    bool PlanAcrossTriangles(const Model& out);
     FrameError DecodeStreamNormals(const StreamEntry& e, const uint8_t* data, float* dst);
     void Grow(Model* out);
 
@@ -111,6 +114,8 @@ private:
     std::vector<int8_t> referenceNormals;      // 4 per vertex, octahedral before its filter
     std::vector<float> referenceUvs;
     std::vector<uint32_t> referenceIndices;
+    // Key frames' positions and UVs predicted across the decoded triangles.
+    ParallelogramCoder parallelogram;
     // The texture video's decoder, made at the first video stream; it holds the pictures
     // of the reference chain as the geometry's reference holds its frame.
     std::unique_ptr<TextureVideoDecoder> video;

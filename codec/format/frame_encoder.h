@@ -42,6 +42,13 @@ struct EncodeOptions {
     bool boxGiven = false;
     uint32_t keyInterval = 30;
     bool rebuildNormals = false;
+    // Stream profile: key frames may store positions and UVs predicted across triangles
+    // (the parallelogram method, version 4), where that codes smaller than the vertex
+    // codec. False writes only what a version 3 reader takes.
+    bool predictAcrossTriangles = true;
+    // Stream profile: bits per UV component from the texture's side (a step of at most
+    // one texel over the key frame's UV range, at most 12). False: 12, as before.
+    bool uvBitsFromTexture = true;
     // Stream profile: the texture as H.264 video (a key picture at every key frame),
     // delivered in the sequence's encoding (dxt1, etc1 or rgba32; the side even, 16 ..
     // 4096, and for blocks a multiple of 4). The model's texture is then the RGBA8 picture
@@ -61,6 +68,9 @@ struct EncodeStats {
     size_t textureStoredBytes = 0;
     bool keyFrame = true;  // stream profile: false for a frame coded against the one before
     float texturePsnr = 0;  // texture video: its decoded picture against the input, dB (0: not video)
+    // The oldest major version whose readers know every method of the record (0: the
+    // profile's own).
+    uint16_t methodsVersionMajor = 0;
 };
 
 // Encodes `model` (counts == array sizes / 3 or 2; texture exactly

@@ -72,6 +72,7 @@ bool SequenceWriter::Add(const Model& model, std::string* error) {
     header.maxPositionError = std::max(header.maxPositionError, st.maxPositionError);
     header.maxUvError = std::max(header.maxUvError, st.maxUvError);
     header.maxNormalError = std::max(header.maxNormalError, st.maxNormalError);
+    header.methodsVersionMajor = std::max(header.methodsVersionMajor, st.methodsVersionMajor);
     if (st.texturePsnr > 0)
         header.minTexturePsnr = header.minTexturePsnr > 0 ? std::min(header.minTexturePsnr, st.texturePsnr)
                                                           : st.texturePsnr;

@@ -99,6 +99,7 @@ const char* StreamMethodName(StreamMethod m) {
         case StreamMethod::Kept: return "kept";
         case StreamMethod::Rebuilt: return "rebuilt";
         case StreamMethod::Video: return "h264";
+        case StreamMethod::Parallelogram: return "parallelogram";
     }
     return "?";
 }
@@ -137,7 +138,8 @@ uint32_t Crc32(const void* data, size_t size) { return Crc32c(data, size); }
 void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, kMagic, 8);
-    Put16(out + 8, h.profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor);
+    const uint16_t profileMajor = h.profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor;
+    Put16(out + 8, std::max(profileMajor, h.methodsVersionMajor));
     Put16(out + 10, kVersionMinor);
     Put32(out + 12, uint32_t(kHeaderSize));
     Put32(out + 16, h.frameCount);
@@ -313,7 +315,8 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
         StreamEntry& st = r.streams[s];
         if (e[0] != s + 1) return Fail(error, "stream table out of order");
-        const uint8_t lastMethod = uint8_t(h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
+        const uint8_t lastMethod = uint8_t(h.versionMajor >= kParallelogramVersionMajor ? StreamMethod::Parallelogram
+                                           : h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
                                            : h.versionMajor >= 2           ? StreamMethod::NarrowIndex
                                                                            : StreamMethod::QuantisedVertex);
         if (e[1] > lastMethod) return Fail(error, "unknown stream method");

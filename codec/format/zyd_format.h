@@ -36,14 +36,18 @@ enum class StreamMethod : uint8_t {
   Kept = 7,            // UVs or indices of a predicted frame: the previous frame's (an empty stream)
   Rebuilt = 8,         // normals: made from positions and triangles at decode (an empty stream)
   Video = 9,           // texture: one H.264 packet (Annex B), delivered in the header's encoding
+  // Version 4 and later, stream profile key frames:
+  Parallelogram = 11,  // positions (grid values) or UVs predicted across triangles; zig-zag residuals
 };
 enum class StreamWrap : uint8_t { None = 0, Lz4 = 1, Zstd = 2 };
 
 constexpr uint8_t kMagic[8] = {0x89, 'Z', 'Y', 'D', '\r', '\n', 0x1A, '\n'};
 // A writer writes the oldest version that holds what it stores: 2 for the lossless and
-// quantised profiles, 3 for the stream profile. Every version back to 1 is read.
-constexpr uint16_t kVersionMajor = 3;
+// quantised profiles, 3 for the stream profile, 4 where a frame uses a method a 3.0 reader
+// refuses (SequenceHeader::methodsVersionMajor). Every version back to 1 is read.
+constexpr uint16_t kVersionMajor = 4;
 constexpr uint16_t kStreamVersionMajor = 3;      // the stream profile, predicted frames
+constexpr uint16_t kParallelogramVersionMajor = 4;  // StreamMethod::Parallelogram
 constexpr uint16_t kFrameVersionMajor = 2;       // self-contained frames only
 constexpr uint16_t kOldestVersionMajor = 1;      // still read: the same layout without NarrowIndex
 constexpr uint16_t kVersionMinor = 0;
@@ -96,6 +100,9 @@ struct SequenceHeader {
   uint32_t flags = 0;
   uint8_t positionBits[3] = {0, 0, 0};
   float minTexturePsnr = 0;
+  // Writing only: the oldest major version whose readers know every stream method the
+  // frames use (0: whatever the profile needs). WriteHeader writes the larger of the two.
+  uint16_t methodsVersionMajor = 0;
 };
 
 struct IndexEntry {

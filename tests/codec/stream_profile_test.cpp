@@ -88,7 +88,7 @@ TEST(StreamProfile, FramesStayWithinTheStatedBoundWithKeyFramesOnTheInterval) {
         auto file = OpenOrFail(dir.Path("s.zyd"));
         ASSERT_TRUE(file);
         const SequenceHeader& h = file->Header();
-        EXPECT_EQ(h.versionMajor, kStreamVersionMajor);
+        EXPECT_EQ(h.versionMajor, kParallelogramVersionMajor);  // its key frames predict across triangles
         EXPECT_EQ(h.keyInterval, 10u);
         EXPECT_FLOAT_EQ(h.positionErrorBound, 0.001f);
         EXPECT_EQ((h.flags & kFlagNormalsRebuilt) != 0, rebuild);

@@ -133,7 +133,7 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         const char* error;  // open failure, or empty when the file opens
         uint32_t goodFrames;
     } cases[] = {
-        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 4.0", 0},
+        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 5.0", 0},
         {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
         {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
         // Texture sides that disagree with a block-rounded texture of that side.
@@ -382,7 +382,7 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
         {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
         {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
         {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
-        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Video) + 1; }, FrameError::RecordHeader},
+        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Parallelogram) + 1; }, FrameError::RecordHeader},
         {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
         {"sizes do not add up",
          [&](auto& b) {
