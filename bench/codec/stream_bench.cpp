@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,17 @@ ZydFile LoadZyd(const std::string& path) {
     return z;
 }
 
+// Largest position distance to the source frame, through the key frame's coding order.
+float PositionError(const Model& got, const Model& source) {
+    std::vector<uint32_t> remap, ordered;
+    StreamCodingOrder(source, &remap, &ordered);
+    float worst = 0;
+    for (size_t v = 0; v < source.vertexCount; ++v)
+        for (int d = 0; d < 3; ++d)
+            worst = std::max(worst, std::fabs(got.positions[remap[v] * 3 + d] - source.positions[v * 3 + d]));
+    return worst;
+}
+
 // The geometry of a sequence alone (a blank stored texture, no video), encoded with
 // `options` tweaked by the caller: bytes per stream and frame, the normal error in the
 // header, and one-core decode times (the blank texture's copy is part of them).
@@ -141,12 +153,37 @@ struct GeometryFigures {
     double streams[4] = {0, 0, 0, 0};
     double total = 0;
     float normalError = 0, uvError = 0, positionError = 0;
+    float measuredError = 0;  // decoded against the source frame
     uint16_t version = 0;
     std::vector<double> times;
+    std::unique_ptr<SequenceFile> file;
+    std::vector<std::vector<uint8_t>> records;
+    std::vector<Model> frames;  // the source frames
 };
 
+// One-core decode times of several geometry-only sequences, interleaved frame by frame
+// (each first in turn), and each one's largest position error against its source.
+void DecodeInterleaved(std::vector<GeometryFigures*> all, int rounds) {
+    std::vector<std::unique_ptr<SequenceDecoder>> decoders;
+    for (GeometryFigures* g : all) decoders.push_back(std::make_unique<SequenceDecoder>(*g->file));
+    Model out;
+    std::string error;
+    const uint32_t frames = all.empty() ? 0 : all[0]->file->Header().frameCount;
+    for (int r = 0; r < rounds; ++r)
+        for (uint32_t f = 0; f < frames; ++f)
+            for (size_t k = 0; k < all.size(); ++k) {
+                const size_t m = (k + f + size_t(r)) % all.size();
+                GeometryFigures& g = *all[m];
+                const auto t0 = Clock::now();
+                if (!decoders[m]->Decode(f, g.records[f], &out, nullptr, &error))
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                g.times.push_back(Ms(t0, Clock::now()));
+                if (r == 0) g.measuredError = std::max(g.measuredError, PositionError(out, g.frames[f]));
+            }
+}
+
 GeometryFigures GeometryAlone(const std::string& scratchPath, const std::vector<Model>& models, bool remeshed,
-                              float bound, const std::function<void(EncodeOptions*)>& tweak, int rounds) {
+                              float bound, const std::function<void(EncodeOptions*)>& tweak) {
     GeometryFigures g;
     EncodeOptions options;
     options.profile = GeometryProfile::Stream;
@@ -192,26 +229,10 @@ GeometryFigures GeometryAlone(const std::string& scratchPath, const std::vector<
     g.uvError = h.maxUvError;
     g.positionError = h.maxPositionError;
     g.version = h.versionMajor;
-    SequenceDecoder decoder(*file);
-    Model out;
-    for (int r = 0; r < rounds; ++r)
-        for (uint32_t f = 0; f < h.frameCount; ++f) {
-            const auto t0 = Clock::now();
-            if (!decoder.Decode(f, records[f], &out, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-            g.times.push_back(Ms(t0, Clock::now()));
-        }
+    g.file = std::move(file);
+    g.records = std::move(records);
+    g.frames = std::move(frames);
     return g;
-}
-
-// Largest position distance to the source frame, through the key frame's coding order.
-float PositionError(const Model& got, const Model& source) {
-    std::vector<uint32_t> remap, ordered;
-    CodingOrder(source, &remap, &ordered);
-    float worst = 0;
-    for (size_t v = 0; v < source.vertexCount; ++v)
-        for (int d = 0; d < 3; ++d)
-            worst = std::max(worst, std::fabs(got.positions[remap[v] * 3 + d] - source.positions[v * 3 + d]));
-    return worst;
 }
 
 }  // namespace
@@ -327,7 +348,7 @@ int main(int argc, char** argv) {
     // the remeshed frames step by step, from what version 3 stored to today's coding.
     const std::string scratchFile = std::string(a[3]) + ".geometry-only";
     const float bound = sh.positionErrorBound;
-    const GeometryFigures fixed = GeometryAlone(scratchFile, models, false, bound, [](EncodeOptions*) {}, rounds);
+    GeometryFigures fixed = GeometryAlone(scratchFile, models, false, bound, [](EncodeOptions*) {});
     const std::vector<double>& geometryTimes = fixed.times;
     struct Step {
         const char* name;
@@ -344,10 +365,15 @@ int main(int argc, char** argv) {
              o->uvBitsFromTexture = false;
          }},
         {"+ parallelogram positions and UVs", [](EncodeOptions* o) { o->uvBitsFromTexture = false; }},
-        {"+ UV bits from the texture side", [](EncodeOptions*) {}},
+        {"+ UV bits from the texture side (10)", [](EncodeOptions*) {}},
     };
     std::vector<GeometryFigures> remeshedSteps;
-    for (const Step& step : steps) remeshedSteps.push_back(GeometryAlone(scratchFile, models, true, bound, step.tweak, rounds));
+    for (const Step& step : steps) remeshedSteps.push_back(GeometryAlone(scratchFile, models, true, bound, step.tweak));
+    {
+        std::vector<GeometryFigures*> all = {&fixed};
+        for (GeometryFigures& g : remeshedSteps) all.push_back(&g);
+        DecodeInterleaved(all, rounds);
+    }
     // The texture video alone, from the same packets: RGBA, then each block delivery.
     std::vector<std::vector<uint8_t>> packets;
     for (const auto& r : stream.records) {
@@ -429,17 +455,19 @@ int main(int argc, char** argv) {
     std::printf("seek to frame %u (a run's last, from its key frame, one core): %.1f ms median\n", last,
                 Median(seek));
     std::printf("remeshed every frame, geometry alone (blank texture), per frame:\n");
-    std::printf("  %-40s %9s %9s %9s %9s %9s %8s %8s %9s %4s\n", "", "positions", "uvs", "normals", "indices",
-                "total B", "Mbit/s*", "dec ms", "normal", "ver");
+    std::printf("  %-40s %9s %9s %9s %9s %9s %8s %8s %9s %4s %10s\n", "", "positions", "uvs", "normals", "indices",
+                "total B", "Mbit/s*", "dec ms", "normal", "ver", "pos error");
     for (size_t k = 0; k < remeshedSteps.size(); ++k) {
         const GeometryFigures& g = remeshedSteps[k];
-        std::printf("  %-40s %9.0f %9.0f %9.0f %9.0f %9.0f %8.2f %8.3f %8.2fd %4u\n", steps[k].name, g.streams[0],
-                    g.streams[1], g.streams[2], g.streams[3], g.total, (g.total + keysOnly.texture) * 8 * 30 / 1e6,
-                    Median(g.times), double(g.normalError), g.version);
+        std::printf("  %-40s %9.0f %9.0f %9.0f %9.0f %9.0f %8.2f %8.3f %8.2fd %4u %10.6f\n", steps[k].name,
+                    g.streams[0], g.streams[1], g.streams[2], g.streams[3], g.total,
+                    (g.total + keysOnly.texture) * 8 * 30 / 1e6, Median(g.times), double(g.normalError), g.version,
+                    double(g.measuredError));
     }
     std::printf("  (* with the remeshed stream's texture video, %.0f B a frame; normal: the header's largest "
-                "normal error, stored or rebuilt against the remesher's)\n",
-                keysOnly.texture);
+                "normal error, stored or rebuilt against the remesher's; pos error: decoded against the source, "
+                "bound %g)\n",
+                keysOnly.texture, double(bound));
     std::printf("fixed topology, geometry alone: %.0f B a frame (positions %.0f, uvs %.0f, normals %.0f, indices "
                 "%.0f), decode %.3f ms\n",
                 fixed.total, fixed.streams[0], fixed.streams[1], fixed.streams[2], fixed.streams[3],

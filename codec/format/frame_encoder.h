@@ -46,8 +46,8 @@ struct EncodeOptions {
     // (the parallelogram method, version 4), where that codes smaller than the vertex
     // codec. False writes only what a version 3 reader takes.
     bool predictAcrossTriangles = true;
-    // Stream profile: bits per UV component from the texture's side (a step of at most
-    // one texel over the key frame's UV range, at most 12). False: 12, as before.
+    // Stream profile: bits per UV component from the texture's side (at least one level
+    // per texel over the key frame's UV range, at most 12). False: 12, as before.
     bool uvBitsFromTexture = true;
     // Stream profile: the texture as H.264 video (a key picture at every key frame),
     // delivered in the sequence's encoding (dxt1, etc1 or rgba32; the side even, 16 ..

@@ -35,25 +35,19 @@ bool ParallelogramCoder::Plan(uint32_t nv, const uint32_t* idx, uint32_t nt) {
     std::fill(keys, keys + kRecentEdges, ~uint64_t(0));  // no edge: vertex numbers are below 2^32 - 1
     std::fill(opposite, opposite + kRecentEdges, 0u);
     uint32_t next = 0;  // vertices below are known: the triangles meet them in this order
-    uint32_t bad = 0;
     for (uint32_t t = 0; t < nt; ++t) {
         const uint32_t* tri = idx + size_t(t) * 3;
         const uint32_t v0 = tri[0], v1 = tri[1], v2 = tri[2];
-        // Which corners are new, without a branch each: about half the triangles bring
-        // one, and a branch per corner was mispredicted at every turn.
-        const uint32_t new0 = uint32_t(v0 == next);
-        const uint32_t after0 = next + new0;
-        const uint32_t new1 = uint32_t(v1 == after0);
-        const uint32_t after1 = after0 + new1;
-        const uint32_t new2 = uint32_t(v2 == after1);
-        bad |= uint32_t(v0 > next) | uint32_t(v1 > after0) | uint32_t(v2 > after1);
-        next = after1 + new2;
-        if (new0 | new1 | new2) {
-            const uint32_t isNew[3] = {new0, new1, new2};
-            for (int k = 0; k < 3; ++k) {
-                if (!isNew[k]) continue;
-                const uint32_t v = tri[k];
+        if (v0 >= next || v1 >= next || v2 >= next) {
+            // The new corners, in number order: the index codec may start a triangle at
+            // another corner, so nothing here may depend on which corner comes first.
+            uint32_t fresh[3] = {v0, v1, v2};
+            std::sort(fresh, fresh + 3);
+            for (const uint32_t v : fresh) {
+                if (v < next) continue;
+                if (v != next) return false;  // not in the order of first use (a repeat is below next now)
                 if (v >= nv) return false;
+                const int k = v0 == v ? 0 : v1 == v ? 1 : 2;
                 // The triangle is (a, b, v) in its winding; the one across a-b holds b -> a.
                 const uint32_t a = tri[k == 2 ? 0 : k + 1], b = tri[k == 0 ? 2 : k - 1];
                 Source& s = sources[v];
@@ -66,31 +60,26 @@ bool ParallelogramCoder::Plan(uint32_t nv, const uint32_t* idx, uint32_t nt) {
                 } else {
                     s = {v ? v - 1 : kNone, kNone, kNone};
                 }
+                ++next;
             }
         }
-        // All three corners are known now: the triangle can predict across its edges.
-        for (int e = 0; e < 3; ++e) {
+        // All three corners are known now: the triangle can predict across its edges,
+        // entered from its lowest corner on (so in the same order however it is rotated).
+        // A triangle with a repeated corner predicts nothing.
+        if (v0 == v1 || v1 == v2 || v2 == v0) continue;
+        const int r = v0 < v1 ? (v0 < v2 ? 0 : 2) : (v1 < v2 ? 1 : 2);
+        for (int i = 0; i < 3; ++i) {
+            const int e = (r + i) % 3;
             const uint64_t key = (uint64_t(tri[e]) << 32) | tri[e == 2 ? 0 : e + 1];
             const uint32_t slot = Slot(key);
             keys[slot] = key;
             opposite[slot] = tri[e == 0 ? 2 : e - 1];
         }
     }
-    // An index ahead of the vertices met so far is out of order, or out of range.
-    if (bad || next > nv) return false;
     // Vertices no triangle uses come last, each predicted by the one before.
     for (uint32_t v = next; v < nv; ++v) sources[v] = {v ? v - 1 : kNone, kNone, kNone};
     plannedVertices = nv;
     planned = true;
-    return true;
-}
-
-bool ParallelogramCoder::InFirstUseOrder(uint32_t nv, const uint32_t* idx, uint32_t nt) {
-    uint32_t next = 0;
-    for (size_t i = 0; i < size_t(nt) * 3; ++i) {
-        if (idx[i] > next || idx[i] >= nv) return false;
-        next += uint32_t(idx[i] == next);
-    }
     return true;
 }
 

@@ -26,8 +26,6 @@ public:
     // when an index is not below nv or the triangles are not in first-use order. Throws
     // std::bad_alloc only when the scratch cannot grow. Input may be untrusted.
     bool Plan(uint32_t nv, const uint32_t* indices, uint32_t triangleCount);
-    // Whether Plan would take these triangles.
-    static bool InFirstUseOrder(uint32_t nv, const uint32_t* indices, uint32_t triangleCount);
     // Whether the last Plan succeeded (and for how many vertices).
     bool Planned(uint32_t nv) const { return planned && plannedVertices == nv; }
     void Forget() { planned = false; }

@@ -17,16 +17,15 @@ namespace {
 constexpr int kMaxUvBits = 12;
 constexpr int kNormalBits = 8;
 
-// The fewest bits whose step over the key frame's UV range is at most one texel of the
-// texture (a rounding of at most half a texel), at most kMaxUvBits: on a 1024^2 atlas 11
-// bits, a step of half a texel, where a fixed 12 bits stored an eighth of a texel of
-// precision the texture cannot show.
+// The fewest bits that give the key frame's UV range at least one level per texel of the
+// texture (a rounding of about half a texel), at most kMaxUvBits: on a 1024^2 atlas 10
+// bits, where a fixed 12 stored an eighth of a texel of precision the texture cannot show.
 int UvBits(const float* uvs, size_t nv, uint32_t textureSize) {
     float lo[2], hi[2];
     Range(uvs, nv, 2, lo, hi);
     const double texels = double(std::max(hi[0] - lo[0], hi[1] - lo[1])) * double(textureSize);
     int bits = 1;
-    while (bits < kMaxUvBits && double((1u << bits) - 1) < texels) ++bits;
+    while (bits < kMaxUvBits && double(1u << bits) < texels) ++bits;
     return bits;
 }
 
@@ -124,8 +123,13 @@ bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side
                      std::to_string(extent / (2.0 * 65534.0));
             return false;
         }
+        // The grid has just the levels the extent needs, not all that the bits could
+        // hold: a finer step than the bound asks for would only cost bits (about half a
+        // bit per axis on the scan, whose extents are not powers of two of the step).
+        // The margin keeps the float step from rounding above twice the bound.
         gridMin[d] = lo;
-        gridTop[d] = (1u << bits) - 1;
+        gridTop[d] = uint32_t(std::max(1.0, std::ceil(extent / (2.0 * double(opts.maxPositionError)) * (1.0 + 1e-6))));
+        gridTop[d] = std::min(gridTop[d], (1u << bits) - 1);
         gridStep[d] = extent > 0 ? float(extent / double(gridTop[d])) : 0.0f;
         header->positionBits[d] = uint8_t(bits);
     }
@@ -193,7 +197,7 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         shape.vertexCount = uint32_t(nv);
         shape.triangleCount = uint32_t(nt);
         shape.indices.assign(in.indices.begin(), in.indices.begin() + long(nt * 3));
-        CodingOrder(shape, &remap, &orderedIndices);
+        StreamCodingOrder(shape, &remap, &orderedIndices);
         keyIndices = shape.indices;
         keyUvs.assign(in.uvs.begin(), in.uvs.begin() + long(nv * 2));
     }

@@ -3,6 +3,7 @@
 // damage a reader must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -75,8 +76,12 @@ TEST(Parallelogram, RoundTripsExactlyOverAwkwardMeshes) {
             std::vector<uint8_t> bytes;
             encoder.Encode(want.data(), stride, dims, &bytes);
             ASSERT_EQ(bytes.size(), size_t(m.vertices) * size_t(dims) * 2);
+            // The decoder sees the triangles as the index codec gives them back: each may
+            // start at another corner.
+            std::vector<uint32_t> rotated = idx;
+            for (size_t t = 0; t < nt; ++t) std::rotate(&rotated[t * 3], &rotated[t * 3 + t % 3], &rotated[t * 3 + 3]);
             std::vector<uint16_t> got(want.size(), 0xBEEF);
-            ASSERT_TRUE(decoder.Plan(m.vertices, idx.data(), nt));
+            ASSERT_TRUE(decoder.Plan(m.vertices, rotated.data(), nt));
             ASSERT_TRUE(decoder.Decode(bytes.data(), bytes.size(), dims, got.data(), stride));
             for (size_t v = 0; v < m.vertices; ++v)
                 for (int d = 0; d < dims; ++d) ASSERT_EQ(got[v * stride + size_t(d)], want[v * stride + size_t(d)]);
@@ -94,15 +99,13 @@ TEST(Parallelogram, RefusesTrianglesOutOfFirstUseOrder) {
         {"first use", 4, {0, 1, 2, 2, 1, 3}, true},
         {"a vertex skipped", 4, {0, 1, 3, 3, 1, 2}, false},
         {"an index out of range", 3, {0, 1, 2, 2, 1, 3}, false},
-        {"starting elsewhere", 3, {1, 0, 2}, false},
+        {"new corners in any corner order", 4, {1, 2, 0, 3, 2, 1}, true},
+        {"triangles out of order", 4, {2, 1, 3, 0, 1, 2}, false},
     };
     ParallelogramCoder coder;
     for (const auto& c : cases) {
         EXPECT_EQ(coder.Plan(c.vertices, c.indices.data(), uint32_t(c.indices.size() / 3)), c.ok) << c.name;
         EXPECT_EQ(coder.Planned(c.vertices), c.ok) << c.name;
-        EXPECT_EQ(ParallelogramCoder::InFirstUseOrder(c.vertices, c.indices.data(), uint32_t(c.indices.size() / 3)),
-                  c.ok)
-            << c.name;
     }
 }
 
@@ -218,15 +221,15 @@ TEST(Parallelogram, AKeyFrameRoundTripsWithinTheBound) {
     Model got;
     ASSERT_TRUE(decoder.Decode(k.record, &got, nullptr, &error)) << error;
     std::vector<uint32_t> remap, ordered;
-    CodingOrder(want, &remap, &ordered);
+    StreamCodingOrder(want, &remap, &ordered);
     ASSERT_EQ(got.triangleCount, want.triangleCount);
     EXPECT_TRUE(SameTrianglesUpToRotation(got.indices.data(), ordered.data(), want.triangleCount));
-    const float uvStep = 1.0f / 16.0f;  // a texel of the 16^2 texture
+    const float uvStep = 1.0f / 16.0f;  // a texel of the 16^2 texture: at most one step
     for (uint32_t v = 0; v < want.vertexCount; ++v) {
         for (int d = 0; d < 3; ++d)
             EXPECT_LE(std::fabs(got.positions[remap[v] * 3 + d] - want.positions[v * 3 + d]), 0.001f) << v;
         for (int d = 0; d < 2; ++d)
-            EXPECT_LE(std::fabs(got.uvs[remap[v] * 2 + d] - want.uvs[v * 2 + d]), uvStep / 2) << v;
+            EXPECT_LE(std::fabs(got.uvs[remap[v] * 2 + d] - want.uvs[v * 2 + d]), uvStep / 2 * 1.01f) << v;
     }
 }
 
@@ -278,8 +281,6 @@ TEST(Parallelogram, AResidualStreamOfTheWrongSizeIsDamage) {
     FrameDecoder reference(k.header);
     Model decoded;
     ASSERT_TRUE(reference.Decode(k.record, &decoded, nullptr, &error)) << error;
-    std::vector<uint32_t> remap, ordered;
-    CodingOrder(m, &remap, &ordered);
     std::vector<uint16_t> q(size_t(m.vertexCount) * 4, 0);
     for (uint32_t v = 0; v < m.vertexCount; ++v)
         for (int d = 0; d < 3; ++d)
