@@ -153,6 +153,7 @@ void FrameDecoder::Grow(Model* out) {
         grow(referenceNormals, size_t(v) * 4);
         grow(referenceUvs, size_t(v) * 2);
         grow(referenceIndices, size_t(record.triangleCount) * 3);
+        parallelogram.Reserve(v);  // the decode threads allocate nothing
     }
 }
 

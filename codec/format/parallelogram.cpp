@@ -29,7 +29,7 @@ inline uint32_t Slot(uint64_t key) {
 // 99.7 % in a table of every edge, which cost more in cache misses.
 bool ParallelogramCoder::Plan(uint32_t nv, const uint32_t* idx, uint32_t nt) {
     planned = false;
-    if (sources.size() < nv) sources.resize(nv);
+    Reserve(nv);
     uint64_t keys[kRecentEdges];
     uint32_t opposite[kRecentEdges];
     std::fill(keys, keys + kRecentEdges, ~uint64_t(0));  // no edge: vertex numbers are below 2^32 - 1
@@ -41,12 +41,11 @@ bool ParallelogramCoder::Plan(uint32_t nv, const uint32_t* idx, uint32_t nt) {
         if (v0 >= next || v1 >= next || v2 >= next) {
             // The new corners, in number order: the index codec may start a triangle at
             // another corner, so nothing here may depend on which corner comes first.
-            uint32_t fresh[3] = {v0, v1, v2};
-            std::sort(fresh, fresh + 3);
+            uint32_t fresh[3] = {std::min({v0, v1, v2}), 0, std::max({v0, v1, v2})};
+            fresh[1] = v0 ^ v1 ^ v2 ^ fresh[0] ^ fresh[2];
             for (const uint32_t v : fresh) {
                 if (v < next) continue;
-                if (v != next) return false;  // not in the order of first use (a repeat is below next now)
-                if (v >= nv) return false;
+                if (v != next || v >= nv) return false;  // out of first-use order (a repeat is below next now)
                 const int k = v0 == v ? 0 : v1 == v ? 1 : 2;
                 // The triangle is (a, b, v) in its winding; the one across a-b holds b -> a.
                 const uint32_t a = tri[k == 2 ? 0 : k + 1], b = tri[k == 0 ? 2 : k - 1];
@@ -67,14 +66,16 @@ bool ParallelogramCoder::Plan(uint32_t nv, const uint32_t* idx, uint32_t nt) {
         // entered from its lowest corner on (so in the same order however it is rotated).
         // A triangle with a repeated corner predicts nothing.
         if (v0 == v1 || v1 == v2 || v2 == v0) continue;
-        const int r = v0 < v1 ? (v0 < v2 ? 0 : 2) : (v1 < v2 ? 1 : 2);
-        for (int i = 0; i < 3; ++i) {
-            const int e = (r + i) % 3;
-            const uint64_t key = (uint64_t(tri[e]) << 32) | tri[e == 2 ? 0 : e + 1];
-            const uint32_t slot = Slot(key);
-            keys[slot] = key;
-            opposite[slot] = tri[e == 0 ? 2 : e - 1];
-        }
+        const bool r0 = v0 < v1 && v0 < v2, r1 = !r0 && v1 < v2;
+        const uint32_t a0 = r0 ? v0 : r1 ? v1 : v2, a1 = r0 ? v1 : r1 ? v2 : v0, a2 = r0 ? v2 : r1 ? v0 : v1;
+        const uint64_t k0 = (uint64_t(a0) << 32) | a1, k1 = (uint64_t(a1) << 32) | a2, k2 = (uint64_t(a2) << 32) | a0;
+        const uint32_t s0 = Slot(k0), s1 = Slot(k1), s2 = Slot(k2);
+        keys[s0] = k0;
+        opposite[s0] = a2;
+        keys[s1] = k1;
+        opposite[s1] = a0;
+        keys[s2] = k2;
+        opposite[s2] = a1;
     }
     // Vertices no triangle uses come last, each predicted by the one before.
     for (uint32_t v = next; v < nv; ++v) sources[v] = {v ? v - 1 : kNone, kNone, kNone};

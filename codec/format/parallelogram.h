@@ -26,6 +26,10 @@ public:
     // when an index is not below nv or the triangles are not in first-use order. Throws
     // std::bad_alloc only when the scratch cannot grow. Input may be untrusted.
     bool Plan(uint32_t nv, const uint32_t* indices, uint32_t triangleCount);
+    // Grows the scratch for meshes of up to `nv` vertices, so that Plan allocates nothing.
+    void Reserve(uint32_t nv) {
+        if (sources.size() < nv) sources.resize(nv);
+    }
     // Whether the last Plan succeeded (and for how many vertices).
     bool Planned(uint32_t nv) const { return planned && plannedVertices == nv; }
     void Forget() { planned = false; }
