@@ -9,7 +9,9 @@
 // KEYS_ONLY is the same scan remeshed every frame (bench::RemeshFrame: edges flipped,
 // triangles split, every order shuffled), so every frame is a key frame of the geometry
 // (the atlas keeps its layout; a remesher that re-charts its atlas every frame would cost
-// the texture video more).
+// the texture video more). Its geometry alone is also coded step by step, from what a
+// version 3 writer stored to today's key frames, each step's bytes per stream and decode
+// time side by side.
 
 #include <algorithm>
 #include <chrono>
@@ -75,9 +77,9 @@ bool WriteStream(const std::string& path, const std::vector<Model>& models,
     // The scan's normals are made from its positions (as a capture rig's are), so the
     // decoder rebuilds them for none of the bytes (10.9 degrees at worst, from the grid's
     // rounding on the smallest triangles). The remesher carries the scan's normals over;
-    // rebuilt ones are those of its new triangles (see GeometryVariants for the figures).
+    // rebuilt ones are those of its new triangles, about 3 degrees from them at the median
+    // and tens of degrees at the few vertices of tiny split triangles (the steps below).
     options.rebuildNormals = true;
-    (void)remeshed;
     bool seen = false;
     for (const Model& m : models) GrowStreamBox(m, &options, &seen);
     float extent = 0;
@@ -345,7 +347,8 @@ int main(int argc, char** argv) {
             }
     // The stream geometry alone: the same frames with a blank stored texture (its copy
     // is part of the figure), written to a scratch file next to the stream sequence; and
-    // the remeshed frames step by step, from what version 3 stored to today's coding.
+    // the remeshed frames step by step, from the methods version 3 stored to today's
+    // coding (every step in the key frames' order for strips, on the grid's own levels).
     const std::string scratchFile = std::string(a[3]) + ".geometry-only";
     const float bound = sh.positionErrorBound;
     GeometryFigures fixed = GeometryAlone(scratchFile, models, false, bound, [](EncodeOptions*) {});
@@ -355,7 +358,7 @@ int main(int argc, char** argv) {
         std::function<void(EncodeOptions*)> tweak;
     };
     const Step steps[] = {
-        {"version 3: normals stored, 12-bit UVs", [](EncodeOptions* o) {
+        {"3.0 methods: normals stored, 12-bit UVs", [](EncodeOptions* o) {
              o->rebuildNormals = false;
              o->predictAcrossTriangles = false;
              o->uvBitsFromTexture = false;

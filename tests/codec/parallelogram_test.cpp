@@ -2,6 +2,7 @@
 // meshes, a key frame within the bound through the stream encoder and decoder, and the
 // damage a reader must refuse.
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -269,15 +270,36 @@ TEST(Parallelogram, DamagedKeyFramesAreRefused) {
     }
 }
 
-// The unwrapped residuals one vertex short: the record adds up, the stream does not fit
-// the vertex count.
-TEST(Parallelogram, AResidualStreamOfTheWrongSizeIsDamage) {
-    Model m = AwkwardModel();
+// The record with stream `s` replaced by `payload`, stored without a wrap.
+std::vector<uint8_t> WithStream(const std::vector<uint8_t>& record, const RecordHeader& rh, int s, StreamMethod method,
+                                const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> out(record.begin(), record.begin() + long(kRecordPrefixSize));
+    uint8_t* entry = &out[kRecordHeaderSize + size_t(s) * kStreamEntrySize];
+    const uint32_t size = uint32_t(payload.size());
+    entry[1] = uint8_t(method);
+    entry[2] = uint8_t(StreamWrap::None);
+    std::memcpy(entry + 4, &size, 4);
+    std::memcpy(entry + 8, &size, 4);
+    size_t at = kRecordPrefixSize;
+    for (int k = 0; k < kStreamCount; ++k) {
+        if (k == s)
+            out.insert(out.end(), payload.begin(), payload.end());
+        else
+            out.insert(out.end(), record.begin() + long(at), record.begin() + long(at + rh.streams[k].storedSize));
+        at += rh.streams[k].storedSize;
+    }
+    return out;
+}
+
+// Residual streams stored bare: the encoder's own decode to its positions, any other bytes
+// of the right size decode to some positions, a stream a byte short or long is damage, and
+// so are triangles that no longer meet the vertices in first-use order.
+TEST(Parallelogram, DamagedResidualsAndTrianglesAreCaught) {
+    const Model m = AwkwardModel();
     const KeyFrame k = EncodeKeyFrame(m, true);
     RecordHeader rh;
     std::string error;
     ASSERT_TRUE(ParseRecordHeader(k.record, k.header, &rh, &error)) << error;
-    // Rebuild the record with the positions stream stored raw (no wrap) and cut short.
     FrameDecoder reference(k.header);
     Model decoded;
     ASSERT_TRUE(reference.Decode(k.record, &decoded, nullptr, &error)) << error;
@@ -286,31 +308,46 @@ TEST(Parallelogram, AResidualStreamOfTheWrongSizeIsDamage) {
         for (int d = 0; d < 3; ++d)
             q[v * 4 + d] = uint16_t(std::lround((decoded.positions[v * 3 + d] - rh.quant.positionMin[d]) /
                                                 rh.quant.positionScale[d]));
-    std::vector<uint8_t> residuals;
     ParallelogramCoder coder;
     ASSERT_TRUE(coder.Plan(m.vertexCount, decoded.indices.data(), m.triangleCount));
+    std::vector<uint8_t> residuals;
     coder.Encode(q.data(), 4, 3, &residuals);
-    for (const long cut : {0L, 2L}) {
-        std::vector<uint8_t> stream(residuals.begin(), residuals.end() - cut);
-        // Prefix with the positions entry replaced, then the new payload and the rest.
-        std::vector<uint8_t> bad(k.record.begin(), k.record.begin() + long(kRecordPrefixSize));
-        const uint32_t size = uint32_t(stream.size());
-        bad[kRecordHeaderSize + 2] = uint8_t(StreamWrap::None);
-        std::memcpy(&bad[kRecordHeaderSize + 4], &size, 4);
-        std::memcpy(&bad[kRecordHeaderSize + 8], &size, 4);
-        bad.insert(bad.end(), stream.begin(), stream.end());
-        bad.insert(bad.end(), k.record.begin() + long(kRecordPrefixSize + rh.streams[0].storedSize), k.record.end());
+    std::mt19937 rng(7);
+    std::vector<uint8_t> noise(residuals.size());
+    for (auto& b : noise) b = uint8_t(rng());
+    std::vector<uint8_t> shorter(residuals.begin(), residuals.end() - 1), longer = residuals;
+    longer.push_back(0);
+
+    // Two triangles swapped: the same triangles, no longer in first-use order.
+    std::vector<uint32_t> swapped(decoded.indices.begin(), decoded.indices.begin() + long(m.triangleCount) * 3);
+    std::swap_ranges(swapped.begin(), swapped.begin() + 3, swapped.end() - 3);
+    std::vector<uint8_t> sequence(meshopt_encodeIndexSequenceBound(swapped.size(), m.vertexCount));
+    sequence.resize(meshopt_encodeIndexSequence(sequence.data(), sequence.size(), swapped.data(), swapped.size()));
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> record;
+        bool ok;
+    } cases[] = {
+        {"the encoder's residuals", WithStream(k.record, rh, 0, StreamMethod::Parallelogram, residuals), true},
+        {"noise of the right size", WithStream(k.record, rh, 0, StreamMethod::Parallelogram, noise), true},
+        {"a byte short", WithStream(k.record, rh, 0, StreamMethod::Parallelogram, shorter), false},
+        {"a byte long", WithStream(k.record, rh, 0, StreamMethod::Parallelogram, longer), false},
+        {"triangles out of first-use order", WithStream(k.record, rh, 3, StreamMethod::MeshoptSequence, sequence),
+         false},
+    };
+    for (const auto& c : cases) {
         FrameDecoder decoder(k.header);
         Model out;
-        const bool ok = decoder.Decode(bad, &out, nullptr, &error);
-        if (cut == 0) {
-            ASSERT_TRUE(ok) << error;  // the hand-made stream is the encoder's own
-            for (size_t i = 0; i < size_t(m.vertexCount) * 3; ++i) EXPECT_EQ(out.positions[i], decoded.positions[i]);
-        } else {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(decoder.LastError(), FrameError::VertexDamaged) << error;
-        }
+        EXPECT_EQ(decoder.Decode(c.record, &out, nullptr, &error), c.ok) << c.name << ": " << error;
+        if (c.ok) continue;
+        EXPECT_EQ(decoder.LastError(), FrameError::VertexDamaged) << c.name << ": " << error;
+        EXPECT_EQ(out.vertexCount, 0u) << c.name;
     }
+    FrameDecoder decoder(k.header);
+    Model out;
+    ASSERT_TRUE(decoder.Decode(cases[0].record, &out, nullptr, &error)) << error;
+    for (size_t i = 0; i < size_t(m.vertexCount) * 3; ++i) EXPECT_EQ(out.positions[i], decoded.positions[i]) << i;
 }
 
 }  // namespace
