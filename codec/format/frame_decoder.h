@@ -50,7 +50,9 @@ public:
     // Decodes `record` into `out`, whose arrays grow to the frame's counts (Model::Fit)
     // once the record's sizes have been checked against them. With a helper, part of
     // the streams are decoded on the helper's thread (UVs, indices and texture; with
-    // the index codec, indices and texture) while this one does the rest. Returns false
+    // the index codec, indices and texture; with positions or UVs predicted across
+    // triangles, which need the indices first, the texture alone) while this one does
+    // the rest. Returns false
     // with `error` on any damage (bad table, codec failure, index out of range, sizes
     // that disagree); `out`'s counts are then 0 and LastError() names the fault. The
     // record may be untrusted.
