@@ -75,6 +75,36 @@ bool LoadJpeg(const std::string& path, ScanSource* out, std::string* error) {
     return true;
 }
 
+void Normal(const float* a, const float* b, const float* c, float* n) {
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    n[0] = u[1] * v[2] - u[2] * v[1];
+    n[1] = u[2] * v[0] - u[0] * v[2];
+    n[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+// Cosine of the angle between two vectors; -1 when either is zero (a degenerate triangle
+// is never good enough).
+float Cosine(const float* x, const float* y) {
+    const float l = std::sqrt((x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) * (y[0] * y[0] + y[1] * y[1] + y[2] * y[2]));
+    return l > 0 ? (x[0] * y[0] + x[1] * y[1] + x[2] * y[2]) / l : -1.0f;
+}
+
+// Whether the diagonal of triangles (a, b, c) and (b, a, d) may be flipped to (a, d, c)
+// and (b, c, d) as a remesher would: the shared edge is no feature (the pair within 30
+// degrees of flat), and neither new triangle faces backwards against the pair. Without
+// the second rule a quad that is not convex on the surface folds: one new triangle lies
+// over the other, facing away, and the normals made from the mesh turn by up to 180
+// degrees there.
+bool MayFlip(const float* a, const float* b, const float* c, const float* d) {
+    float t[3], u[3], n0[3], n1[3];
+    Normal(a, b, c, t);
+    Normal(b, a, d, u);
+    Normal(a, d, c, n0);
+    Normal(b, c, d, n1);
+    return Cosine(t, u) > 0.866f && Cosine(n0, t) > 0 && Cosine(n0, u) > 0 && Cosine(n1, t) > 0 &&
+           Cosine(n1, u) > 0;
+}
+
 }  // namespace
 
 bool LoadScanSource(const std::string& offPath, const std::string& jpegPath, ScanSource* out, std::string* error) {
@@ -157,6 +187,7 @@ void RemeshFrame(const Model& in, uint32_t frame, Model* out) {
     edgeOf.reserve(nt * 3);
     for (uint32_t t = 0; t < nt; ++t)
         for (int k = 0; k < 3; ++k) edgeOf[key(idx[t * 3 + k], idx[t * 3 + (k + 1) % 3])] = t;
+    auto pos3 = [&](uint32_t v) { return &in.positions[size_t(v) * 3]; };
     std::vector<uint8_t> flipped(nt, 0);
     std::bernoulli_distribution flip(0.10);
     for (uint32_t t = 0; t < nt; ++t)
@@ -170,6 +201,7 @@ void RemeshFrame(const Model& in, uint32_t frame, Model* out) {
                 if (idx[u * 3 + j] != a && idx[u * 3 + j] != b) d = idx[u * 3 + j];
             // Flipping onto an edge that exists already would fold the surface.
             if (d == c || edgeOf.count(key(c, d)) || edgeOf.count(key(d, c))) continue;
+            if (!MayFlip(pos3(a), pos3(b), pos3(c), pos3(d))) continue;
             // (a, b, c) and (b, a, d) become (a, d, c) and (b, c, d): the same winding.
             const uint32_t tNew[3] = {a, d, c}, uNew[3] = {b, c, d};
             std::copy(tNew, tNew + 3, &idx[t * 3]);

@@ -9,7 +9,9 @@
 // KEYS_ONLY is the same scan remeshed every frame (bench::RemeshFrame: edges flipped,
 // triangles split, every order shuffled), so every frame is a key frame of the geometry
 // (the atlas keeps its layout; a remesher that re-charts its atlas every frame would cost
-// the texture video more).
+// the texture video more). Its geometry alone is also coded step by step, from what a
+// version 3 writer stored to today's key frames, each step's bytes per stream and decode
+// time side by side.
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,10 +76,10 @@ bool WriteStream(const std::string& path, const std::vector<Model>& models,
     options.videoCrf = kCrf;
     // The scan's normals are made from its positions (as a capture rig's are), so the
     // decoder rebuilds them for none of the bytes (10.9 degrees at worst, from the grid's
-    // rounding on the smallest triangles). Not on the remeshed frames: the remesher's
-    // normals are carried over from the scan, and rebuilt ones differ by up to 180 degrees
-    // where it flipped edges.
-    options.rebuildNormals = !remeshed;
+    // rounding on the smallest triangles). The remesher carries the scan's normals over;
+    // rebuilt ones are those of its new triangles, about 3 degrees from them at the median
+    // and tens of degrees at the few vertices of tiny split triangles (the steps below).
+    options.rebuildNormals = true;
     bool seen = false;
     for (const Model& m : models) GrowStreamBox(m, &options, &seen);
     float extent = 0;
@@ -137,12 +140,101 @@ ZydFile LoadZyd(const std::string& path) {
 // Largest position distance to the source frame, through the key frame's coding order.
 float PositionError(const Model& got, const Model& source) {
     std::vector<uint32_t> remap, ordered;
-    CodingOrder(source, &remap, &ordered);
+    StreamCodingOrder(source, &remap, &ordered);
     float worst = 0;
     for (size_t v = 0; v < source.vertexCount; ++v)
         for (int d = 0; d < 3; ++d)
             worst = std::max(worst, std::fabs(got.positions[remap[v] * 3 + d] - source.positions[v * 3 + d]));
     return worst;
+}
+
+// The geometry of a sequence alone (a blank stored texture, no video), encoded with
+// `options` tweaked by the caller: bytes per stream and frame, the normal error in the
+// header, and one-core decode times (the blank texture's copy is part of them).
+struct GeometryFigures {
+    double streams[4] = {0, 0, 0, 0};
+    double total = 0;
+    float normalError = 0, uvError = 0, positionError = 0;
+    float measuredError = 0;  // decoded against the source frame
+    uint16_t version = 0;
+    std::vector<double> times;
+    std::unique_ptr<SequenceFile> file;
+    std::vector<std::vector<uint8_t>> records;
+    std::vector<Model> frames;  // the source frames
+};
+
+// One-core decode times of several geometry-only sequences, interleaved frame by frame
+// (each first in turn), and each one's largest position error against its source.
+void DecodeInterleaved(std::vector<GeometryFigures*> all, int rounds) {
+    std::vector<std::unique_ptr<SequenceDecoder>> decoders;
+    for (GeometryFigures* g : all) decoders.push_back(std::make_unique<SequenceDecoder>(*g->file));
+    Model out;
+    std::string error;
+    const uint32_t frames = all.empty() ? 0 : all[0]->file->Header().frameCount;
+    for (int r = 0; r < rounds; ++r)
+        for (uint32_t f = 0; f < frames; ++f)
+            for (size_t k = 0; k < all.size(); ++k) {
+                const size_t m = (k + f + size_t(r)) % all.size();
+                GeometryFigures& g = *all[m];
+                const auto t0 = Clock::now();
+                if (!decoders[m]->Decode(f, g.records[f], &out, nullptr, &error))
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                g.times.push_back(Ms(t0, Clock::now()));
+                if (r == 0) g.measuredError = std::max(g.measuredError, PositionError(out, g.frames[f]));
+            }
+}
+
+GeometryFigures GeometryAlone(const std::string& scratchPath, const std::vector<Model>& models, bool remeshed,
+                              float bound, const std::function<void(EncodeOptions*)>& tweak) {
+    GeometryFigures g;
+    EncodeOptions options;
+    options.profile = GeometryProfile::Stream;
+    options.rebuildNormals = true;
+    tweak(&options);
+    std::vector<Model> frames(models.size());
+    for (uint32_t f = 0; f < models.size(); ++f) {
+        if (remeshed)
+            bench::RemeshFrame(models[f], f, &frames[f]);
+        else
+            frames[f] = models[f];
+        frames[f].texture.assign(TextureBytes(Encoding::Etc1, kAtlas), 0);
+    }
+    bool seen = false;
+    for (const Model& m : frames) GrowStreamBox(m, &options, &seen);
+    options.maxPositionError = bound;
+    SequenceWriter writer;
+    std::string error;
+    bool ok = writer.Open(scratchPath, uint32_t(frames.size()), 30, Encoding::Etc1, kAtlas, options, &error);
+    for (uint32_t f = 0; ok && f < frames.size(); ++f) ok = writer.Add(frames[f], &error);
+    ok = ok && writer.Finish(&error);
+    if (!ok) std::fprintf(stderr, "%s: %s\n", scratchPath.c_str(), error.c_str());
+    auto file = SequenceFile::Open(scratchPath, &error);
+    if (!file) {
+        std::fprintf(stderr, "%s: %s\n", scratchPath.c_str(), error.c_str());
+        std::exit(1);
+    }
+    const SequenceHeader& h = file->Header();
+    std::vector<std::vector<uint8_t>> records;
+    for (uint32_t f = 0; f < h.frameCount; ++f) {
+        std::vector<uint8_t> r;
+        r.resize(file->ReadRecord(f, r, &error));
+        RecordHeader rh;
+        if (ParseRecordHeader(r, h, &rh, &error))
+            for (int s = 0; s < 4; ++s) {
+                g.streams[s] += double(rh.streams[s].storedSize) / h.frameCount;
+                g.total += double(rh.streams[s].storedSize) / h.frameCount;
+            }
+        records.push_back(std::move(r));
+    }
+    std::remove(scratchPath.c_str());
+    g.normalError = h.maxNormalError;
+    g.uvError = h.maxUvError;
+    g.positionError = h.maxPositionError;
+    g.version = h.versionMajor;
+    g.file = std::move(file);
+    g.records = std::move(records);
+    g.frames = std::move(frames);
+    return g;
 }
 
 }  // namespace
@@ -253,35 +345,37 @@ int main(int argc, char** argv) {
                 times[m].push_back(Ms(t0, Clock::now()));
                 if (!ok) std::fprintf(stderr, "%s: frame %u failed: %s\n", names[m], f, error.c_str());
             }
-    // The stream geometry alone: the same frames with a blank stored texture (its unwrap
-    // is part of the figure), written to a scratch file next to the stream sequence.
-    std::vector<double> geometryTimes;
+    // The stream geometry alone: the same frames with a blank stored texture (its copy
+    // is part of the figure), written to a scratch file next to the stream sequence; and
+    // the remeshed frames step by step, from the methods version 3 stored to today's
+    // coding (every step in the key frames' order for strips, on the grid's own levels).
+    const std::string scratchFile = std::string(a[3]) + ".geometry-only";
+    const float bound = sh.positionErrorBound;
+    GeometryFigures fixed = GeometryAlone(scratchFile, models, false, bound, [](EncodeOptions*) {});
+    const std::vector<double>& geometryTimes = fixed.times;
+    struct Step {
+        const char* name;
+        std::function<void(EncodeOptions*)> tweak;
+    };
+    const Step steps[] = {
+        {"3.0 methods: normals stored, 12-bit UVs", [](EncodeOptions* o) {
+             o->rebuildNormals = false;
+             o->predictAcrossTriangles = false;
+             o->uvBitsFromTexture = false;
+         }},
+        {"+ normals rebuilt", [](EncodeOptions* o) {
+             o->predictAcrossTriangles = false;
+             o->uvBitsFromTexture = false;
+         }},
+        {"+ parallelogram positions and UVs", [](EncodeOptions* o) { o->uvBitsFromTexture = false; }},
+        {"+ UV bits from the texture side (10)", [](EncodeOptions*) {}},
+    };
+    std::vector<GeometryFigures> remeshedSteps;
+    for (const Step& step : steps) remeshedSteps.push_back(GeometryAlone(scratchFile, models, true, bound, step.tweak));
     {
-        const std::string blank = std::string(a[3]) + ".geometry-only";
-        EncodeOptions options;
-        options.profile = GeometryProfile::Stream;
-        options.rebuildNormals = true;
-        bool seen = false;
-        for (const Model& m : models) GrowStreamBox(m, &options, &seen);
-        options.maxPositionError = sh.positionErrorBound;
-        SequenceWriter writer;
-        bool ok = writer.Open(blank, frameCount, 30, Encoding::Etc1, kAtlas, options, &error);
-        for (uint32_t f = 0; ok && f < frameCount; ++f) {
-            Model m = models[f];
-            m.texture.assign(TextureBytes(Encoding::Etc1, kAtlas), 0);
-            ok = writer.Add(m, &error);
-        }
-        ok = ok && writer.Finish(&error);
-        if (!ok) std::fprintf(stderr, "%s: %s\n", blank.c_str(), error.c_str());
-        ZydFile g = LoadZyd(blank);
-        std::remove(blank.c_str());
-        SequenceDecoder decoder(*g.file);
-        for (int r = 0; r < rounds; ++r)
-            for (uint32_t f = 0; f < frameCount; ++f) {
-                const auto t0 = Clock::now();
-                if (!decoder.Decode(f, g.records[f], &out, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-                geometryTimes.push_back(Ms(t0, Clock::now()));
-            }
+        std::vector<GeometryFigures*> all = {&fixed};
+        for (GeometryFigures& g : remeshedSteps) all.push_back(&g);
+        DecodeInterleaved(all, rounds);
     }
     // The texture video alone, from the same packets: RGBA, then each block delivery.
     std::vector<std::vector<uint8_t>> packets;
@@ -363,5 +457,23 @@ int main(int argc, char** argv) {
                 Median(times[5]) / Median(times[0]), Median(times[5]) / Median(times[1]));
     std::printf("seek to frame %u (a run's last, from its key frame, one core): %.1f ms median\n", last,
                 Median(seek));
+    std::printf("remeshed every frame, geometry alone (blank texture), per frame:\n");
+    std::printf("  %-40s %9s %9s %9s %9s %9s %8s %8s %9s %4s %10s\n", "", "positions", "uvs", "normals", "indices",
+                "total B", "Mbit/s*", "dec ms", "normal", "ver", "pos error");
+    for (size_t k = 0; k < remeshedSteps.size(); ++k) {
+        const GeometryFigures& g = remeshedSteps[k];
+        std::printf("  %-40s %9.0f %9.0f %9.0f %9.0f %9.0f %8.2f %8.3f %8.2fd %4u %10.6f\n", steps[k].name,
+                    g.streams[0], g.streams[1], g.streams[2], g.streams[3], g.total,
+                    (g.total + keysOnly.texture) * 8 * 30 / 1e6, Median(g.times), double(g.normalError), g.version,
+                    double(g.measuredError));
+    }
+    std::printf("  (* with the remeshed stream's texture video, %.0f B a frame; normal: the header's largest "
+                "normal error, stored or rebuilt against the remesher's; pos error: decoded against the source, "
+                "bound %g)\n",
+                keysOnly.texture, double(bound));
+    std::printf("fixed topology, geometry alone: %.0f B a frame (positions %.0f, uvs %.0f, normals %.0f, indices "
+                "%.0f), decode %.3f ms\n",
+                fixed.total, fixed.streams[0], fixed.streams[1], fixed.streams[2], fixed.streams[3],
+                Median(fixed.times));
     return 0;
 }

@@ -93,6 +93,7 @@ struct FrameDecoder::Job {
     const uint8_t* payloads[kStreamCount];
     Model* out;
     unsigned streams;  // bit s: stream s is this job's
+    bool indicesFirst;  // the vertex streams are predicted across the triangles
     FrameError error;
     int zstd;  // which of the decoder's zstd contexts this job uses
 };
@@ -153,6 +154,7 @@ void FrameDecoder::Grow(Model* out) {
         grow(referenceNormals, size_t(v) * 4);
         grow(referenceUvs, size_t(v) * 2);
         grow(referenceIndices, size_t(record.triangleCount) * 3);
+        parallelogram.Reserve(v);  // the decode threads allocate nothing
     }
 }
 
@@ -260,14 +262,15 @@ FrameError FrameDecoder::DecodeVertices(StreamKind kind, const StreamEntry& e, c
                  : kind == StreamKind::Uvs     ? out->uvs.data()
                                                : out->normals.data();
     if (header.profile == GeometryProfile::Stream) {  // methods checked by CheckStreamFrame
-        if (kind == StreamKind::Positions) return DecodeStreamPositions(e, data, dst);
+        if (kind == StreamKind::Positions) return DecodeStreamPositions(e, data, *out, dst);
         if (kind == StreamKind::Normals) return DecodeStreamNormals(e, data, dst);
         if (e.method == StreamMethod::Kept) {
             if (nv) std::memcpy(dst, referenceUvs.data(), size_t(nv) * 8);
             return FrameError::None;
         }
         if (nv == 0 && size == 0) return FrameError::None;
-        const FrameError uv = DecodeQuantisedVertices(kind, e, data, dst);
+        const FrameError uv = e.method == StreamMethod::Parallelogram ? DecodeParallelogramUvs(e, data, *out, dst)
+                                                                      : DecodeQuantisedVertices(kind, e, data, dst);
         if (uv == FrameError::None && nv) std::memcpy(referenceUvs.data(), dst, size_t(nv) * 8);
         return uv;
     }
@@ -314,12 +317,15 @@ FrameError FrameDecoder::DecodeQuantisedVertices(StreamKind kind, const StreamEn
     return FrameError::None;
 }
 
-FrameError FrameDecoder::DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, float* dst) {
+FrameError FrameDecoder::DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, const Model& out, float* dst) {
     const uint32_t nv = record.vertexCount;
     if (nv == 0) return e.unwrappedSize == 0 ? FrameError::None : FrameError::VertexDamaged;
     uint16_t* ref = referencePositions.data();
     if (e.method == StreamMethod::QuantisedVertex) {
         if (meshopt_decodeVertexBuffer(ref, nv, 8, data, e.unwrappedSize) != 0) return FrameError::VertexDamaged;
+    } else if (e.method == StreamMethod::Parallelogram) {
+        if (!PlanAcrossTriangles(out) || !parallelogram.Decode(data, e.unwrappedSize, 3, ref, 4))
+            return FrameError::VertexDamaged;
     } else {
         auto* delta = reinterpret_cast<uint16_t*>(quantised[0].data());
         if (meshopt_decodeVertexBuffer(delta, nv, 8, data, e.unwrappedSize) != 0) return FrameError::VertexDamaged;
@@ -331,6 +337,25 @@ FrameError FrameDecoder::DecodeStreamPositions(const StreamEntry& e, const uint8
     const Quantisation& q = record.quant;
     for (size_t i = 0; i < nv; ++i)
         for (int d = 0; d < 3; ++d) dst[i * 3 + d] = q.positionMin[d] + float(ref[i * 4 + d]) * q.positionScale[d];
+    return FrameError::None;
+}
+
+// Positions and UVs share one walk over the frame's triangles (decoded and range-checked
+// by then: the job decodes them first).
+bool FrameDecoder::PlanAcrossTriangles(const Model& out) {
+    return parallelogram.Planned(record.vertexCount) ||
+           parallelogram.Plan(record.vertexCount, out.indices.data(), record.triangleCount);
+}
+
+FrameError FrameDecoder::DecodeParallelogramUvs(const StreamEntry& e, const uint8_t* data, const Model& out,
+                                                float* dst) {
+    const uint32_t nv = record.vertexCount;
+    auto* tmp = reinterpret_cast<uint16_t*>(quantised[1].data());
+    if (!PlanAcrossTriangles(out) || !parallelogram.Decode(data, e.unwrappedSize, 2, tmp, 2))
+        return FrameError::VertexDamaged;
+    const Quantisation& q = record.quant;
+    for (size_t i = 0; i < nv; ++i)
+        for (int d = 0; d < 2; ++d) dst[i * 2 + d] = q.uvMin[d] + float(tmp[i * 2 + d]) * q.uvScale[d];
     return FrameError::None;
 }
 
@@ -369,7 +394,12 @@ FrameError FrameDecoder::CheckStreamFrame() const {
     if (st[4].method != StreamMethod::Raw && !(st[4].method == StreamMethod::Video && videoDeliverable))
         return FrameError::UnexpectedMethod;
     if (!record.predicted) {
-        if (pos != StreamMethod::QuantisedVertex || uv != StreamMethod::QuantisedVertex ||
+        // Prediction across triangles from version 4 on (ParseRecordHeader refuses the
+        // method in older files).
+        auto keyVertex = [](StreamMethod m) {
+            return m == StreamMethod::QuantisedVertex || m == StreamMethod::Parallelogram;
+        };
+        if (!keyVertex(pos) || !keyVertex(uv) ||
             (!rebuilt && nrm != StreamMethod::QuantisedVertex) ||
             (idx != StreamMethod::MeshoptIndex && idx != StreamMethod::MeshoptSequence))
             return FrameError::UnexpectedMethod;
@@ -421,15 +451,21 @@ FrameError FrameDecoder::DecodeStream(int s, const uint8_t* payload, Model* out,
 void FrameDecoder::RunJob(void* p) {
     auto* job = static_cast<Job*>(p);
     job->error = FrameError::None;
-    for (int s = 0; s < kStreamCount && job->error == FrameError::None; ++s)
+    static constexpr int kTableOrder[kStreamCount] = {0, 1, 2, 3, 4};
+    static constexpr int kIndicesFirst[kStreamCount] = {3, 0, 1, 2, 4};
+    const int* order = job->indicesFirst ? kIndicesFirst : kTableOrder;
+    for (int i = 0; i < kStreamCount && job->error == FrameError::None; ++i) {
+        const int s = order[i];
         if (job->streams & (1u << s))
             job->error = job->self->DecodeStream(s, job->payloads[s], job->out, job->self->zstd[job->zstd].get());
+    }
 }
 
 bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelper* helper, std::string* error) {
     out->vertexCount = 0;
     out->triangleCount = 0;
     lastError = FrameError::None;
+    parallelogram.Forget();  // a plan is for one record's triangles
     const bool stream = header.profile == GeometryProfile::Stream;
     // Whatever happens below, a stream frame that fails leaves no reference to build on.
     const int64_t before = referenceFrame;
@@ -455,10 +491,15 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     // 52k triangles), so then this thread takes those three and the helper the
     // indices and the texture; so too with recent indices (on the scan 0.29 against 0.15
     // ms, which measured faster than splitting them as narrow ones).
+    // Positions or UVs predicted across triangles need the indices first: this thread
+    // then takes all the geometry and the helper the texture alone.
     const StreamMethod indexMethod = record.streams[3].method;
     const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex ||
                               indexMethod == StreamMethod::MeshoptSequence || indexMethod == StreamMethod::RecentIndex;
-    Job vertexJob{this, {}, out, codedIndices ? 0b00111u : 0b00101u, FrameError::None, 0};
+    const bool acrossTriangles = record.streams[0].method == StreamMethod::Parallelogram ||
+                                 record.streams[1].method == StreamMethod::Parallelogram;
+    const unsigned vertexStreams = acrossTriangles ? 0b01111u : codedIndices ? 0b00111u : 0b00101u;
+    Job vertexJob{this, {}, out, vertexStreams, acrossTriangles, FrameError::None, 0};
     const uint8_t* at = bytes.data() + kRecordPrefixSize;
     for (int s = 0; s < kStreamCount; ++s) {
         vertexJob.payloads[s] = at;
@@ -472,7 +513,8 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
         return fail(FrameError::OutOfMemory);
     }
     Job restJob = vertexJob;
-    restJob.streams = codedIndices ? 0b11000u : 0b11010u;
+    restJob.streams = 0b11111u & ~vertexStreams;
+    restJob.indicesFirst = false;
     restJob.zstd = 1;
     if (helper) {
         helper->Start(&FrameDecoder::RunJob, &restJob);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/format/model.h"
+#include "codec/format/parallelogram.h"
 #include "codec/format/stream_helper.h"
 #include "codec/format/texture_video.h"
 #include "codec/format/zyd_format.h"
@@ -49,7 +50,9 @@ public:
     // Decodes `record` into `out`, whose arrays grow to the frame's counts (Model::Fit)
     // once the record's sizes have been checked against them. With a helper, part of
     // the streams are decoded on the helper's thread (UVs, indices and texture; with
-    // the index codec, indices and texture) while this one does the rest. Returns false
+    // the index codec, indices and texture; with positions or UVs predicted across
+    // triangles, which need the indices first, the texture alone) while this one does
+    // the rest. Returns false
     // with `error` on any damage (bad table, codec failure, index out of range, sizes
     // that disagree); `out`'s counts are then 0 and LastError() names the fault. The
     // record may be untrusted.
@@ -91,7 +94,9 @@ private:
     // Stream profile: which methods each stream may have in a key or a predicted frame,
     // and that a predicted frame fits its reference.
     FrameError CheckStreamFrame() const;
-    FrameError DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, float* dst);
+    FrameError DecodeStreamPositions(const StreamEntry& e, const uint8_t* data, const Model& out, float* dst);
+    FrameError DecodeParallelogramUvs(const StreamEntry& e, const uint8_t* data, const Model& out, float* dst);
+    bool PlanAcrossTriangles(const Model& out);
     FrameError DecodeStreamNormals(const StreamEntry& e, const uint8_t* data, float* dst);
     void Grow(Model* out);
 
@@ -111,6 +116,8 @@ private:
     std::vector<int8_t> referenceNormals;      // 4 per vertex, octahedral before its filter
     std::vector<float> referenceUvs;
     std::vector<uint32_t> referenceIndices;
+    // Key frames' positions and UVs predicted across the decoded triangles.
+    ParallelogramCoder parallelogram;
     // The texture video's decoder, made at the first video stream; it holds the pictures
     // of the reference chain as the geometry's reference holds its frame.
     std::unique_ptr<TextureVideoDecoder> video;

@@ -47,6 +47,13 @@ struct EncodeOptions {
     bool boxGiven = false;
     uint32_t keyInterval = 30;
     bool rebuildNormals = false;
+    // Stream profile: key frames may store positions and UVs predicted across triangles
+    // (the parallelogram method, version 4), where that codes smaller than the vertex
+    // codec. False writes only what a version 3 reader takes.
+    bool predictAcrossTriangles = true;
+    // Stream profile: bits per UV component from the texture's side (at least one level
+    // per texel over the key frame's UV range, at most 12). False: 12, as before.
+    bool uvBitsFromTexture = true;
     // Stream profile: the texture as H.264 video (a key picture at every key frame),
     // delivered in the sequence's encoding (dxt1, etc1 or rgba32; the side even, 16 ..
     // 4096, and for blocks a multiple of 4). The model's texture is then the RGBA8 picture

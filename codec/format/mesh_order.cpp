@@ -7,7 +7,9 @@
 
 namespace zyd {
 
-void CodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices) {
+namespace {
+
+void Order(const Model& m, bool strips, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices) {
     const size_t nv = m.vertexCount, ni = size_t(m.triangleCount) * 3;
     remap->resize(nv);
     orderedIndices->assign(m.indices.begin(), m.indices.begin() + long(ni));
@@ -16,12 +18,25 @@ void CodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint3
         return;
     }
     std::vector<uint32_t> indices(ni);
-    meshopt_optimizeVertexCache(indices.data(), m.indices.data(), ni, nv);
+    if (strips)
+        meshopt_optimizeVertexCacheStrip(indices.data(), m.indices.data(), ni, nv);
+    else
+        meshopt_optimizeVertexCache(indices.data(), m.indices.data(), ni, nv);
     size_t used = meshopt_optimizeVertexFetchRemap(remap->data(), indices.data(), ni, nv);
     // Unused vertices get no place from meshoptimizer; they keep theirs after the rest.
     for (auto& r : *remap)
         if (r == ~0u) r = uint32_t(used++);
     meshopt_remapIndexBuffer(orderedIndices->data(), indices.data(), ni, remap->data());
+}
+
+}  // namespace
+
+void CodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices) {
+    Order(m, false, remap, orderedIndices);
+}
+
+void StreamCodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices) {
+    Order(m, true, remap, orderedIndices);
 }
 
 void OrderForCoding(Model* m) {

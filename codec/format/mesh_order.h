@@ -21,6 +21,12 @@ void OrderForCoding(Model* model);
 // topology can be moved the same way (the stream profile).
 void CodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices);
 
+// The stream profile's key-frame order: triangles in the vertex-cache order meshoptimizer
+// makes for strips, then vertices in first use, as a map like CodingOrder's. The index
+// codec stores such an order smaller (on the scanned figure, remeshed: 36 against 47 KB a
+// frame after the wrap) at the cost of a vertex cache the player does not have.
+void StreamCodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices);
+
 // True when `got` holds the triangles of `want` in the same order, each triangle
 // possibly starting at another of its corners (the index codec's rotation).
 bool SameTrianglesUpToRotation(const uint32_t* got, const uint32_t* want, size_t triangleCount);

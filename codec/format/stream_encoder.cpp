@@ -14,8 +14,25 @@
 namespace zyd {
 namespace {
 
-constexpr int kUvBits = 12;
+constexpr int kMaxUvBits = 12;
 constexpr int kNormalBits = 8;
+
+// The fewest bits that give the key frame's UV range at least one level per texel of the
+// texture (a rounding of about half a texel), at most kMaxUvBits: on a 1024^2 atlas 10
+// bits, where a fixed 12 stored an eighth of a texel of precision the texture cannot show.
+int UvBits(const float* uvs, size_t nv, uint32_t textureSize) {
+    float lo[2], hi[2];
+    Range(uvs, nv, 2, lo, hi);
+    const double texels = double(std::max(hi[0] - lo[0], hi[1] - lo[1])) * double(textureSize);
+    int bits = 1;
+    while (bits < kMaxUvBits && double(1u << bits) < texels) ++bits;
+    return bits;
+}
+
+// The smaller of two codings of one stream (the first on a tie).
+void TakeSmaller(Coded candidate, Coded* best) {
+    if (candidate.bytes.size() < best->bytes.size()) *best = std::move(candidate);
+}
 
 std::string FrameText(uint32_t f) { return "frame " + std::to_string(f) + ": "; }
 
@@ -106,8 +123,13 @@ bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side
                      std::to_string(extent / (2.0 * 65534.0));
             return false;
         }
+        // The grid has just the levels the extent needs, not all that the bits could
+        // hold: a finer step than the bound asks for would only cost bits (about half a
+        // bit per axis on the scan, whose extents are not powers of two of the step).
+        // The margin keeps the float step from rounding above twice the bound.
         gridMin[d] = lo;
-        gridTop[d] = (1u << bits) - 1;
+        gridTop[d] = uint32_t(std::max(1.0, std::ceil(extent / (2.0 * double(opts.maxPositionError)) * (1.0 + 1e-6))));
+        gridTop[d] = std::min(gridTop[d], (1u << bits) - 1);
         gridStep[d] = extent > 0 ? float(extent / double(gridTop[d])) : 0.0f;
         header->positionBits[d] = uint8_t(bits);
     }
@@ -175,7 +197,7 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         shape.vertexCount = uint32_t(nv);
         shape.triangleCount = uint32_t(nt);
         shape.indices.assign(in.indices.begin(), in.indices.begin() + long(nt * 3));
-        CodingOrder(shape, &remap, &orderedIndices);
+        StreamCodingOrder(shape, &remap, &orderedIndices);
         keyIndices = shape.indices;
         keyUvs.assign(in.uvs.begin(), in.uvs.begin() + long(nv * 2));
     }
@@ -205,12 +227,24 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         header.quant.positionScale[d] = gridStep[d];
     }
     coded[0].method = predicted ? StreamMethod::PredictedDelta : StreamMethod::QuantisedVertex;
+    bool acrossTriangles = false;
     if (predicted) {
         std::vector<uint16_t> delta(nv * 4, 0);
         for (size_t i = 0; i < nv * 4; ++i) delta[i] = ZigZag16(q[i], previousPositions[i]);
         Wrap(VertexCodec(delta.data(), nv, 8), true, &coded[0]);
     } else {
         Wrap(VertexCodec(q.data(), nv, 8), true, &coded[0]);
+        // The stored order is the triangles' first use unless the input's own was kept.
+        acrossTriangles = options.predictAcrossTriangles && nv &&
+                          parallelogram.Plan(uint32_t(nv), orderedIndices.data(), uint32_t(nt));
+        if (acrossTriangles) {
+            Coded across;
+            across.method = StreamMethod::Parallelogram;
+            std::vector<uint8_t> residuals;
+            parallelogram.Encode(q.data(), 4, 3, &residuals);
+            Wrap(std::move(residuals), true, &across);
+            TakeSmaller(std::move(across), &coded[0]);
+        }
     }
     previousPositions = std::move(q);
 
@@ -220,10 +254,20 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         for (size_t i = 0; i < nv; ++i)
             for (int d = 0; d < 2; ++d) uvs[remap[i] * 2 + d] = in.uvs[i * 2 + d];
         std::vector<uint16_t> qu;
-        const float uvError = Quantise(uvs.data(), nv, 2, 2, kUvBits, keyQuant.uvMin, keyQuant.uvScale, &qu);
+        const int uvBits = options.uvBitsFromTexture ? UvBits(uvs.data(), nv, textureSize) : kMaxUvBits;
+        const float uvError = Quantise(uvs.data(), nv, 2, 2, uvBits, keyQuant.uvMin, keyQuant.uvScale, &qu);
         st.maxUvError = uvError;
         coded[1].method = StreamMethod::QuantisedVertex;
         Wrap(VertexCodec(qu.data(), nv, 4), true, &coded[1]);
+        if (acrossTriangles) {
+            // Within a chart UVs follow the surface, so the same prediction pays there too.
+            Coded across;
+            across.method = StreamMethod::Parallelogram;
+            std::vector<uint8_t> residuals;
+            parallelogram.Encode(qu.data(), 2, 2, &residuals);
+            Wrap(std::move(residuals), true, &across);
+            TakeSmaller(std::move(across), &coded[1]);
+        }
         StreamMethod indexMethod = StreamMethod::MeshoptIndex;
         std::vector<uint8_t> idx = IndexCodec(orderedIndices, uint32_t(nv), &indexMethod);
         coded[3].method = indexMethod;
@@ -304,6 +348,8 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         havePrevious = false;
         return false;
     }
+    for (const Coded& c : coded)
+        if (c.method == StreamMethod::Parallelogram) st.storedMethodsMajor = kParallelogramVersionMajor;
     st.geometryRawBytes = nv * 32 + nt * 12;
     st.geometryStoredBytes = record->size() - kRecordPrefixSize - coded[4].bytes.size();
     st.textureStoredBytes = coded[4].bytes.size();

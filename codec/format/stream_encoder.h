@@ -9,6 +9,7 @@
 
 #include "codec/format/frame_encoder.h"
 #include "codec/format/model.h"
+#include "codec/format/parallelogram.h"
 #include "codec/format/texture_video.h"
 #include "codec/format/zyd_format.h"
 
@@ -58,6 +59,7 @@ private:
     Quantisation keyQuant;
     std::vector<uint16_t> previousPositions;  // 4 per stored vertex, on the grid
     std::vector<int8_t> previousNormals;      // 4 per stored vertex, octahedral
+    ParallelogramCoder parallelogram;
     // The texture video, and a decoder that plays it back as the player will, to measure it.
     std::unique_ptr<TextureVideoEncoder> video;
     std::unique_ptr<TextureVideoDecoder> check;

@@ -100,6 +100,7 @@ const char* StreamMethodName(StreamMethod m) {
         case StreamMethod::Rebuilt: return "rebuilt";
         case StreamMethod::Video: return "h264";
         case StreamMethod::RecentIndex: return "recent indices";
+        case StreamMethod::Parallelogram: return "parallelogram";
     }
     return "?";
 }
@@ -316,7 +317,7 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
         StreamEntry& st = r.streams[s];
         if (e[0] != s + 1) return Fail(error, "stream table out of order");
-        const uint8_t lastMethod = uint8_t(h.versionMajor >= kRecentIndexVersionMajor ? StreamMethod::RecentIndex
+        const uint8_t lastMethod = uint8_t(h.versionMajor >= kParallelogramVersionMajor ? StreamMethod::Parallelogram
                                            : h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
                                            : h.versionMajor >= 2           ? StreamMethod::NarrowIndex
                                                                            : StreamMethod::QuantisedVertex);

@@ -38,16 +38,19 @@ enum class StreamMethod : uint8_t {
   Video = 9,           // texture: one H.264 packet (Annex B), delivered in the header's encoding
   // Version 4 and later:
   RecentIndex = 10,  // indices as steps back from the next unused vertex, bytes with escapes (see FORMAT.md)
+  Parallelogram = 11,  // stream profile key frames: positions (grid values) or UVs predicted across triangles; zig-zag residuals
 };
 enum class StreamWrap : uint8_t { None = 0, Lz4 = 1, Zstd = 2 };
 
 constexpr uint8_t kMagic[8] = {0x89, 'Z', 'Y', 'D', '\r', '\n', 0x1A, '\n'};
 // A writer writes the oldest version that holds what it stores: 2 for the lossless and
-// quantised profiles, 3 for the stream profile, 4 for a file with recent-index streams.
+// quantised profiles, 3 for the stream profile, 4 for a file with a method a 3.0 reader
+// refuses (recent indices, parallelogram prediction; SequenceHeader::storedMethodsMajor).
 // Every version back to 1 is read.
 constexpr uint16_t kVersionMajor = 4;
-constexpr uint16_t kRecentIndexVersionMajor = 4;  // RecentIndex streams
+constexpr uint16_t kRecentIndexVersionMajor = 4;  // StreamMethod::RecentIndex
 constexpr uint16_t kStreamVersionMajor = 3;      // the stream profile, predicted frames
+constexpr uint16_t kParallelogramVersionMajor = 4;  // StreamMethod::Parallelogram
 constexpr uint16_t kFrameVersionMajor = 2;       // self-contained frames only
 constexpr uint16_t kOldestVersionMajor = 1;      // still read: the same layout without NarrowIndex
 constexpr uint16_t kVersionMinor = 0;

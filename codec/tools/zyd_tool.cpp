@@ -32,7 +32,8 @@ constexpr const char* kInfoUsage =
 constexpr const char* kEncodeUsage =
     "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
     "      [--compact-indices | --narrow-indices]\n"
-    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
+    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--texture video|blocks]\n"
+    "      [--crf N]\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
     "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
     "      lossless indices: recent indices by default (a version 4 file); --compact-indices: the\n"
@@ -41,11 +42,13 @@ constexpr const char* kEncodeUsage =
     "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
     "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
-    "      or stored as E's blocks with --texture blocks\n";
+    "      or stored as E's blocks with --texture blocks; --no-parallelogram: key frames without\n"
+    "      the prediction across triangles (a file a version 3 reader takes)\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
     "      [--encoding E] [--profile lossless|quantised|stream] [--compact-indices | --narrow-indices]\n"
-    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--texture video|blocks] [--crf N]\n"
+    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--texture video|blocks]\n"
+    "      [--crf N]\n"
     "      --compact-indices, --narrow-indices: the lossless indices, as for encode\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
@@ -152,6 +155,10 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         }
         if (arg == "--rebuild-normals" && (a->command == "encode" || a->command == "synth")) {
             a->options.rebuildNormals = true;
+            continue;
+        }
+        if (arg == "--no-parallelogram" && (a->command == "encode" || a->command == "synth")) {
+            a->options.predictAcrossTriangles = false;
             continue;
         }
         if (arg == "--frames" && a->command == "info") {

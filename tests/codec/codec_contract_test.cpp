@@ -85,7 +85,7 @@ std::vector<Delivery> PollFor(Staging& s, double seconds, int intervalMs = 3) {
 // order the stream encoder stores vertices in.
 float MaxPositionError(const Model& shown, const Model& source) {
     std::vector<uint32_t> remap, ordered;
-    CodingOrder(source, &remap, &ordered);
+    StreamCodingOrder(source, &remap, &ordered);
     EXPECT_TRUE(SameTrianglesUpToRotation(shown.indices.data(), ordered.data(), source.triangleCount));
     float worst = 0;
     for (size_t v = 0; v < source.vertexCount; ++v)

@@ -42,7 +42,7 @@ struct Errors {
 };
 Errors Compare(const Model& got, const Model& want) {
     std::vector<uint32_t> remap, ordered;
-    CodingOrder(want, &remap, &ordered);
+    StreamCodingOrder(want, &remap, &ordered);
     Errors e;
     e.sameTriangles = got.triangleCount == want.triangleCount &&
                       SameTrianglesUpToRotation(got.indices.data(), ordered.data(), want.triangleCount);
@@ -88,7 +88,7 @@ TEST(StreamProfile, FramesStayWithinTheStatedBoundWithKeyFramesOnTheInterval) {
         auto file = OpenOrFail(dir.Path("s.zyd"));
         ASSERT_TRUE(file);
         const SequenceHeader& h = file->Header();
-        EXPECT_EQ(h.versionMajor, kStreamVersionMajor);
+        EXPECT_EQ(h.versionMajor, kParallelogramVersionMajor);  // its key frames predict across triangles
         EXPECT_EQ(h.keyInterval, 10u);
         EXPECT_FLOAT_EQ(h.positionErrorBound, 0.001f);
         EXPECT_EQ((h.flags & kFlagNormalsRebuilt) != 0, rebuild);
@@ -272,6 +272,46 @@ TEST(StreamProfile, BitsFollowTheExtentAndTheBound) {
         std::string error;
         EXPECT_FALSE(encoder.Begin(options, Encoding::Etc1, 16, 30, &header, &error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// Key-frame UVs get one level per texel of the texture over their range, at most 12 bits.
+TEST(StreamProfile, UvBitsFollowTheTextureSide) {
+    const struct {
+        uint32_t side;
+        float range;
+        int bits;
+    } cases[] = {{16, 1.0f, 4}, {256, 1.0f, 8}, {1024, 1.0f, 10}, {1024, 0.5f, 9}, {1024, 8.0f, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " / " + std::to_string(c.range));
+        Model m;
+        m.vertexCount = 3;
+        m.triangleCount = 1;
+        m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        m.uvs = {0, 0, c.range, 0, 0, c.range};
+        m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+        m.indices = {0, 1, 2};
+        m.texture.assign(TextureBytes(Encoding::Etc1, c.side), 0);
+        EncodeOptions options;
+        options.profile = GeometryProfile::Stream;
+        options.maxPositionError = 0.01f;
+        bool seen = false;
+        GrowStreamBox(m, &options, &seen);
+        StreamEncoder encoder;
+        SequenceHeader header;
+        std::string error;
+        ASSERT_TRUE(encoder.Begin(options, Encoding::Etc1, c.side, 30, &header, &error)) << error;
+        std::vector<uint8_t> record;
+        EncodeStats stats;
+        ASSERT_TRUE(encoder.Encode(m, 0, &record, &stats, &error)) << error;
+        header.frameCount = 1;
+        header.maxVertices = 3;
+        header.maxTriangles = 1;
+        header.versionMajor = kParallelogramVersionMajor;
+        RecordHeader rh;
+        ASSERT_TRUE(ParseRecordHeader(record, header, &rh, &error)) << error;
+        EXPECT_FLOAT_EQ(rh.quant.uvScale[0], c.range / float((1u << c.bits) - 1));
+        EXPECT_LE(stats.maxUvError, rh.quant.uvScale[0] / 2 * 1.001f);
     }
 }
 

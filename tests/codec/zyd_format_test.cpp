@@ -54,8 +54,23 @@ void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t tex
         if (exactGeometry) {
             EXPECT_TRUE(SameMesh(got, want));
         } else {
-            if (!SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount))
-                OrderForCoding(&want);
+            if (!SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount)) {
+                // The stream profile's key frames since version 4 take the order made for
+                // strips; the other files the plain vertex-cache order.
+                Model strips = want;
+                std::vector<uint32_t> remap, ordered;
+                StreamCodingOrder(want, &remap, &ordered);
+                for (size_t v = 0; v < want.vertexCount; ++v) {
+                    std::copy_n(&want.positions[v * 3], 3, &strips.positions[remap[v] * 3]);
+                    std::copy_n(&want.uvs[v * 2], 2, &strips.uvs[remap[v] * 2]);
+                    std::copy_n(&want.normals[v * 3], 3, &strips.normals[remap[v] * 3]);
+                }
+                strips.indices = ordered;
+                if (SameTrianglesUpToRotation(got.indices.data(), strips.indices.data(), want.triangleCount))
+                    want = strips;
+                else
+                    OrderForCoding(&want);
+            }
             EXPECT_TRUE(SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount));
             float pos = 0, uv = 0, angle = 0;
             for (size_t i = 0; i < want.positions.size(); ++i)
@@ -113,6 +128,19 @@ TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
     // stored and rebuilt at decode.
     ExpectMatchesSynth(Golden("good_stream.zyd"), 40, 16, false);
     ExpectMatchesSynth(Golden("good_stream_rebuilt.zyd"), 40, 16, false);
+    // Version 4: key frames predicted across triangles (and a predicted frame after each).
+    ExpectMatchesSynth(Golden("good_stream_parallelogram.zyd"), 40, 16, false);
+    {
+        std::string opened;
+        auto v4 = SequenceFile::Open(Golden("good_stream_parallelogram.zyd"), &opened);
+        ASSERT_TRUE(v4) << opened;
+        EXPECT_EQ(v4->Header().versionMajor, kParallelogramVersionMajor);
+        std::vector<uint8_t> record(v4->Header().maxRecordSize);
+        const size_t n = v4->ReadRecord(0, record, &opened);
+        RecordHeader rh;
+        ASSERT_TRUE(ParseRecordHeader({record.data(), n}, v4->Header(), &rh, &opened)) << opened;
+        EXPECT_EQ(rh.streams[0].method, StreamMethod::Parallelogram);
+    }
     // Its texture as video, delivered as DXT1 blocks: each frame shows its own picture.
     std::string error;
     auto video = SequenceFile::Open(Golden("good_stream_video.zyd"), &error);
@@ -386,7 +414,7 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
         {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
         {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
         {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
-        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::RecentIndex) + 1; }, FrameError::RecordHeader},
+        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Parallelogram) + 1; }, FrameError::RecordHeader},
         {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
         {"sizes do not add up",
          [&](auto& b) {

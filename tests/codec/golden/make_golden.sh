@@ -60,11 +60,14 @@ PY
 # rebuilt at decode with a key frame every second frame; the texture stored as blocks, and
 # as H.264 video delivered as DXT1), and crafted stream headers.
 "$zyd" synth -o good_stream.zyd --frames 3 --vertices 40 --texture-size 16 --encoding dxt1 --profile stream \
-  --texture blocks
+  --texture blocks --no-parallelogram
 "$zyd" synth -o good_stream_rebuilt.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
-  --profile stream --key-interval 2 --rebuild-normals --texture blocks
+  --profile stream --key-interval 2 --rebuild-normals --texture blocks --no-parallelogram
 "$zyd" synth -o good_stream_video.zyd --frames 3 --vertices 40 --texture-size 32 --encoding dxt1 \
-  --profile stream --key-interval 2
+  --profile stream --key-interval 2 --no-parallelogram
+# Version 4: the stream profile's key frames predicted across triangles (positions and UVs).
+"$zyd" synth -o good_stream_parallelogram.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
+  --profile stream --key-interval 2 --rebuild-normals --texture blocks
 python3 - <<'PY'
 import struct
 def crc32c(data):
