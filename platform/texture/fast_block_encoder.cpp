@@ -46,6 +46,95 @@ void LoadGroup(const std::uint8_t* rgba, int width, int height, int bx0, int by,
     }
 }
 
+// ---- YUV 4:2:0 planes ----
+
+// Full-range BT.709 chroma to RGB offsets, 16-bit fixed point: R = Y + 2 (1 - Kr) V,
+// B = Y + 2 (1 - Kb) U, G = Y - (2 Kb (1 - Kb) U + 2 Kr (1 - Kr) V) / Kg, U and V centred.
+constexpr double kKr = 0.2126, kKb = 0.0722, kKg = 1.0 - kKr - kKb;
+constexpr std::int32_t Fixed(double c) { return std::int32_t(c * 65536.0 + 0.5); }
+constexpr std::int32_t kRv = Fixed(2 * (1 - kKr)), kBu = Fixed(2 * (1 - kKb)), kGu = Fixed(2 * kKb * (1 - kKb) / kKg),
+                       kGv = Fixed(2 * kKr * (1 - kKr) / kKg);
+constexpr std::int32_t kHalf = 1 << 15;
+
+// Quadrant of pixel i (row-major): 0 top left, 1 top right, 2 bottom left, 3 bottom right;
+// under 4:2:0 each quadrant of a block is one chroma sample.
+constexpr int QuadrantOf(int i) { return ((i >> 3) << 1) | ((i & 3) >> 1); }
+
+// Loads blocks bx0 .. bx0 + 7 of block row by as RGB, converting each chroma sample once
+// and adding it to the four luma samples it covers; lanes past the row and pixels past the
+// picture repeat as LoadGroup's do.
+void LoadGroupYuv(const Yuv420Planes& planes, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+    std::int16_t luma[16][kLanes];
+    std::int32_t u[4][kLanes], v[4][kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const int bx = std::min(bx0 + lane, blocksWide - 1);
+        const bool inside = bx * 4 + 4 <= width && by * 4 + 4 <= height;
+        for (int y = 0; y < 4; ++y) {
+            const int sy = inside ? by * 4 + y : std::min(by * 4 + y, height - 1);
+            const std::uint8_t* row = planes.y.data() + std::size_t(sy) * std::size_t(planes.yStride);
+            for (int x = 0; x < 4; ++x) {
+                const int sx = inside ? bx * 4 + x : std::min(bx * 4 + x, width - 1);
+                luma[y * 4 + x][lane] = row[sx];
+            }
+        }
+        for (int q = 0; q < 4; ++q) {
+            // The quadrant's pixels (clamped to the picture) share one chroma sample.
+            const int cy = std::min(by * 4 + 2 * (q >> 1), height - 1) >> 1;
+            const int cx = std::min(bx * 4 + 2 * (q & 1), width - 1) >> 1;
+            u[q][lane] = planes.u[std::size_t(cy) * std::size_t(planes.uStride) + std::size_t(cx)] - 128;
+            v[q][lane] = planes.v[std::size_t(cy) * std::size_t(planes.vStride) + std::size_t(cx)] - 128;
+        }
+    }
+    Lane16 dr[4], dg[4], db[4];
+    for (int q = 0; q < 4; ++q)
+        for (int l = 0; l < kLanes; ++l) {
+            dr[q][l] = std::int16_t((kRv * v[q][l] + kHalf) >> 16);
+            dg[q][l] = std::int16_t((kHalf - kGu * u[q][l] - kGv * v[q][l]) >> 16);
+            db[q][l] = std::int16_t((kBu * u[q][l] + kHalf) >> 16);
+        }
+    auto clamp8 = [](int value) { return std::int16_t(std::clamp(value, 0, 255)); };
+    for (int i = 0; i < 16; ++i) {
+        const int q = QuadrantOf(i);
+        for (int l = 0; l < kLanes; ++l) {
+            group->r[i][l] = clamp8(luma[i][l] + dr[q][l]);
+            group->g[i][l] = clamp8(luma[i][l] + dg[q][l]);
+            group->b[i][l] = clamp8(luma[i][l] + db[q][l]);
+        }
+    }
+}
+
+Result CheckYuvSizes(Format format, int width, int height, const Yuv420Planes& planes, std::span<std::uint8_t> out) {
+    auto what = [&] {
+        return std::string(FormatName(format)) + " " + std::to_string(width) + "x" + std::to_string(height);
+    };
+    const std::optional<std::size_t> bytes = ByteSize(format, width, height);
+    if (!bytes || width > kMaxSide || height > kMaxSide)
+        return Fail(Error::BadSize, what() + " is not an image size (sides 0 to " + std::to_string(kMaxSide) + ")");
+    if (out.size() != *bytes)
+        return Fail(Error::OutputSize,
+                    what() + " takes " + std::to_string(*bytes) + " bytes, output holds " + std::to_string(out.size()));
+    if (width == 0 || height == 0) return {};
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    struct Plane {
+        const char* name;
+        std::span<const std::uint8_t> bytes;
+        int stride, samples, rows;
+    };
+    const Plane all[3] = {{"luma", planes.y, planes.yStride, width, height},
+                          {"u", planes.u, planes.uStride, chromaWidth, chromaHeight},
+                          {"v", planes.v, planes.vStride, chromaWidth, chromaHeight}};
+    for (const Plane& p : all) {
+        if (p.stride < p.samples)
+            return Fail(Error::InputSize, what() + ": the " + p.name + " plane's stride " + std::to_string(p.stride) +
+                                              " is below its row of " + std::to_string(p.samples));
+        const std::size_t need = std::size_t(p.stride) * std::size_t(p.rows - 1) + std::size_t(p.samples);
+        if (p.bytes.size() < need)
+            return Fail(Error::InputSize, what() + ": the " + p.name + " plane takes " + std::to_string(need) +
+                                              " bytes, got " + std::to_string(p.bytes.size()));
+    }
+    return {};
+}
+
 Result CheckSizes(Format format, int width, int height, std::span<const std::uint8_t> rgba,
                   std::span<std::uint8_t> out) {
     auto what = [&] {
@@ -59,8 +148,8 @@ Result CheckSizes(Format format, int width, int height, std::span<const std::uin
         return Fail(Error::InputSize, what() + " takes " + std::to_string(pixels * 4) + " bytes of RGBA, got " +
                                           std::to_string(rgba.size()));
     if (out.size() != *bytes)
-        return Fail(Error::OutputSize, what() + " takes " + std::to_string(*bytes) + " bytes, output holds " +
-                                           std::to_string(out.size()));
+        return Fail(Error::OutputSize,
+                    what() + " takes " + std::to_string(*bytes) + " bytes, output holds " + std::to_string(out.size()));
     return {};
 }
 
@@ -108,7 +197,8 @@ void Dxt1Place(const Group& group, const Endpoints& e, Dxt1Candidates* out) {
             const std::int16_t pr = std::int16_t(group.r[i][l] - c0r[l]), pg = std::int16_t(group.g[i][l] - c0g[l]),
                                pb = std::int16_t(group.b[i][l] - c0b[l]);
             // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
-            const std::int32_t t6 = 6 * (std::int32_t(pr) * dr[l] + std::int32_t(pg) * dg[l] + std::int32_t(pb) * db[l]);
+            const std::int32_t t6 =
+                6 * (std::int32_t(pr) * dr[l] + std::int32_t(pg) * dg[l] + std::int32_t(pb) * db[l]);
             const std::int16_t q = std::int16_t((t6 > dd[l]) + (t6 > 3 * dd[l]) + (t6 > 5 * dd[l]));
             out->q[i][l] = q;
             const std::int16_t er = std::int16_t(3 * pr - q * dr[l]), eg = std::int16_t(3 * pg - q * dg[l]),
@@ -313,68 +403,85 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
             magnitude[i][l] = std::int16_t(offset < 0 ? -offset : offset);
             pixelSum[i][l] = std::int16_t(offset < 0 ? 1 : 0);  // from here on: the sign
         }
+    // Each half's eight magnitudes side by side (pixel k of half h under the lane's flip),
+    // so that the table search below runs over the halves without a select per pixel.
+    Lane16 halfMagnitude[2][8];
+    for (int h = 0; h < 2; ++h)
+        for (int k = 0; k < 8; ++k) {
+            // Pixel k of half h: left | right columns under flip 0, top / bottom rows under flip 1.
+            const int byColumns = (k >> 1) * 4 + 2 * h + (k & 1), byRows = 8 * h + k;
+            for (int l = 0; l < kLanes; ++l)
+                halfMagnitude[h][k][l] = flipOf[l] ? magnitude[byRows][l] : magnitude[byColumns][l];
+        }
     // Error of every table for both halves.
     Lane32 tableError[8][2]{};
     for (int t = 0; t < 8; ++t) {
         const std::int16_t small = std::int16_t(3 * kEtcTables[t][0]), large = std::int16_t(3 * kEtcTables[t][1]);
         const std::int16_t split = std::int16_t(small + large);  // 2 x the midpoint of the two magnitudes
-        for (int i = 0; i < 16; ++i)
-            for (int l = 0; l < kLanes; ++l) {
-                const std::int16_t m = magnitude[i][l];
-                const std::int16_t d = std::int16_t(m - (2 * m < split ? small : large));
-                const std::int32_t e = std::int32_t(d) * d;
-                tableError[t][0][l] += inHalf1[i][l] ? 0 : e;
-                tableError[t][1][l] += inHalf1[i][l] ? e : 0;
-            }
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 8; ++k)
+                for (int l = 0; l < kLanes; ++l) {
+                    const std::int16_t m = halfMagnitude[h][k][l];
+                    const std::int16_t d = std::int16_t(m - (2 * m < split ? small : large));
+                    tableError[t][h][l] += std::int32_t(d) * d;
+                }
     }
     // Per lane and half: the table with the least error, its threshold between the small
     // and the large modifier, and whether a channel of the base may clamp.
-    int table[kLanes][2];
+    Lane32 table[2];
     Lane16 threshold[2];
     bool clamps[kLanes][2];
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < kLanes; ++l) {
+            std::int32_t best = 0, bestError = tableError[0][h][l];
+            for (int t = 1; t < 8; ++t)
+                if (tableError[t][h][l] < bestError) best = t, bestError = tableError[t][h][l];
+            table[h][l] = best;
+        }
     for (int l = 0; l < kLanes; ++l)
         for (int h = 0; h < 2; ++h) {
-            int best = 0;
-            for (int t = 1; t < 8; ++t)
-                if (tableError[t][h][l] < tableError[best][h][l]) best = t;
-            table[l][h] = best;
+            const int best = table[h][l];
             threshold[h][l] = std::int16_t(3 * (kEtcTables[best][0] + kEtcTables[best][1]));
             const int* b = base[l][h];
             clamps[l][h] = std::min({b[0], b[1], b[2]}) - kEtcTables[best][1] < 0 ||
                            std::max({b[0], b[1], b[2]}) + kEtcTables[best][1] > 255;
         }
-    // Modifier codes per pixel: bit 0 the large magnitude, bit 1 the negative sign.
-    std::int16_t code[16][kLanes];
-    for (int i = 0; i < 16; ++i)
+    // Modifier codes per pixel (bit 0 the large magnitude, bit 1 the negative sign), packed
+    // straight into the low word: ETC1 numbers pixels column by column.
+    std::uint32_t lowWord[kLanes]{};
+    for (int i = 0; i < 16; ++i) {
+        const int bit = (i & 3) * 4 + (i >> 2);
         for (int l = 0; l < kLanes; ++l) {
             const std::int16_t limit = inHalf1[i][l] ? threshold[1][l] : threshold[0][l];
-            code[i][l] = std::int16_t((2 * magnitude[i][l] < limit ? 0 : 1) | (pixelSum[i][l] << 1));
+            const std::uint32_t large = 2 * magnitude[i][l] < limit ? 0u : 1u;
+            lowWord[l] |= large << bit | std::uint32_t(pixelSum[i][l]) << (bit + 16);
         }
+    }
     for (int l = 0; l < lanes; ++l) {
-        std::uint32_t low = 0;
-        for (int i = 0; i < 16; ++i) {
+        std::uint32_t low = lowWord[l];
+        for (int i = 0; i < 16 && (clamps[l][0] || clamps[l][1]); ++i) {
             const int h = inHalf1[i][l];
-            std::uint32_t best = std::uint32_t(code[i][l]);
-            if (clamps[l][h]) {
-                // A channel may clamp, as a decoder clamps it: take the modifier that
-                // really comes closest (a block near black or white shows its colour).
-                const int* b = base[l][h];
-                const int small = kEtcTables[table[l][h]][0], large = kEtcTables[table[l][h]][1];
-                const int modifiers[4] = {small, large, -small, -large};
-                int bestError = -1;
-                for (std::uint32_t m = 0; m < 4; ++m) {
-                    const int dr = group.r[i][l] - std::clamp(b[0] + modifiers[m], 0, 255);
-                    const int dg = group.g[i][l] - std::clamp(b[1] + modifiers[m], 0, 255);
-                    const int db = group.b[i][l] - std::clamp(b[2] + modifiers[m], 0, 255);
-                    const int e = dr * dr + dg * dg + db * db;
-                    if (bestError < 0 || e < bestError) bestError = e, best = m;
-                }
+            if (!clamps[l][h]) continue;
+            // A channel may clamp, as a decoder clamps it: take the modifier that really
+            // comes closest (a block near black or white shows its colour).
+            const int* b = base[l][h];
+            const int small = kEtcTables[table[h][l]][0], large = kEtcTables[table[h][l]][1];
+            const int modifiers[4] = {small, large, -small, -large};
+            std::uint32_t best = 0;
+            int bestError = -1;
+            for (std::uint32_t m = 0; m < 4; ++m) {
+                const int dr = group.r[i][l] - std::clamp(b[0] + modifiers[m], 0, 255);
+                const int dg = group.g[i][l] - std::clamp(b[1] + modifiers[m], 0, 255);
+                const int db = group.b[i][l] - std::clamp(b[2] + modifiers[m], 0, 255);
+                const int e = dr * dr + dg * dg + db * db;
+                if (bestError < 0 || e < bestError) bestError = e, best = m;
             }
-            const int bit = (i & 3) * 4 + (i >> 2);  // ETC1 numbers pixels column by column
+            const int bit = (i & 3) * 4 + (i >> 2);
+            low &= ~(1u << bit | 1u << (bit + 16));
             low |= (best & 1) << bit;
             low |= (best >> 1) << (bit + 16);
         }
-        const std::uint32_t word = high[l] | std::uint32_t(table[l][0]) << 5 | std::uint32_t(table[l][1]) << 2;
+        const std::uint32_t word = high[l] | std::uint32_t(table[0][l]) << 5 | std::uint32_t(table[1][l]) << 2;
         std::uint8_t* block = out + 8 * l;
         for (int k = 0; k < 4; ++k) {
             block[k] = std::uint8_t(word >> (24 - 8 * k));
@@ -383,13 +490,21 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
     }
 }
 
-template <void (*EncodeGroup)(const Group&, int, std::uint8_t*)>
-inline void EncodeRows(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
+// Source: the RGBA picture or the YUV planes.
+inline void Load(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+    LoadGroup(rgba, width, height, bx0, by, blocksWide, group);
+}
+inline void Load(const Yuv420Planes* planes, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+    LoadGroupYuv(*planes, width, height, bx0, by, blocksWide, group);
+}
+
+template <void (*EncodeGroup)(const Group&, int, std::uint8_t*), typename Source>
+inline void EncodeRows(Source source, int width, int height, std::uint8_t* out) {
     const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
     Group group;
     for (int by = 0; by < blocksHigh; ++by)
         for (int bx = 0; bx < blocksWide; bx += kLanes) {
-            LoadGroup(rgba, width, height, bx, by, blocksWide, &group);
+            Load(source, width, height, bx, by, blocksWide, &group);
             const int lanes = std::min(kLanes, blocksWide - bx);
             EncodeGroup(group, lanes, out + (std::size_t(by) * std::size_t(blocksWide) + std::size_t(bx)) * 8);
         }
@@ -422,6 +537,14 @@ TEXTURE_LANE_LOOPS void EncodeEtc1Rows(const std::uint8_t* rgba, int width, int 
     EncodeRows<EncodeEtc1Group>(rgba, width, height, out);
 }
 
+TEXTURE_LANE_LOOPS void EncodeDxt1RowsYuv(const Yuv420Planes* planes, int width, int height, std::uint8_t* out) {
+    EncodeRows<EncodeDxt1Group>(planes, width, height, out);
+}
+
+TEXTURE_LANE_LOOPS void EncodeEtc1RowsYuv(const Yuv420Planes* planes, int width, int height, std::uint8_t* out) {
+    EncodeRows<EncodeEtc1Group>(planes, width, height, out);
+}
+
 }  // namespace
 
 Result EncodeDxt1Fast(int width, int height, std::span<const std::uint8_t> rgba, std::span<std::uint8_t> out) {
@@ -433,6 +556,26 @@ Result EncodeDxt1Fast(int width, int height, std::span<const std::uint8_t> rgba,
 Result EncodeEtc1Fast(int width, int height, std::span<const std::uint8_t> rgba, std::span<std::uint8_t> out) {
     if (Result check = CheckSizes(Format::ETC_RGB4, width, height, rgba, out); !check) return check;
     EncodeEtc1Rows(rgba.data(), width, height, out.data());
+    return {};
+}
+
+Rgb8 Yuv709ToRgb(int y, int u, int v) {
+    u -= 128;
+    v -= 128;
+    auto clamp8 = [](int value) { return std::uint8_t(std::clamp(value, 0, 255)); };
+    return {clamp8(y + ((kRv * v + kHalf) >> 16)), clamp8(y + ((kHalf - kGu * u - kGv * v) >> 16)),
+            clamp8(y + ((kBu * u + kHalf) >> 16))};
+}
+
+Result EncodeDxt1FastFromYuv420(int width, int height, const Yuv420Planes& planes, std::span<std::uint8_t> out) {
+    if (Result check = CheckYuvSizes(Format::DXT1, width, height, planes, out); !check) return check;
+    if (width > 0 && height > 0) EncodeDxt1RowsYuv(&planes, width, height, out.data());
+    return {};
+}
+
+Result EncodeEtc1FastFromYuv420(int width, int height, const Yuv420Planes& planes, std::span<std::uint8_t> out) {
+    if (Result check = CheckYuvSizes(Format::ETC_RGB4, width, height, planes, out); !check) return check;
+    if (width > 0 && height > 0) EncodeEtc1RowsYuv(&planes, width, height, out.data());
     return {};
 }
 
