@@ -1,8 +1,9 @@
-// The real-time DXT1 and ETC1 encoders. Eight blocks of a block row are encoded side by
+// The real-time DXT1 and ETC1 encoders. Blocks of a block row are encoded side by
 // side, one block per lane of every loop: the per-pixel work is then the same operation
-// over eight 16-bit lanes, which compilers turn into SIMD on any target (one block at a
+// over 8 or 16 16-bit lanes, which compilers turn into SIMD on any target (one block at a
 // time, the reductions over 16 pixels cost more than the arithmetic). Per-block choices
-// (flip, mode, table, refit) are short scalar steps per lane.
+// (flip, mode, table) are lane loops with selects too; only the refit's division, the
+// clamped ETC1 halves and the writing of the bytes are scalar steps per lane.
 #include "platform/texture/fast_block_encoder.h"
 
 #include <algorithm>
@@ -14,22 +15,33 @@
 namespace texture {
 namespace {
 
+// Blocks side by side: 8 for ETC1, 16 for DXT1 (measured with AVX2: 16 lanes cut DXT1's
+// time by a quarter, ETC1's grew by a third, its per-block arrays then outgrowing the
+// registers).
 constexpr int kLanes = 8;
+constexpr int kDxt1Lanes = 16;
 
 using Lane16 = std::int16_t[kLanes];
 using Lane32 = std::int32_t[kLanes];
+using DxtLane16 = std::int16_t[kDxt1Lanes];
+using DxtLane32 = std::int32_t[kDxt1Lanes];
 
-// Eight blocks' pixels by channel: r[i][lane] is pixel i (row-major, y * 4 + x) of the
+// The blocks' pixels by channel: r[i][lane] is pixel i (row-major, y * 4 + x) of the
 // lane's block. 16-bit lanes: products widen to 32 bits in one step, which every SIMD set
 // has (32-bit multiplies would need SSE4.1 on x86).
-struct Group {
-    std::int16_t r[16][kLanes], g[16][kLanes], b[16][kLanes];
+template <int L>
+struct GroupOf {
+    static constexpr int kLaneCount = L;
+    std::int16_t r[16][L], g[16][L], b[16][L];
 };
+using Group = GroupOf<kLanes>;
+using Dxt1Group = GroupOf<kDxt1Lanes>;
 
-// Loads blocks bx0 .. bx0 + 7 of block row by; lanes past the row repeat its last block,
+// Loads blocks bx0 .. bx0 + L - 1 of block row by; lanes past the row repeat its last block,
 // and pixels past the image repeat its last row and column.
-void LoadGroup(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, Group* group) {
-    for (int lane = 0; lane < kLanes; ++lane) {
+template <int L>
+void LoadGroup(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, GroupOf<L>* group) {
+    for (int lane = 0; lane < L; ++lane) {
         const int bx = std::min(bx0 + lane, blocksWide - 1);
         const bool inside = bx * 4 + 4 <= width && by * 4 + 4 <= height;
         for (int y = 0; y < 4; ++y) {
@@ -60,13 +72,15 @@ constexpr std::int32_t kHalf = 1 << 15;
 // under 4:2:0 each quadrant of a block is one chroma sample.
 constexpr int QuadrantOf(int i) { return ((i >> 3) << 1) | ((i & 3) >> 1); }
 
-// Loads blocks bx0 .. bx0 + 7 of block row by as RGB, converting each chroma sample once
+// Loads blocks bx0 .. bx0 + L - 1 of block row by as RGB, converting each chroma sample once
 // and adding it to the four luma samples it covers; lanes past the row and pixels past the
 // picture repeat as LoadGroup's do.
-void LoadGroupYuv(const Yuv420Planes& planes, int width, int height, int bx0, int by, int blocksWide, Group* group) {
-    std::int16_t luma[16][kLanes];
-    std::int32_t u[4][kLanes], v[4][kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
+template <int L>
+void LoadGroupYuv(const Yuv420Planes& planes, int width, int height, int bx0, int by, int blocksWide,
+                  GroupOf<L>* group) {
+    std::int16_t luma[16][L];
+    std::int32_t u[4][L], v[4][L];
+    for (int lane = 0; lane < L; ++lane) {
         const int bx = std::min(bx0 + lane, blocksWide - 1);
         const bool inside = bx * 4 + 4 <= width && by * 4 + 4 <= height;
         for (int y = 0; y < 4; ++y) {
@@ -85,9 +99,9 @@ void LoadGroupYuv(const Yuv420Planes& planes, int width, int height, int bx0, in
             v[q][lane] = planes.v[std::size_t(cy) * std::size_t(planes.vStride) + std::size_t(cx)] - 128;
         }
     }
-    Lane16 dr[4], dg[4], db[4];
+    std::int16_t dr[4][L], dg[4][L], db[4][L];
     for (int q = 0; q < 4; ++q)
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < L; ++l) {
             dr[q][l] = std::int16_t((kRv * v[q][l] + kHalf) >> 16);
             dg[q][l] = std::int16_t((kHalf - kGu * u[q][l] - kGv * v[q][l]) >> 16);
             db[q][l] = std::int16_t((kBu * u[q][l] + kHalf) >> 16);
@@ -95,7 +109,7 @@ void LoadGroupYuv(const Yuv420Planes& planes, int width, int height, int bx0, in
     auto clamp8 = [](int value) { return std::int16_t(std::clamp(value, 0, 255)); };
     for (int i = 0; i < 16; ++i) {
         const int q = QuadrantOf(i);
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < L; ++l) {
             group->r[i][l] = clamp8(luma[i][l] + dr[q][l]);
             group->g[i][l] = clamp8(luma[i][l] + dg[q][l]);
             group->b[i][l] = clamp8(luma[i][l] + db[q][l]);
@@ -163,21 +177,21 @@ int From6(int v) { return (v << 2) | (v >> 4); }
 // One way to code each lane's block: 565 endpoints (v0 > v1 for the four-colour mode,
 // or equal for one colour) and each pixel's position 0..3 on the line from c0 to c1.
 struct Dxt1Candidates {
-    std::uint16_t v0[kLanes], v1[kLanes];
-    std::int16_t q[16][kLanes];
-    Lane32 error;  // 9 x the block's squared error, taking the palette as exact thirds
+    std::uint16_t v0[kDxt1Lanes], v1[kDxt1Lanes];
+    std::int16_t q[16][kDxt1Lanes];
+    DxtLane32 error;  // 9 x the block's squared error, taking the palette as exact thirds
 };
 
 // Endpoints per lane, 0..255 per channel.
 struct Endpoints {
-    Lane16 r0, g0, b0, r1, g1, b1;
+    DxtLane16 r0, g0, b0, r1, g1, b1;
 };
 
 // Quantises the endpoints, orders them and places every pixel by projection on the line.
-void Dxt1Place(const Group& group, const Endpoints& e, Dxt1Candidates* out) {
-    Lane16 c0r, c0g, c0b, dr, dg, db;
-    Lane32 dd;
-    for (int l = 0; l < kLanes; ++l) {
+void Dxt1Place(const Dxt1Group& group, const Endpoints& e, Dxt1Candidates* out) {
+    DxtLane16 c0r, c0g, c0b, dr, dg, db;
+    DxtLane32 dd;
+    for (int l = 0; l < kDxt1Lanes; ++l) {
         std::uint16_t v0 = std::uint16_t((To5(e.r0[l]) << 11) | (To6(e.g0[l]) << 5) | To5(e.b0[l]));
         std::uint16_t v1 = std::uint16_t((To5(e.r1[l]) << 11) | (To6(e.g1[l]) << 5) | To5(e.b1[l]));
         if (v0 < v1) std::swap(v0, v1);
@@ -193,7 +207,7 @@ void Dxt1Place(const Group& group, const Endpoints& e, Dxt1Candidates* out) {
         out->error[l] = 0;
     }
     for (int i = 0; i < 16; ++i)
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < kDxt1Lanes; ++l) {
             const std::int16_t pr = std::int16_t(group.r[i][l] - c0r[l]), pg = std::int16_t(group.g[i][l] - c0g[l]),
                                pb = std::int16_t(group.b[i][l] - c0b[l]);
             // 6t against dd, 3dd, 5dd: rounds 3t/dd to the nearest palette position.
@@ -210,10 +224,10 @@ void Dxt1Place(const Group& group, const Endpoints& e, Dxt1Candidates* out) {
 // Least-squares endpoints for the candidates' positions (each pixel as
 // ((3 - q) c0 + q c1) / 3). A lane whose positions leave them undetermined (all on one
 // end) keeps its endpoints from `fallback`.
-void Dxt1Refit(const Group& group, const Dxt1Candidates& from, const Endpoints& fallback, Endpoints* out) {
-    Lane32 aa{}, bb{}, ab{}, ar{}, ag{}, ab_{}, br{}, bg{}, bb_{};
+void Dxt1Refit(const Dxt1Group& group, const Dxt1Candidates& from, const Endpoints& fallback, Endpoints* out) {
+    DxtLane32 aa{}, bb{}, ab{}, ar{}, ag{}, ab_{}, br{}, bg{}, bb_{};
     for (int i = 0; i < 16; ++i)
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < kDxt1Lanes; ++l) {
             const std::int16_t b = from.q[i][l], a = std::int16_t(3 - b);
             aa[l] += a * a;
             bb[l] += b * b;
@@ -226,7 +240,7 @@ void Dxt1Refit(const Group& group, const Dxt1Candidates& from, const Endpoints& 
             bb_[l] += std::int32_t(b) * group.b[i][l];
         }
     auto level = [](float v) { return std::int16_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < kDxt1Lanes; ++l) {
         const float det = float(aa[l]) * float(bb[l]) - float(ab[l]) * float(ab[l]);
         if (det == 0) {
             out->r0[l] = fallback.r0[l], out->g0[l] = fallback.g0[l], out->b0[l] = fallback.b0[l];
@@ -257,12 +271,12 @@ void Dxt1Write(const Dxt1Candidates& c, int lane, std::uint8_t* out) {
 
 // Endpoints from each block's colour bounding box, inset by a sixteenth, its diagonal
 // turned to follow the colours' correlation; then one refit, kept where it is closer.
-void EncodeDxt1Group(const Group& group, int lanes, std::uint8_t* out) {
-    Lane16 lo[3], hi[3];
-    for (int l = 0; l < kLanes; ++l)
+void EncodeDxt1Group(const Dxt1Group& group, int lanes, std::uint8_t* out) {
+    DxtLane16 lo[3], hi[3];
+    for (int l = 0; l < kDxt1Lanes; ++l)
         for (int c = 0; c < 3; ++c) lo[c][l] = 255, hi[c][l] = 0;
     for (int i = 0; i < 16; ++i)
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < kDxt1Lanes; ++l) {
             lo[0][l] = std::min(lo[0][l], group.r[i][l]);
             hi[0][l] = std::max(hi[0][l], group.r[i][l]);
             lo[1][l] = std::min(lo[1][l], group.g[i][l]);
@@ -271,15 +285,15 @@ void EncodeDxt1Group(const Group& group, int lanes, std::uint8_t* out) {
             hi[2][l] = std::max(hi[2][l], group.b[i][l]);
         }
     // Covariances of the channel pairs about the box centre (each 16 x 510 x 510 at most).
-    Lane16 mr, mg, mb;
-    for (int l = 0; l < kLanes; ++l) {
+    DxtLane16 mr, mg, mb;
+    for (int l = 0; l < kDxt1Lanes; ++l) {
         mr[l] = std::int16_t(lo[0][l] + hi[0][l]);
         mg[l] = std::int16_t(lo[1][l] + hi[1][l]);
         mb[l] = std::int16_t(lo[2][l] + hi[2][l]);
     }
-    Lane32 rg{}, rb{}, gb{};
+    DxtLane32 rg{}, rb{}, gb{};
     for (int i = 0; i < 16; ++i)
-        for (int l = 0; l < kLanes; ++l) {
+        for (int l = 0; l < kDxt1Lanes; ++l) {
             const std::int16_t r = std::int16_t(2 * group.r[i][l] - mr[l]), g = std::int16_t(2 * group.g[i][l] - mg[l]),
                                b = std::int16_t(2 * group.b[i][l] - mb[l]);
             rg[l] += std::int32_t(r) * g;
@@ -287,7 +301,7 @@ void EncodeDxt1Group(const Group& group, int lanes, std::uint8_t* out) {
             gb[l] += std::int32_t(g) * b;
         }
     Endpoints box;
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < kDxt1Lanes; ++l) {
         int e0[3], e1[3];
         for (int c = 0; c < 3; ++c) {
             const int inset = (hi[c][l] - lo[c][l]) >> 4;
@@ -316,7 +330,19 @@ void EncodeDxt1Group(const Group& group, int lanes, std::uint8_t* out) {
 
 constexpr int kEtcTables[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
-int Round(int sum, int scale) { return (sum * scale + 4 * 255) / (8 * 255); }  // mean of 8, 0..255 to 0..scale
+// The mean of eight levels (their sum, 0 .. 2040) on the scale 0 .. `scale` (15 or 31),
+// rounded: (sum * scale + 1020) / 2040, the division as a multiply and shift, which
+// lane loops vectorise (exact for every sum, checked below).
+constexpr std::int32_t MeanLevel(std::int32_t sum, std::int32_t scale) {
+    return ((sum * scale + 4 * 255) * 32897) >> 26;
+}
+constexpr bool MeanLevelExact() {
+    for (std::int32_t sum = 0; sum <= 8 * 255; ++sum)
+        for (std::int32_t scale : {15, 31})
+            if (MeanLevel(sum, scale) != (sum * scale + 4 * 255) / (8 * 255)) return false;
+    return true;
+}
+static_assert(MeanLevelExact());
 
 // Half of pixel i (row-major) under each flip: flip 0 splits left | right, flip 1 top / bottom.
 constexpr int HalfOf(int i, int flip) { return flip ? (i >> 3) : ((i & 3) >> 1); }
@@ -342,57 +368,61 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
             pixelSum[i][l] = std::int16_t(r + g + b);
         }
     }
-    std::uint32_t high[kLanes];
+    // Halves' sums for both flips ([flip][half]: flip 0 the quadrants 0+2 | 1+3, flip 1
+    // the quadrants 0+1 / 2+3) and 8 x each half's variance summed over the channels.
+    // Every step below is a loop over the lanes, with selects in place of branches.
+    static constexpr int kQuadrants[2][2][2] = {{{0, 2}, {1, 3}}, {{0, 1}, {2, 3}}};
+    Lane32 halfSum[2][2][3], spread[2][2];
+    for (int f = 0; f < 2; ++f)
+        for (int h = 0; h < 2; ++h) {
+            const int qa = kQuadrants[f][h][0], qb = kQuadrants[f][h][1];
+            for (int l = 0; l < kLanes; ++l) {
+                std::int32_t squares = 0;
+                for (int c = 0; c < 3; ++c) {
+                    halfSum[f][h][c][l] = sum[qa][c][l] + sum[qb][c][l];
+                    squares += halfSum[f][h][c][l] * halfSum[f][h][c][l];
+                }
+                spread[f][h][l] = 8 * (sumSq[qa][l] + sumSq[qb][l]) - squares;
+            }
+        }
     Lane16 flipOf, baseSum[2];
-    int base[kLanes][2][3];
-    for (int l = 0; l < kLanes; ++l) {
-        // Halves' sums for both flips: [flip][half].
-        int halfSum[2][2][3], halfSq[2][2];
-        static constexpr int kQuadrants[2][2][2] = {{{0, 2}, {1, 3}}, {{0, 1}, {2, 3}}};
-        for (int f = 0; f < 2; ++f)
+    Lane32 baseOf[2][3];  // [half][channel], 0..255
+    std::uint32_t high[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+        flipOf[l] = std::int16_t(spread[1][0][l] + spread[1][1][l] < spread[0][0][l] + spread[0][1][l] ? 1 : 0);
+    Lane32 chosen[2][3];
+    for (int h = 0; h < 2; ++h)
+        for (int c = 0; c < 3; ++c)
+            for (int l = 0; l < kLanes; ++l) chosen[h][c][l] = flipOf[l] ? halfSum[1][h][c][l] : halfSum[0][h][c][l];
+    // Differential mode (5-bit bases, the second within -4 .. 3 of the first) when the
+    // means allow it, else individual 4-bit bases.
+    Lane32 q5[2][3], q4[2][3];
+    std::int32_t differential[kLanes];
+    for (int l = 0; l < kLanes; ++l) differential[l] = 1;
+    for (int c = 0; c < 3; ++c)
+        for (int l = 0; l < kLanes; ++l) {
             for (int h = 0; h < 2; ++h) {
-                const int a = kQuadrants[f][h][0], b = kQuadrants[f][h][1];
-                for (int c = 0; c < 3; ++c) halfSum[f][h][c] = sum[a][c][l] + sum[b][c][l];
-                halfSq[f][h] = sumSq[a][l] + sumSq[b][l];
+                q5[h][c][l] = MeanLevel(chosen[h][c][l], 31);
+                q4[h][c][l] = MeanLevel(chosen[h][c][l], 15);
             }
-        // 8 x each half's variance, summed over the channels.
-        auto spread = [&](int f, int h) {
-            return 8 * halfSq[f][h] - (halfSum[f][h][0] * halfSum[f][h][0] + halfSum[f][h][1] * halfSum[f][h][1] +
-                                       halfSum[f][h][2] * halfSum[f][h][2]);
-        };
-        const int flip = spread(1, 0) + spread(1, 1) < spread(0, 0) + spread(0, 1) ? 1 : 0;
-        int q5[2][3];
-        bool differential = true;
-        for (int h = 0; h < 2; ++h)
-            for (int c = 0; c < 3; ++c) q5[h][c] = Round(halfSum[flip][h][c], 31);
-        for (int c = 0; c < 3; ++c) {
-            const int d = q5[1][c] - q5[0][c];
-            if (d < -4 || d > 3) differential = false;
+            const std::int32_t d = q5[1][c][l] - q5[0][c][l];
+            differential[l] &= d >= -4 && d <= 3;
         }
-        std::uint32_t word = 0;
-        if (differential) {
-            for (int c = 0; c < 3; ++c) {
-                base[l][0][c] = From5(q5[0][c]);
-                base[l][1][c] = From5(q5[1][c]);
-                const int shift = 27 - 8 * c;
-                word |= std::uint32_t(q5[0][c]) << shift;
-                word |= std::uint32_t((q5[1][c] - q5[0][c]) & 7) << (shift - 3);
-            }
-            word |= 2;
-        } else {
-            for (int c = 0; c < 3; ++c) {
-                const int a = Round(halfSum[flip][0][c], 15), b = Round(halfSum[flip][1][c], 15);
-                base[l][0][c] = a * 17;
-                base[l][1][c] = b * 17;
-                const int shift = 28 - 8 * c;
-                word |= std::uint32_t(a) << shift;
-                word |= std::uint32_t(b) << (shift - 4);
-            }
+    for (int l = 0; l < kLanes; ++l) high[l] = std::uint32_t(flipOf[l]) | (differential[l] ? 2u : 0u);
+    for (int c = 0; c < 3; ++c)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::uint32_t a5 = std::uint32_t(q5[0][c][l]), b5 = std::uint32_t(q5[1][c][l]);
+            const std::uint32_t a4 = std::uint32_t(q4[0][c][l]), b4 = std::uint32_t(q4[1][c][l]);
+            const int shift5 = 27 - 8 * c, shift4 = 28 - 8 * c;
+            const std::uint32_t word5 = a5 << shift5 | ((b5 - a5) & 7) << (shift5 - 3);
+            const std::uint32_t word4 = a4 << shift4 | b4 << (shift4 - 4);
+            high[l] |= differential[l] ? word5 : word4;
+            baseOf[0][c][l] = differential[l] ? std::int32_t(a5 << 3 | a5 >> 2) : std::int32_t(a4 * 17);
+            baseOf[1][c][l] = differential[l] ? std::int32_t(b5 << 3 | b5 >> 2) : std::int32_t(b4 * 17);
         }
-        high[l] = word | std::uint32_t(flip);
-        flipOf[l] = std::int16_t(flip);
-        for (int h = 0; h < 2; ++h) baseSum[h][l] = std::int16_t(base[l][h][0] + base[l][h][1] + base[l][h][2]);
-    }
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < kLanes; ++l)
+            baseSum[h][l] = std::int16_t(baseOf[h][0][l] + baseOf[h][1][l] + baseOf[h][2][l]);
     // Each pixel's summed offset from its half's base, as a magnitude and a sign.
     Lane16 magnitude[16], inHalf1[16];
     for (int i = 0; i < 16; ++i)
@@ -442,7 +472,7 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
         for (int h = 0; h < 2; ++h) {
             const int best = table[h][l];
             threshold[h][l] = std::int16_t(3 * (kEtcTables[best][0] + kEtcTables[best][1]));
-            const int* b = base[l][h];
+            const int b[3] = {baseOf[h][0][l], baseOf[h][1][l], baseOf[h][2][l]};
             clamps[l][h] = std::min({b[0], b[1], b[2]}) - kEtcTables[best][1] < 0 ||
                            std::max({b[0], b[1], b[2]}) + kEtcTables[best][1] > 255;
         }
@@ -464,7 +494,7 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
             if (!clamps[l][h]) continue;
             // A channel may clamp, as a decoder clamps it: take the modifier that really
             // comes closest (a block near black or white shows its colour).
-            const int* b = base[l][h];
+            const int b[3] = {baseOf[h][0][l], baseOf[h][1][l], baseOf[h][2][l]};
             const int small = kEtcTables[table[h][l]][0], large = kEtcTables[table[h][l]][1];
             const int modifiers[4] = {small, large, -small, -large};
             std::uint32_t best = 0;
@@ -491,21 +521,25 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
 }
 
 // Source: the RGBA picture or the YUV planes.
-inline void Load(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+template <int L>
+inline void Load(const std::uint8_t* rgba, int width, int height, int bx0, int by, int blocksWide, GroupOf<L>* group) {
     LoadGroup(rgba, width, height, bx0, by, blocksWide, group);
 }
-inline void Load(const Yuv420Planes* planes, int width, int height, int bx0, int by, int blocksWide, Group* group) {
+template <int L>
+inline void Load(const Yuv420Planes* planes, int width, int height, int bx0, int by, int blocksWide,
+                 GroupOf<L>* group) {
     LoadGroupYuv(*planes, width, height, bx0, by, blocksWide, group);
 }
 
-template <void (*EncodeGroup)(const Group&, int, std::uint8_t*), typename Source>
+template <typename GroupType, void (*EncodeGroup)(const GroupType&, int, std::uint8_t*), typename Source>
 inline void EncodeRows(Source source, int width, int height, std::uint8_t* out) {
+    constexpr int L = GroupType::kLaneCount;
     const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
-    Group group;
+    GroupType group;
     for (int by = 0; by < blocksHigh; ++by)
-        for (int bx = 0; bx < blocksWide; bx += kLanes) {
+        for (int bx = 0; bx < blocksWide; bx += L) {
             Load(source, width, height, bx, by, blocksWide, &group);
-            const int lanes = std::min(kLanes, blocksWide - bx);
+            const int lanes = std::min(L, blocksWide - bx);
             EncodeGroup(group, lanes, out + (std::size_t(by) * std::size_t(blocksWide) + std::size_t(bx)) * 8);
         }
 }
@@ -530,19 +564,19 @@ inline void EncodeRows(Source source, int width, int height, std::uint8_t* out) 
 #endif
 
 TEXTURE_LANE_LOOPS void EncodeDxt1Rows(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
-    EncodeRows<EncodeDxt1Group>(rgba, width, height, out);
+    EncodeRows<Dxt1Group, EncodeDxt1Group>(rgba, width, height, out);
 }
 
 TEXTURE_LANE_LOOPS void EncodeEtc1Rows(const std::uint8_t* rgba, int width, int height, std::uint8_t* out) {
-    EncodeRows<EncodeEtc1Group>(rgba, width, height, out);
+    EncodeRows<Group, EncodeEtc1Group>(rgba, width, height, out);
 }
 
 TEXTURE_LANE_LOOPS void EncodeDxt1RowsYuv(const Yuv420Planes* planes, int width, int height, std::uint8_t* out) {
-    EncodeRows<EncodeDxt1Group>(planes, width, height, out);
+    EncodeRows<Dxt1Group, EncodeDxt1Group>(planes, width, height, out);
 }
 
 TEXTURE_LANE_LOOPS void EncodeEtc1RowsYuv(const Yuv420Planes* planes, int width, int height, std::uint8_t* out) {
-    EncodeRows<EncodeEtc1Group>(planes, width, height, out);
+    EncodeRows<Group, EncodeEtc1Group>(planes, width, height, out);
 }
 
 }  // namespace
