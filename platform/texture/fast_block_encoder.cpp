@@ -456,11 +456,10 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
                     tableError[t][h][l] += std::int32_t(d) * d;
                 }
     }
-    // Per lane and half: the table with the least error, its threshold between the small
-    // and the large modifier, and whether a channel of the base may clamp.
+    // Per lane and half: the table with the least error, its modifiers, the threshold
+    // between the small and the large one, and whether a channel of the base may clamp.
     Lane32 table[2];
-    Lane16 threshold[2];
-    bool clamps[kLanes][2];
+    Lane16 threshold[2], smallOf[2], largeOf[2], clamps[2];
     for (int h = 0; h < 2; ++h)
         for (int l = 0; l < kLanes; ++l) {
             std::int32_t best = 0, bestError = tableError[0][h][l];
@@ -468,49 +467,66 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
                 if (tableError[t][h][l] < bestError) best = t, bestError = tableError[t][h][l];
             table[h][l] = best;
         }
-    for (int l = 0; l < kLanes; ++l)
-        for (int h = 0; h < 2; ++h) {
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < kLanes; ++l) {
             const int best = table[h][l];
-            threshold[h][l] = std::int16_t(3 * (kEtcTables[best][0] + kEtcTables[best][1]));
-            const int b[3] = {baseOf[h][0][l], baseOf[h][1][l], baseOf[h][2][l]};
-            clamps[l][h] = std::min({b[0], b[1], b[2]}) - kEtcTables[best][1] < 0 ||
-                           std::max({b[0], b[1], b[2]}) + kEtcTables[best][1] > 255;
+            smallOf[h][l] = std::int16_t(kEtcTables[best][0]);
+            largeOf[h][l] = std::int16_t(kEtcTables[best][1]);
+            threshold[h][l] = std::int16_t(3 * (smallOf[h][l] + largeOf[h][l]));
+            const std::int32_t lowest = std::min({baseOf[h][0][l], baseOf[h][1][l], baseOf[h][2][l]});
+            const std::int32_t highest = std::max({baseOf[h][0][l], baseOf[h][1][l], baseOf[h][2][l]});
+            clamps[h][l] = std::int16_t(lowest - largeOf[h][l] < 0 || highest + largeOf[h][l] > 255);
         }
-    // Modifier codes per pixel (bit 0 the large magnitude, bit 1 the negative sign), packed
-    // straight into the low word: ETC1 numbers pixels column by column.
+    // Modifier codes per pixel: bit 0 the large magnitude, bit 1 the negative sign.
+    std::int16_t code[16][kLanes];
+    for (int i = 0; i < 16; ++i)
+        for (int l = 0; l < kLanes; ++l) {
+            const std::int16_t limit = inHalf1[i][l] ? threshold[1][l] : threshold[0][l];
+            code[i][l] = std::int16_t((2 * magnitude[i][l] < limit ? 0 : 1) | (pixelSum[i][l] << 1));
+        }
+    bool anyClamps = false;
+    for (int l = 0; l < kLanes; ++l) anyClamps |= (clamps[0][l] | clamps[1][l]) != 0;
+    if (anyClamps) {
+        // A channel may clamp, as a decoder clamps it: in such a half take the modifier
+        // that really comes closest (a block near black or white shows its colour). Near
+        // black is common (an atlas's unused space), so this too runs over the lanes.
+        auto channelError = [](std::int32_t pixel, std::int32_t base, std::int32_t modifier) {
+            const std::int32_t d = pixel - std::clamp(base + modifier, 0, 255);
+            return d * d;
+        };
+        for (int i = 0; i < 16; ++i)
+            for (int l = 0; l < kLanes; ++l) {
+                const int h = inHalf1[i][l];
+                const std::int32_t br = h ? baseOf[1][0][l] : baseOf[0][0][l];
+                const std::int32_t bg = h ? baseOf[1][1][l] : baseOf[0][1][l];
+                const std::int32_t bb = h ? baseOf[1][2][l] : baseOf[0][2][l];
+                const std::int32_t small = h ? smallOf[1][l] : smallOf[0][l];
+                const std::int32_t large = h ? largeOf[1][l] : largeOf[0][l];
+                const std::int32_t r = group.r[i][l], g = group.g[i][l], b = group.b[i][l];
+                std::int32_t best = 0, bestError = 0;
+                for (std::int32_t m = 0; m < 4; ++m) {
+                    const std::int32_t modifier = (m & 1 ? large : small) * (m & 2 ? -1 : 1);
+                    const std::int32_t e =
+                        channelError(r, br, modifier) + channelError(g, bg, modifier) + channelError(b, bb, modifier);
+                    const bool closer = m == 0 || e < bestError;
+                    best = closer ? m : best;
+                    bestError = closer ? e : bestError;
+                }
+                const bool clamped = (h ? clamps[1][l] : clamps[0][l]) != 0;
+                code[i][l] = clamped ? std::int16_t(best) : code[i][l];
+            }
+    }
+    // Packed into the low word: ETC1 numbers pixels column by column.
     std::uint32_t lowWord[kLanes]{};
     for (int i = 0; i < 16; ++i) {
         const int bit = (i & 3) * 4 + (i >> 2);
         for (int l = 0; l < kLanes; ++l) {
-            const std::int16_t limit = inHalf1[i][l] ? threshold[1][l] : threshold[0][l];
-            const std::uint32_t large = 2 * magnitude[i][l] < limit ? 0u : 1u;
-            lowWord[l] |= large << bit | std::uint32_t(pixelSum[i][l]) << (bit + 16);
+            const std::uint32_t c = std::uint32_t(code[i][l]);
+            lowWord[l] |= (c & 1) << bit | (c >> 1) << (bit + 16);
         }
     }
     for (int l = 0; l < lanes; ++l) {
-        std::uint32_t low = lowWord[l];
-        for (int i = 0; i < 16 && (clamps[l][0] || clamps[l][1]); ++i) {
-            const int h = inHalf1[i][l];
-            if (!clamps[l][h]) continue;
-            // A channel may clamp, as a decoder clamps it: take the modifier that really
-            // comes closest (a block near black or white shows its colour).
-            const int b[3] = {baseOf[h][0][l], baseOf[h][1][l], baseOf[h][2][l]};
-            const int small = kEtcTables[table[h][l]][0], large = kEtcTables[table[h][l]][1];
-            const int modifiers[4] = {small, large, -small, -large};
-            std::uint32_t best = 0;
-            int bestError = -1;
-            for (std::uint32_t m = 0; m < 4; ++m) {
-                const int dr = group.r[i][l] - std::clamp(b[0] + modifiers[m], 0, 255);
-                const int dg = group.g[i][l] - std::clamp(b[1] + modifiers[m], 0, 255);
-                const int db = group.b[i][l] - std::clamp(b[2] + modifiers[m], 0, 255);
-                const int e = dr * dr + dg * dg + db * db;
-                if (bestError < 0 || e < bestError) bestError = e, best = m;
-            }
-            const int bit = (i & 3) * 4 + (i >> 2);
-            low &= ~(1u << bit | 1u << (bit + 16));
-            low |= (best & 1) << bit;
-            low |= (best >> 1) << (bit + 16);
-        }
+        const std::uint32_t low = lowWord[l];
         const std::uint32_t word = high[l] | std::uint32_t(table[0][l]) << 5 | std::uint32_t(table[1][l]) << 2;
         std::uint8_t* block = out + 8 * l;
         for (int k = 0; k < 4; ++k) {
