@@ -434,27 +434,30 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
             pixelSum[i][l] = std::int16_t(offset < 0 ? 1 : 0);  // from here on: the sign
         }
     // Each half's eight magnitudes side by side (pixel k of half h under the lane's flip),
-    // so that the table search below runs over the halves without a select per pixel.
-    Lane16 halfMagnitude[2][8];
-    for (int h = 0; h < 2; ++h)
-        for (int k = 0; k < 8; ++k) {
+    // both halves of all lanes in one row per k: the table search below then runs over
+    // 2 x kLanes 16-bit values with no select per pixel.
+    std::int16_t halfMagnitude[8][2 * kLanes];
+    for (int k = 0; k < 8; ++k)
+        for (int h = 0; h < 2; ++h) {
             // Pixel k of half h: left | right columns under flip 0, top / bottom rows under flip 1.
             const int byColumns = (k >> 1) * 4 + 2 * h + (k & 1), byRows = 8 * h + k;
             for (int l = 0; l < kLanes; ++l)
-                halfMagnitude[h][k][l] = flipOf[l] ? magnitude[byRows][l] : magnitude[byColumns][l];
+                halfMagnitude[k][h * kLanes + l] = flipOf[l] ? magnitude[byRows][l] : magnitude[byColumns][l];
         }
-    // Error of every table for both halves.
-    Lane32 tableError[8][2]{};
+    // Error of every table for both halves: [table][half * kLanes + lane]. Each pixel takes
+    // the nearer magnitude: 16-bit differences, their absolute values and minimum (each
+    // step one SIMD operation on 16-bit lanes), then the square.
+    std::int32_t tableErrors[8][2 * kLanes]{};
     for (int t = 0; t < 8; ++t) {
         const std::int16_t small = std::int16_t(3 * kEtcTables[t][0]), large = std::int16_t(3 * kEtcTables[t][1]);
-        const std::int16_t split = std::int16_t(small + large);  // 2 x the midpoint of the two magnitudes
-        for (int h = 0; h < 2; ++h)
-            for (int k = 0; k < 8; ++k)
-                for (int l = 0; l < kLanes; ++l) {
-                    const std::int16_t m = halfMagnitude[h][k][l];
-                    const std::int16_t d = std::int16_t(m - (2 * m < split ? small : large));
-                    tableError[t][h][l] += std::int32_t(d) * d;
-                }
+        for (int k = 0; k < 8; ++k)
+            for (int j = 0; j < 2 * kLanes; ++j) {
+                const std::int16_t m = halfMagnitude[k][j];
+                const std::int16_t toSmall = std::int16_t(m - small), toLarge = std::int16_t(m - large);
+                const std::int16_t d = std::min(std::int16_t(toSmall < 0 ? -toSmall : toSmall),
+                                                std::int16_t(toLarge < 0 ? -toLarge : toLarge));
+                tableErrors[t][j] += std::int32_t(d) * d;
+            }
     }
     // Per lane and half: the table with the least error, its modifiers, the threshold
     // between the small and the large one, and whether a channel of the base may clamp.
@@ -462,9 +465,12 @@ void EncodeEtc1Group(const Group& group, int lanes, std::uint8_t* out) {
     Lane16 threshold[2], smallOf[2], largeOf[2], clamps[2];
     for (int h = 0; h < 2; ++h)
         for (int l = 0; l < kLanes; ++l) {
-            std::int32_t best = 0, bestError = tableError[0][h][l];
-            for (int t = 1; t < 8; ++t)
-                if (tableError[t][h][l] < bestError) best = t, bestError = tableError[t][h][l];
+            std::int32_t best = 0, bestError = tableErrors[0][h * kLanes + l];
+            for (int t = 1; t < 8; ++t) {
+                const std::int32_t e = tableErrors[t][h * kLanes + l];
+                best = e < bestError ? t : best;
+                bestError = e < bestError ? e : bestError;
+            }
             table[h][l] = best;
         }
     for (int h = 0; h < 2; ++h)
