@@ -27,8 +27,9 @@ inline constexpr int kMaxVideoSide = 4096;
 
 struct TextureVideoOptions {
     // x264 constant rate factor, 0 (best) .. 51. At 18, on a photograph-like 1024 x 1024
-    // sequence: 38.5 dB for a key frame, 36.5 dB for the worst frame, 20 KB a frame (4:2:0
-    // itself caps that picture near 39 dB; see fullChroma).
+    // sequence: 38.5 dB for a key frame, 36.5 dB for the worst frame, 20 KB a frame with
+    // x264's own tools, 36.4 dB and 25 KB with cheapDecode (4:2:0 itself caps that
+    // picture near 39 dB; see fullChroma).
     int crf = 18;
     // Every keyInterval-th picture (counting from the first) is made a key frame, besides
     // those the caller asks for in Encode; 0: key frames only where asked (and the first).
