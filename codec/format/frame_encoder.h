@@ -61,6 +61,7 @@ struct EncodeOptions {
     bool textureVideo = false;
     int videoCrf = 18;            // x264's constant rate factor, 0 .. 51
     std::string videoPreset = "slow";
+    bool videoCheapDecode = true;  // TextureVideoOptions::cheapDecode
 };
 
 // What encoding one frame measured; the writer folds these into the header.

@@ -85,6 +85,7 @@ bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side
         TextureVideoOptions videoOptions;
         videoOptions.crf = opts.videoCrf;
         videoOptions.preset = opts.videoPreset;
+        videoOptions.cheapDecode = opts.videoCheapDecode;
         video = std::make_unique<TextureVideoEncoder>();
         check = std::make_unique<TextureVideoDecoder>();
         if (!video->Open(int(side), frameRate, videoOptions, error) || !check->Open(int(side), error)) return false;

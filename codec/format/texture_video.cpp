@@ -169,6 +169,8 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
     if (status >= 0) status = av_opt_set_int(c->priv_data, "forced-idr", 1, 0);
     std::string params = "bframes=0:rc-lookahead=0:sync-lookahead=0:scenecut=0:repeat-headers=1:annexb=1";
     if (options.threads > 1) params += ":sliced-threads=1";
+    // Bitstream tools that make the decoder's work cheaper (see cheapDecode).
+    if (options.cheapDecode) params += ":cabac=0:no-deblock=1:8x8dct=0:partitions=none:weightp=0";
     if (status >= 0) status = av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
     if (status < 0) {
         *error = "texture video encoder options refused: " + AvError(status);
@@ -199,8 +201,7 @@ bool TextureVideoEncoder::Open(int side, double frameRate, const TextureVideoOpt
     return true;
 }
 
-bool TextureVideoEncoder::Encode(const uint8_t* rgba, bool keyFrame, std::vector<uint8_t>* packet,
-                                 std::string* error) {
+bool TextureVideoEncoder::Encode(const uint8_t* rgba, bool keyFrame, std::vector<uint8_t>* packet, std::string* error) {
     if (!state_) {
         *error = "texture video encoder is not open";
         return false;
@@ -254,7 +255,7 @@ struct TextureVideoDecoder::State {
     FramePtr extra;  // a second picture out of one packet (refused)
     PacketPtr packet;
     ScalePtr scale420, scale444;  // to RGBA from either chroma layout
-    AvBuffer picture;  // RGBA for the block encoders
+    AvBuffer picture;             // RGBA for the block encoders
     std::vector<uint8_t> padded;  // the packet with libavcodec's zeroed read-ahead padding
 };
 
@@ -298,10 +299,10 @@ bool TextureVideoDecoder::Open(int side, std::string* error) {
         *error = "texture video decoder did not open: " + AvError(status);
         return false;
     }
-    state->scale420.reset(sws_getContext(side, side, AV_PIX_FMT_YUV420P, side, side, AV_PIX_FMT_RGBA,
-                                         kDecodeScaleFlags, nullptr, nullptr, nullptr));
-    state->scale444.reset(sws_getContext(side, side, AV_PIX_FMT_YUV444P, side, side, AV_PIX_FMT_RGBA,
-                                         kDecodeScaleFlags, nullptr, nullptr, nullptr));
+    state->scale420.reset(sws_getContext(side, side, AV_PIX_FMT_YUV420P, side, side, AV_PIX_FMT_RGBA, kDecodeScaleFlags,
+                                         nullptr, nullptr, nullptr));
+    state->scale444.reset(sws_getContext(side, side, AV_PIX_FMT_YUV444P, side, side, AV_PIX_FMT_RGBA, kDecodeScaleFlags,
+                                         nullptr, nullptr, nullptr));
     if (!state->scale420 || !state->scale444 || !SetColourDetails(state->scale420.get()) ||
         !SetColourDetails(state->scale444.get())) {
         *error = "texture video decoder: no colour conversion to RGBA";
@@ -317,18 +318,8 @@ void TextureVideoDecoder::Reset() {
     state_->needKey = true;
 }
 
-bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint8_t> rgba, std::string* error) {
-    if (!state_) {
-        *error = "texture video decoder is not open";
-        return false;
-    }
+bool TextureVideoDecoder::DecodePicture(std::span<const uint8_t> packet, std::string* error) {
     State& s = *state_;
-    const size_t pictureBytes = size_t(s.side) * size_t(s.side) * 4;
-    if (rgba.size() != pictureBytes) {
-        *error = "texture video picture " + std::to_string(s.side) + "x" + std::to_string(s.side) + " takes " +
-                 std::to_string(pictureBytes) + " bytes, output holds " + std::to_string(rgba.size());
-        return false;
-    }
     if (packet.empty() || packet.size() > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) {
         *error = "texture video packet of " + std::to_string(packet.size()) + " bytes";
         return false;
@@ -339,8 +330,10 @@ bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint
     }
     // From here on a failure leaves the decoder waiting for the next key frame: the
     // pictures after a damaged one would show the damage.
+    AVFrame* f = s.frame.get();
     auto fail = [&](std::string text) {
         *error = std::move(text);
+        av_frame_unref(f);
         avcodec_flush_buffers(s.context.get());
         s.needKey = true;
         return false;
@@ -354,14 +347,9 @@ bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint
     int status = avcodec_send_packet(s.context.get(), p);
     av_packet_unref(p);
     if (status < 0) return fail("texture video packet damaged: " + AvError(status));
-    AVFrame* f = s.frame.get();
     status = avcodec_receive_frame(s.context.get(), f);
     if (status == AVERROR(EAGAIN)) return fail("texture video packet holds no picture");
     if (status < 0) return fail("texture video packet damaged: " + AvError(status));
-    struct Unref {
-        AVFrame* f;
-        ~Unref() { av_frame_unref(f); }
-    } unref{f};
     if (avcodec_receive_frame(s.context.get(), s.extra.get()) >= 0) {
         av_frame_unref(s.extra.get());
         return fail("texture video packet holds more than one picture");
@@ -371,20 +359,49 @@ bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint
     if (f->width != s.side || f->height != s.side)
         return fail("texture video picture is " + std::to_string(f->width) + "x" + std::to_string(f->height) +
                     ", the sequence's is " + std::to_string(s.side) + "x" + std::to_string(s.side));
-    SwsContext* scale = nullptr;
-    if (f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P) scale = s.scale420.get();
-    if (f->format == AV_PIX_FMT_YUV444P || f->format == AV_PIX_FMT_YUVJ444P) scale = s.scale444.get();
-    if (scale == nullptr) {
+    // Our streams are full range BT.709 whatever their VUI says (see the header); the
+    // J layouts hold the same planes.
+    if (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P && f->format != AV_PIX_FMT_YUV444P &&
+        f->format != AV_PIX_FMT_YUVJ444P) {
         const char* name = av_get_pix_fmt_name(AVPixelFormat(f->format));
         return fail(std::string("texture video picture has pixel layout ") + (name ? name : "unknown") +
                     ", not 8-bit YUV 4:2:0 or 4:4:4");
     }
-    // Our streams are full range BT.709 whatever their VUI says (see the header); the
-    // J layouts hold the same planes.
+    s.needKey = false;
+    return true;
+}
+
+namespace {
+
+bool Is420(const AVFrame* f) { return f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P; }
+
+// Releases the decoded picture's buffers when the delivery is done with them.
+struct PictureRelease {
+    AVFrame* f;
+    ~PictureRelease() { av_frame_unref(f); }
+};
+
+}  // namespace
+
+bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint8_t> rgba, std::string* error) {
+    if (!state_) {
+        *error = "texture video decoder is not open";
+        return false;
+    }
+    State& s = *state_;
+    const size_t pictureBytes = size_t(s.side) * size_t(s.side) * 4;
+    if (rgba.size() != pictureBytes) {
+        *error = "texture video picture " + std::to_string(s.side) + "x" + std::to_string(s.side) + " takes " +
+                 std::to_string(pictureBytes) + " bytes, output holds " + std::to_string(rgba.size());
+        return false;
+    }
+    if (!DecodePicture(packet, error)) return false;
+    AVFrame* f = s.frame.get();
+    const PictureRelease release{f};
     uint8_t* destination[1] = {rgba.data()};
     const int destinationStride[1] = {s.side * 4};
-    sws_scale(scale, f->data, f->linesize, 0, s.side, destination, destinationStride);
-    s.needKey = false;
+    sws_scale(Is420(f) ? s.scale420.get() : s.scale444.get(), f->data, f->linesize, 0, s.side, destination,
+              destinationStride);
     return true;
 }
 
@@ -400,7 +417,8 @@ bool TextureVideoDecoder::DecodeTo(std::span<const uint8_t> packet, texture::For
                  " (RGBA32, DXT1 or ETC_RGB4 only)";
         return false;
     }
-    const int side = state_->side;
+    State& s = *state_;
+    const int side = s.side;
     if (side % 4 != 0) {
         *error = "texture video side " + std::to_string(side) + " is not a multiple of 4, as " +
                  texture::FormatName(format) + " needs";
@@ -412,11 +430,36 @@ bool TextureVideoDecoder::DecodeTo(std::span<const uint8_t> packet, texture::For
                  " takes " + std::to_string(blockBytes) + " bytes, output holds " + std::to_string(out.size());
         return false;
     }
-    const std::span<uint8_t> picture(state_->picture.get(), size_t(side) * size_t(side) * 4);
-    if (!Decode(packet, picture, error)) return false;
-    const texture::Result result = format == texture::Format::DXT1
-                                       ? texture::EncodeDxt1Fast(side, side, picture, out)
-                                       : texture::EncodeEtc1Fast(side, side, picture, out);
+    if (!DecodePicture(packet, error)) return false;
+    AVFrame* f = s.frame.get();
+    const PictureRelease release{f};
+    const bool dxt1 = format == texture::Format::DXT1;
+    texture::Result result;
+    if (Is420(f)) {
+        // 4:2:0 (every stream we write): the blocks straight from the decoder's planes,
+        // no RGBA picture in between.
+        const size_t chromaRows = size_t(side / 2);
+        texture::Yuv420Planes planes;
+        planes.yStride = f->linesize[0];
+        planes.uStride = f->linesize[1];
+        planes.vStride = f->linesize[2];
+        if (planes.yStride < side || planes.uStride < side / 2 || planes.vStride < side / 2) {
+            *error = "texture video picture has rows of negative or short stride";
+            return false;
+        }
+        planes.y = {f->data[0], size_t(planes.yStride) * size_t(side)};
+        planes.u = {f->data[1], size_t(planes.uStride) * chromaRows};
+        planes.v = {f->data[2], size_t(planes.vStride) * chromaRows};
+        result = dxt1 ? texture::EncodeDxt1FastFromYuv420(side, side, planes, out)
+                      : texture::EncodeEtc1FastFromYuv420(side, side, planes, out);
+    } else {
+        const std::span<uint8_t> picture(s.picture.get(), size_t(side) * size_t(side) * 4);
+        uint8_t* destination[1] = {picture.data()};
+        const int destinationStride[1] = {side * 4};
+        sws_scale(s.scale444.get(), f->data, f->linesize, 0, side, destination, destinationStride);
+        result = dxt1 ? texture::EncodeDxt1Fast(side, side, picture, out)
+                      : texture::EncodeEtc1Fast(side, side, picture, out);
+    }
     if (!result) {
         *error = "texture video block encode: " + result.message;
         return false;

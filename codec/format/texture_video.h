@@ -1,6 +1,7 @@
 // The texture of the stream profile as H.264 video: one square RGBA picture per frame in,
 // one Annex B packet per frame out (libx264 through libavcodec), and back (libavcodec,
-// then libswscale, then optionally a real-time block encoder for DXT1 or ETC1).
+// then libswscale to RGBA, or a real-time block encoder for DXT1 or ETC1 straight from
+// the decoded planes).
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,9 @@ inline constexpr int kMaxVideoSide = 4096;
 
 struct TextureVideoOptions {
     // x264 constant rate factor, 0 (best) .. 51. At 18, on a photograph-like 1024 x 1024
-    // sequence: 38.5 dB for a key frame, 36.5 dB for the worst frame, 20 KB a frame (4:2:0
-    // itself caps that picture near 39 dB; see fullChroma).
+    // sequence: 38.5 dB for a key frame, 36.5 dB for the worst frame, 20 KB a frame with
+    // x264's own tools, 36.4 dB and 25 KB with cheapDecode (4:2:0 itself caps that
+    // picture near 39 dB; see fullChroma).
     int crf = 18;
     // Every keyInterval-th picture (counting from the first) is made a key frame, besides
     // those the caller asks for in Encode; 0: key frames only where asked (and the first).
@@ -43,6 +45,13 @@ struct TextureVideoOptions {
     // bytes, 45.7 instead of 36.7 dB for the worst frame (4:2:0 loses saturated edges),
     // but twice the decode time, and phones' hardware decoders do not take the profile.
     bool fullChroma = false;
+    // Bitstream tools chosen for a cheap decode on one core rather than for the fewest
+    // bytes: CAVLC instead of CABAC, no deblocking filter, no 8x8 transform, 16x16
+    // partitions only, no weighted prediction. Measured on a scanned figure's 1024 x 1024
+    // photograph atlas at CRF 15 (one core, to RGBA): 2.46 instead of 4.78 ms a picture,
+    // 44.9 instead of 36.6 KB, worst frame 38.14 instead of 38.25 dB (CAVLC and the
+    // missing 8x8 transform cost the bytes; deblocking off measured no loss at this rate).
+    bool cheapDecode = true;
 };
 
 // Encodes a sequence's texture, one picture at a time. Not thread-safe; one per sequence.
@@ -106,10 +115,11 @@ public:
 
     // Decode, then deliver in `format`: RGBA32 (as Decode), DXT1 or ETC_RGB4 through the
     // real-time block encoders (out exactly texture::ByteSize(format, side, side) bytes;
-    // the side a multiple of 4). Other formats are refused. Uses a picture buffer made at
-    // Open, so it allocates nothing per frame.
-    bool DecodeTo(std::span<const uint8_t> packet, texture::Format format, std::span<uint8_t> out,
-                  std::string* error);
+    // the side a multiple of 4). Other formats are refused. A 4:2:0 picture goes to the
+    // blocks straight from its planes (each pixel as texture::Yuv709ToRgb converts it,
+    // within two levels of Decode's RGBA, whose libswscale conversion rounds coarser); a
+    // 4:4:4 one through an RGBA picture buffer made at Open. Allocates nothing per frame.
+    bool DecodeTo(std::span<const uint8_t> packet, texture::Format format, std::span<uint8_t> out, std::string* error);
 
     // Forgets the pictures decoded so far (call before a seek): the next packet must be a
     // key packet, else Decode fails.
@@ -118,6 +128,10 @@ public:
     int Side() const;
 
 private:
+    // Decodes one packet into state_->frame, checked as Decode says (the caller releases
+    // the frame); on failure the frame is empty and a key is needed.
+    bool DecodePicture(std::span<const uint8_t> packet, std::string* error);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/texture/fast_block_encoder.h"
@@ -86,9 +87,13 @@ TEST(TextureVideo, OnePacketPerPictureWithKeysWhereAsked) {
         std::vector<bool> expectedKeys;
     };
     const Case cases[] = {
-        {"forced only", 0, {false, false, false, true, false, false, false, true, false},
+        {"forced only",
+         0,
+         {false, false, false, true, false, false, false, true, false},
          {true, false, false, true, false, false, false, true, false}},
-        {"interval 4 and a forced one", 4, {false, false, true, false, false, false, false, false, false},
+        {"interval 4 and a forced one",
+         4,
+         {false, false, true, false, false, false, false, false, false},
          {true, false, true, false, true, false, false, false, true}},
     };
     for (const Case& c : cases) {
@@ -257,10 +262,14 @@ TEST(TextureVideo, OpenRefusesBadSettings) {
     badInterval.keyInterval = -1;
     badThreads.threads = 0;
     const Case cases[] = {
-        {"odd side", 65, 30, {}},          {"side too small", 8, 30, {}},
-        {"side too large", 8192, 30, {}},  {"zero rate", 64, 0, {}},
-        {"rate not a number", 64, std::nan(""), {}}, {"crf", 64, 30, badCrf},
-        {"preset", 64, 30, badPreset},     {"key interval", 64, 30, badInterval},
+        {"odd side", 65, 30, {}},
+        {"side too small", 8, 30, {}},
+        {"side too large", 8192, 30, {}},
+        {"zero rate", 64, 0, {}},
+        {"rate not a number", 64, std::nan(""), {}},
+        {"crf", 64, 30, badCrf},
+        {"preset", 64, 30, badPreset},
+        {"key interval", 64, 30, badInterval},
         {"threads", 64, 30, badThreads},
     };
     for (const Case& c : cases) {
@@ -300,13 +309,15 @@ TEST(TextureVideo, DeliversBlocksTheProjectDecodersRead) {
         decoder.Reset();
         std::vector<uint8_t> blocks(size_t(side) * side / 2);
         ASSERT_TRUE(decoder.DecodeTo(packet, c.format, blocks, &error)) << error;
-        // Exactly the decoded picture through the real-time encoder.
-        std::vector<uint8_t> expected(blocks.size());
-        ASSERT_TRUE(c.encode(side, side, rgba, expected).Ok());
-        EXPECT_EQ(blocks, expected);
-        Picture shown(rgba.size());
+        // Made from the decoded planes: as close to the source as the decoded RGBA picture
+        // through the real-time encoder (the planes' own conversion rounds finer).
+        std::vector<uint8_t> viaPicture(blocks.size());
+        ASSERT_TRUE(c.encode(side, side, rgba, viaPicture).Ok());
+        Picture shown(rgba.size()), shownViaPicture(rgba.size());
         ASSERT_TRUE(texture::Decode(c.format, side, side, blocks, shown).Ok());
+        ASSERT_TRUE(texture::Decode(c.format, side, side, viaPicture, shownViaPicture).Ok());
         EXPECT_GE(RgbPsnr(picture, shown.data()), c.minPsnr);
+        EXPECT_GE(RgbPsnr(picture, shown.data()), RgbPsnr(picture, shownViaPicture.data()) - 0.05);
         std::vector<uint8_t> wrong(blocks.size() + 1);
         EXPECT_FALSE(decoder.DecodeTo(packet, c.format, wrong, &error));
     }
@@ -317,6 +328,73 @@ TEST(TextureVideo, DeliversBlocksTheProjectDecodersRead) {
     std::vector<uint8_t> pvrtc(size_t(side) * side / 2);
     EXPECT_FALSE(decoder.DecodeTo(packet, texture::Format::PVRTC_RGB4, pvrtc, &error));
     EXPECT_NE(error.find("PVRTC_RGB4"), std::string::npos) << error;
+    // Full chroma goes through the RGBA picture: exactly its blocks.
+    TextureVideoOptions full;
+    full.fullChroma = true;
+    const Packet fullPacket = EncodeAll(side, {picture}, {true}, full)[0];
+    decoder.Reset();
+    const Picture fullRgba = DecodeOk(decoder, fullPacket);
+    std::vector<uint8_t> blocks(size_t(side) * side / 2), expected(blocks.size());
+    decoder.Reset();
+    ASSERT_TRUE(decoder.DecodeTo(fullPacket, texture::Format::ETC_RGB4, blocks, &error)) << error;
+    ASSERT_TRUE(texture::EncodeEtc1Fast(side, side, fullRgba, expected).Ok());
+    EXPECT_EQ(blocks, expected);
+}
+
+TEST(TextureVideo, FlatGreyPicturesDeliverTheBlocksOfTheirRgba) {
+    // Neutral chroma: both conversions give luma itself, so the blocks from the planes and
+    // from the RGBA picture must agree exactly, whatever the level.
+    const int side = 64;
+    for (const uint8_t level : {uint8_t(0), uint8_t(37), uint8_t(128), uint8_t(201), uint8_t(255)}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Picture flat(size_t(side) * side * 4, level);
+        const Packet packet = EncodeAll(side, {flat}, {true})[0];
+        TextureVideoDecoder decoder;
+        std::string error;
+        ASSERT_TRUE(decoder.Open(side, &error)) << error;
+        const Picture rgba = DecodeOk(decoder, packet);
+        using Encode = texture::Result (*)(int, int, std::span<const uint8_t>, std::span<uint8_t>);
+        for (const auto& [format, encode] :
+             {std::pair<texture::Format, Encode>{texture::Format::DXT1, texture::EncodeDxt1Fast},
+              std::pair<texture::Format, Encode>{texture::Format::ETC_RGB4, texture::EncodeEtc1Fast}}) {
+            std::vector<uint8_t> blocks(size_t(side) * side / 2), viaPicture(blocks.size());
+            decoder.Reset();
+            ASSERT_TRUE(decoder.DecodeTo(packet, format, blocks, &error)) << error;
+            ASSERT_TRUE(encode(side, side, rgba, viaPicture).Ok());
+            EXPECT_EQ(blocks, viaPicture) << texture::FormatName(format);
+        }
+    }
+}
+
+// The picture parameter set's entropy_coding_mode_flag: 1 CABAC, 0 CAVLC; -1 when the
+// packet holds no picture parameter set with ids 0 (all ours).
+int CabacFlag(const Packet& packet) {
+    for (size_t i = 0; i + 4 < packet.size(); ++i)
+        if (packet[i] == 0 && packet[i + 1] == 0 && packet[i + 2] == 1 && (packet[i + 3] & 0x1F) == 8) {
+            // pic_parameter_set_id ue(v) 0 = "1", seq_parameter_set_id ue(v) 0 = "1", then the flag.
+            const uint8_t first = packet[i + 4];
+            if ((first & 0xC0) != 0xC0) return -1;
+            return (first >> 5) & 1;
+        }
+    return -1;
+}
+
+TEST(TextureVideo, CheapDecodeWritesCavlcAndKeepsThePicture) {
+    const int side = 128;
+    const std::vector<Picture> pictures = {MakePhotoPicture(side), MakePhotoPicture(side, 0.7, 0.3)};
+    for (const bool cheap : {true, false}) {
+        SCOPED_TRACE(cheap ? "cheap decode" : "x264's own tools");
+        TextureVideoOptions options;
+        options.cheapDecode = cheap;
+        const std::vector<Packet> packets = EncodeAll(side, pictures, {true, false}, options);
+        EXPECT_EQ(CabacFlag(packets[0]), cheap ? 0 : 1);
+        TextureVideoDecoder decoder;
+        std::string error;
+        ASSERT_TRUE(decoder.Open(side, &error)) << error;
+        // Measured 32.0 dB either way at this side (the whole scene in few pixels).
+        for (size_t i = 0; i < packets.size(); ++i)
+            EXPECT_GE(RgbPsnr(pictures[i], DecodeOk(decoder, packets[i]).data()), 31.5);
+    }
 }
 
 }  // namespace
