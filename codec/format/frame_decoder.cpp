@@ -201,8 +201,11 @@ FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data
         const texture::Format format = header.encoding == Encoding::Dxt1   ? texture::Format::DXT1
                                        : header.encoding == Encoding::Etc1 ? texture::Format::ETC_RGB4
                                                                            : texture::Format::RGBA32;
+        if (!deliverTexture) return video->DecodeReference(packet, &videoError) ? FrameError::None
+                                                                                 : FrameError::VideoDamaged;
         if (!video->DecodeTo(packet, format, {out->texture.data(), textureBytes}, &videoError))
             return FrameError::VideoDamaged;
+        ++texturesDelivered;
         return FrameError::None;
     }
     if (e.method != StreamMethod::Raw || e.unwrappedSize != textureBytes) return FrameError::TextureSize;
@@ -459,6 +462,13 @@ void FrameDecoder::RunJob(void* p) {
         if (job->streams & (1u << s))
             job->error = job->self->DecodeStream(s, job->payloads[s], job->out, job->self->zstd[job->zstd].get());
     }
+}
+
+bool FrameDecoder::DecodeReference(std::span<const uint8_t> bytes, Model* out, std::string* error) {
+    deliverTexture = false;
+    const bool decoded = Decode(bytes, out, nullptr, error);
+    deliverTexture = true;
+    return decoded;
 }
 
 bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelper* helper, std::string* error) {

@@ -62,6 +62,14 @@ public:
     // == its number - 1), else ReferenceMissing; any failure forgets the reference, so
     // nothing after a damaged frame decodes until the next key frame.
     bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper, std::string* error);
+    // Stream profile: Decode, but a texture video's picture is decoded only as the next
+    // frame's reference and not delivered (`out`'s texture is left unspecified): the way a
+    // seek reaches its frame, and how a frame too late to show keeps the chain, at the cost
+    // of the video decode alone (on the scan a quarter of a delivered frame's).
+    bool DecodeReference(std::span<const uint8_t> record, Model* out, std::string* error);
+    // Texture video pictures delivered into a model since this decoder was made (for tests
+    // and benchmarks: a seek delivers only the picture sought).
+    uint64_t TexturesDelivered() const { return texturesDelivered; }
     // The fault of the last Decode; None after a success.
     FrameError LastError() const { return lastError; }
     // The frame held as reference (stream profile), -1 when none.
@@ -121,6 +129,8 @@ private:
     // The texture video's decoder, made at the first video stream; it holds the pictures
     // of the reference chain as the geometry's reference holds its frame.
     std::unique_ptr<TextureVideoDecoder> video;
+    bool deliverTexture = true;  // false inside DecodeReference
+    uint64_t texturesDelivered = 0;
     bool videoOpenFailed = false;
     std::string videoError;
 };

@@ -12,7 +12,8 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
     const SequenceHeader& h = file.Header();
     if (h.profile != GeometryProfile::Stream || !decoder.IsPredicted(record) ||
         decoder.ReferenceFrame() + 1 == int64_t(frame)) {
-        if (decoder.Decode(record, out, helper, error)) return true;
+        if (referenceOnly ? decoder.DecodeReference(record, out, error) : decoder.Decode(record, out, helper, error))
+            return true;
         damagedFrame = frame;
         damagedWhy = *error;
         return false;
@@ -39,7 +40,8 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
             return false;
         }
         ++chainDecodes;
-        if (n == 0 || !decoder.Decode({chainRecord.data(), n}, &chainModel, nullptr, error)) {
+        // Frames on the way are references only: their pictures are not delivered.
+        if (n == 0 || !decoder.DecodeReference({chainRecord.data(), n}, &chainModel, error)) {
             damagedFrame = g;
             damagedWhy = *error;
             *error = "frame " + std::to_string(g) + " that it builds on is damaged (" + *error + ")";
@@ -47,7 +49,8 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
             return false;
         }
     }
-    if (decoder.Decode(record, out, helper, error)) return true;
+    if (referenceOnly ? decoder.DecodeReference(record, out, error) : decoder.Decode(record, out, helper, error))
+        return true;
     damagedFrame = frame;
     damagedWhy = *error;
     return false;
@@ -56,7 +59,10 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
 bool SequenceDecoder::Advance(uint32_t frame, std::span<const uint8_t> record, std::string* error) {
     if (file.Header().profile != GeometryProfile::Stream) return false;
     if (decoder.IsPredicted(record) && decoder.ReferenceFrame() + 1 != int64_t(frame)) return false;
-    return Decode(frame, record, &chainModel, nullptr, error);
+    referenceOnly = true;
+    const bool decoded = Decode(frame, record, &chainModel, nullptr, error);
+    referenceOnly = false;
+    return decoded;
 }
 
 }  // namespace zyd

@@ -34,8 +34,9 @@ public:
                 std::string* error);
 
     // Stream profile: decodes frame `frame` only to hold it as the next frame's reference
-    // (a frame too late to show that the frames after it build on), when that costs one
-    // decode: it follows the reference held, or needs no frame before. False when it was
+    // (a frame too late to show that the frames after it build on; its texture picture is
+    // decoded but not delivered), when that costs one decode: it follows the reference
+    // held, or needs no frame before. False when it was
     // not worth it or failed (the next frame then rebuilds its chain as after a seek).
     bool Advance(uint32_t frame, std::span<const uint8_t> record, std::string* error);
 
@@ -49,6 +50,8 @@ public:
     // Frames decoded only to rebuild references, since this decoder was made (for tests
     // and benchmarks: a seek costs this many more decodes).
     uint64_t ChainDecodes() const { return chainDecodes; }
+    // Texture video pictures delivered (the frames asked for; not the frames on the way).
+    uint64_t TexturesDelivered() const { return decoder.TexturesDelivered(); }
 
 private:
     SequenceFile& file;
@@ -60,6 +63,7 @@ private:
     bool inherited = false;
     SequenceFile::Fault readFault = SequenceFile::Fault::None;
     uint64_t chainDecodes = 0;
+    bool referenceOnly = false;  // inside Advance: the frame is held, not shown
 };
 
 }  // namespace zyd

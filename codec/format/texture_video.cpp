@@ -405,6 +405,16 @@ bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint
     return true;
 }
 
+bool TextureVideoDecoder::DecodeReference(std::span<const uint8_t> packet, std::string* error) {
+    if (!state_) {
+        *error = "texture video decoder is not open";
+        return false;
+    }
+    if (!DecodePicture(packet, error)) return false;
+    av_frame_unref(state_->frame.get());
+    return true;
+}
+
 bool TextureVideoDecoder::DecodeTo(std::span<const uint8_t> packet, texture::Format format, std::span<uint8_t> out,
                                    std::string* error) {
     if (!state_) {

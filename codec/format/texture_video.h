@@ -121,6 +121,11 @@ public:
     // 4:4:4 one through an RGBA picture buffer made at Open. Allocates nothing per frame.
     bool DecodeTo(std::span<const uint8_t> packet, texture::Format format, std::span<uint8_t> out, std::string* error);
 
+    // Decodes one packet only for the pictures after it to build on: no output, no colour
+    // conversion, no block encoding (a seek's way to its frame, or a frame too late to
+    // show). The same errors and key rules as Decode.
+    bool DecodeReference(std::span<const uint8_t> packet, std::string* error);
+
     // Forgets the pictures decoded so far (call before a seek): the next packet must be a
     // key packet, else Decode fails.
     void Reset();

@@ -173,6 +173,52 @@ TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
     EXPECT_EQ(seeking.ChainDecodes(), 5u + 7u + 6u + 5u + 1u + 0u + 0u + 7u + 0u + 0u);
 }
 
+// With a texture video, a seek decodes the pictures on its way only as references: the
+// one sought is delivered, the same blocks as in play order; a frame held by Advance
+// (too late to show) delivers nothing either.
+TEST(StreamProfile, ASeekDeliversOnlyThePictureSought) {
+    TempDir dir;
+    SynthParams params;
+    params.frames = 12;
+    params.vertices = 300;
+    params.profile = GeometryProfile::Stream;
+    params.keyInterval = 6;
+    params.textureVideo = true;
+    WriteSynth(dir.Path("v.zyd"), params);
+    auto file = OpenOrFail(dir.Path("v.zyd"));
+    ASSERT_TRUE(file);
+    std::vector<Model> inOrder(12);
+    SequenceDecoder sequential(*file);
+    std::vector<uint8_t> record;
+    std::string error;
+    for (uint32_t f = 0; f < 12; ++f) {
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_TRUE(sequential.Decode(f, {record.data(), n}, &inOrder[f], nullptr, &error)) << error;
+    }
+    EXPECT_EQ(sequential.TexturesDelivered(), 12u);
+    SequenceDecoder seeking(*file);
+    Model got;
+    for (uint32_t f : {5u, 10u, 3u}) {
+        SCOPED_TRACE(f);
+        const uint64_t delivered = seeking.TexturesDelivered(), chain = seeking.ChainDecodes();
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_TRUE(seeking.Decode(f, {record.data(), n}, &got, nullptr, &error)) << error;
+        EXPECT_EQ(seeking.ChainDecodes() - chain, f % 6);
+        EXPECT_EQ(seeking.TexturesDelivered() - delivered, 1u);
+        EXPECT_TRUE(got.texture == inOrder[f].texture);
+    }
+    // Frame 4 held without showing, then 5 shown after it in one decode.
+    size_t n = file->ReadRecord(4, record, &error);
+    ASSERT_TRUE(seeking.Advance(4, {record.data(), n}, &error)) << error;
+    const uint64_t delivered = seeking.TexturesDelivered(), chain = seeking.ChainDecodes();
+    n = file->ReadRecord(5, record, &error);
+    ASSERT_TRUE(seeking.Decode(5, {record.data(), n}, &got, nullptr, &error)) << error;
+    EXPECT_EQ(seeking.ChainDecodes(), chain);
+    EXPECT_EQ(seeking.TexturesDelivered() - delivered, 1u);
+    EXPECT_TRUE(got.texture == inOrder[5].texture);
+    EXPECT_TRUE(SameModel(got, inOrder[5]));
+}
+
 // A frame whose triangles or UVs differ from the one before starts a key frame of its own;
 // with a texture video that picture still follows the one before (only the interval's key
 // frames start the video afresh), so such a frame decodes after the frame before, in play
