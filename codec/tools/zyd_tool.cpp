@@ -33,7 +33,7 @@ constexpr const char* kEncodeUsage =
     "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
     "      [--compact-indices | --narrow-indices]\n"
     "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--texture video|blocks]\n"
-    "      [--crf N]\n"
+    "      [--crf N] [--compact-video]\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
     "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
     "      lossless indices: recent indices by default (a version 4 file); --compact-indices: the\n"
@@ -43,13 +43,14 @@ constexpr const char* kEncodeUsage =
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
     "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
     "      or stored as E's blocks with --texture blocks; --no-parallelogram: key frames without\n"
-    "      the prediction across triangles (a file a version 3 reader takes)\n";
+    "      the prediction across triangles (a file a version 3 reader takes); --compact-video: the\n"
+    "      video with all of H.264's tools (about a fifth fewer bytes, twice the decode time)\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
     "      [--encoding E] [--profile lossless|quantised|stream] [--compact-indices | --narrow-indices]\n"
     "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--texture video|blocks]\n"
-    "      [--crf N]\n"
-    "      --compact-indices, --narrow-indices: the lossless indices, as for encode\n";
+    "      [--crf N] [--compact-video]\n"
+    "      --compact-indices, --narrow-indices, --compact-video: as for encode\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -159,6 +160,10 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         }
         if (arg == "--no-parallelogram" && (a->command == "encode" || a->command == "synth")) {
             a->options.predictAcrossTriangles = false;
+            continue;
+        }
+        if (arg == "--compact-video" && (a->command == "encode" || a->command == "synth")) {
+            a->options.videoCheapDecode = false;
             continue;
         }
         if (arg == "--frames" && a->command == "info") {

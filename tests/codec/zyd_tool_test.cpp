@@ -140,6 +140,14 @@ TEST(ZydTool, StreamProfileEncodesInfosAndDumps) {
     r = Tool("dump " + dir.Path("v.zyd") + " --frame 1 -o " + dir.Path("p.obj"));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(Faces(Text(dir.Path("p.obj"))), Faces(Text(dir.Path("f1.obj"))));
+    // The video with all of H.264's tools: fewer bytes, the same frames.
+    r = Tool("encode -o " + dir.Path("c.zyd") + " --fps 30 --encoding etc1 --profile stream --max-error 0.001 "
+             "--key-interval 2 --compact-video " + frames);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(std::filesystem::file_size(dir.Path("c.zyd")), std::filesystem::file_size(dir.Path("v.zyd")));
+    r = Tool("dump " + dir.Path("c.zyd") + " --frame 1 -o " + dir.Path("c.obj"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Faces(Text(dir.Path("c.obj"))), Faces(Text(dir.Path("f1.obj"))));
     r = Tool("encode -o " + dir.Path("x.zyd") + " --fps 30 --encoding etc1 --profile stream --max-error 1e-9 " + frames);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("needs more than 16 bits"), std::string::npos) << r.out;
