@@ -102,6 +102,49 @@ bool WriteStream(const std::string& path, const std::vector<Model>& models,
     return ok;
 }
 
+// The atlases as the texture video with all of H.264's tools (zyd encode --compact-video):
+// bytes a frame, the worst frame's PSNR against the source, and the median decode to RGBA
+// on one core, beside the default tools' figures.
+struct CompactVideo {
+    double bytes = 0, worstPsnr = 99, decodeMs = 0;
+};
+
+CompactVideo MeasureCompactVideo(const std::vector<std::vector<uint8_t>>& atlases) {
+    CompactVideo c;
+    TextureVideoOptions options;
+    options.crf = kCrf;
+    options.cheapDecode = false;
+    TextureVideoEncoder encoder;
+    TextureVideoDecoder decoder;
+    std::string error;
+    if (!encoder.Open(int(kAtlas), 30, options, &error) || !decoder.Open(int(kAtlas), &error)) {
+        std::fprintf(stderr, "compact video: %s\n", error.c_str());
+        return c;
+    }
+    std::vector<std::vector<uint8_t>> packets(atlases.size());
+    std::vector<uint8_t> rgba(size_t(kAtlas) * kAtlas * 4);
+    for (size_t f = 0; f < atlases.size(); ++f) {
+        if (!encoder.Encode(atlases[f].data(), f % 30 == 0, &packets[f], &error) ||
+            !decoder.Decode(packets[f], rgba, &error)) {
+            std::fprintf(stderr, "compact video frame %zu: %s\n", f, error.c_str());
+            return c;
+        }
+        c.bytes += double(packets[f].size()) / double(atlases.size());
+        c.worstPsnr = std::min(c.worstPsnr, double(RgbPsnr(rgba.data(), atlases[f].data(), size_t(kAtlas) * kAtlas)));
+    }
+    std::vector<double> times;
+    for (int round = 0; round < 3; ++round) {
+        decoder.Reset();
+        for (const auto& packet : packets) {
+            const auto t0 = std::chrono::steady_clock::now();
+            decoder.Decode(packet, rgba, &error);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    c.decodeMs = Median(times);
+    return c;
+}
+
 // A zyd file in memory, record by record, with its geometry and texture bytes.
 struct ZydFile {
     std::unique_ptr<SequenceFile> file;
@@ -471,6 +514,13 @@ int main(int argc, char** argv) {
                 "normal error, stored or rebuilt against the remesher's; pos error: decoded against the source, "
                 "bound %g)\n",
                 keysOnly.texture, double(bound));
+    const CompactVideo compact = MeasureCompactVideo(atlases);
+    const double bestRemeshed = remeshedSteps.empty() ? 0 : remeshedSteps.back().total;
+    std::printf("texture video with all of H.264's tools (--compact-video): %.0f B a frame (default tools %.0f), "
+                "worst frame %.2f dB, %.3f ms to RGBA on one core (default tools %.3f); with it: fixed topology "
+                "%.2f Mbit/s, remeshed %.2f Mbit/s\n",
+                compact.bytes, keysOnly.texture, compact.worstPsnr, compact.decodeMs, Median(videoTimes[0]),
+                (stream.geometry + compact.bytes) * 8 * 30 / 1e6, (bestRemeshed + compact.bytes) * 8 * 30 / 1e6);
     std::printf("fixed topology, geometry alone: %.0f B a frame (positions %.0f, uvs %.0f, normals %.0f, indices "
                 "%.0f), decode %.3f ms\n",
                 fixed.total, fixed.streams[0], fixed.streams[1], fixed.streams[2], fixed.streams[3],
