@@ -98,6 +98,17 @@ TEST(RecentIndices, IndexListsRoundTripExactly) {
     }
 }
 
+// The header of a one-frame lossless file holding `record`, the frame of `m`.
+SequenceHeader OneFrameHeader(const Model& m, const std::vector<uint8_t>& record) {
+    SequenceHeader h;
+    h.frameCount = 1;
+    h.textureSize = 16;
+    h.maxVertices = m.vertexCount;
+    h.maxTriangles = m.triangleCount;
+    h.maxRecordSize = uint32_t(record.size());
+    return h;
+}
+
 // Through the frame coder: the default lossless frame stores recent indices and reads
 // back as the same mesh, on one thread and on two.
 TEST(RecentIndices, SmallMeshesRoundTripThroughTheFrameCoder) {
@@ -107,12 +118,7 @@ TEST(RecentIndices, SmallMeshesRoundTripThroughTheFrameCoder) {
         std::vector<uint8_t> record;
         std::string error;
         ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, {}, &record, nullptr, &error)) << error;
-        SequenceHeader h;
-        h.frameCount = 1;
-        h.textureSize = 16;
-        h.maxVertices = m.vertexCount;
-        h.maxTriangles = m.triangleCount;
-        h.maxRecordSize = uint32_t(record.size());
+        const SequenceHeader h = OneFrameHeader(m, record);
         RecordHeader rh;
         ASSERT_TRUE(ParseRecordHeader(record, h, &rh, &error)) << error;
         EXPECT_EQ(rh.streams[3].method, StreamMethod::RecentIndex);
@@ -206,12 +212,7 @@ TEST(RecentIndices, DamagedRecordsAreRefused) {
     std::vector<uint8_t> record;
     std::string error;
     ASSERT_TRUE(EncodeFrame(m, 0, Encoding::Etc1, 16, {}, &record, nullptr, &error)) << error;
-    SequenceHeader h;
-    h.frameCount = 1;
-    h.textureSize = 16;
-    h.maxVertices = 600;
-    h.maxTriangles = m.triangleCount;
-    h.maxRecordSize = uint32_t(record.size());
+    const SequenceHeader h = OneFrameHeader(m, record);
     const size_t entry = kRecordHeaderSize + 3 * kStreamEntrySize;
     ASSERT_EQ(record[entry + 1], uint8_t(StreamMethod::RecentIndex));
     Model out;

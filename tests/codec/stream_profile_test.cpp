@@ -138,6 +138,22 @@ TEST(StreamProfile, PredictedFramesAreSmallerThanQuantisedOnes) {
     EXPECT_LT(predicted * 2, standalone);
 }
 
+// Every frame of `file` in play order through `decoder`; false (with a failure noted) when
+// one does not decode.
+bool DecodeInOrder(SequenceFile& file, SequenceDecoder& decoder, std::vector<Model>* models) {
+    models->assign(file.Header().frameCount, Model{});
+    std::vector<uint8_t> record;
+    std::string error;
+    for (uint32_t f = 0; f < models->size(); ++f) {
+        const size_t n = file.ReadRecord(f, record, &error);
+        if (!decoder.Decode(f, {record.data(), n}, &(*models)[f], nullptr, &error)) {
+            ADD_FAILURE() << "frame " << f << ": " << error;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Any frame decoded alone (a seek) equals the same frame decoded in play order, at the
 // cost of at most the key-frame interval of extra decodes; backwards too.
 TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
@@ -150,14 +166,11 @@ TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
     WriteSynth(dir.Path("s.zyd"), params);
     auto file = OpenOrFail(dir.Path("s.zyd"));
     ASSERT_TRUE(file);
-    std::vector<Model> inOrder(30);
     SequenceDecoder sequential(*file);
+    std::vector<Model> inOrder;
+    ASSERT_TRUE(DecodeInOrder(*file, sequential, &inOrder));
     std::vector<uint8_t> record;
     std::string error;
-    for (uint32_t f = 0; f < 30; ++f) {
-        const size_t n = file->ReadRecord(f, record, &error);
-        ASSERT_TRUE(sequential.Decode(f, {record.data(), n}, &inOrder[f], nullptr, &error)) << error;
-    }
     SequenceDecoder seeking(*file);
     Model got;
     uint64_t before = 0;
@@ -187,14 +200,11 @@ TEST(StreamProfile, ASeekDeliversOnlyThePictureSought) {
     WriteSynth(dir.Path("v.zyd"), params);
     auto file = OpenOrFail(dir.Path("v.zyd"));
     ASSERT_TRUE(file);
-    std::vector<Model> inOrder(12);
     SequenceDecoder sequential(*file);
+    std::vector<Model> inOrder;
+    ASSERT_TRUE(DecodeInOrder(*file, sequential, &inOrder));
     std::vector<uint8_t> record;
     std::string error;
-    for (uint32_t f = 0; f < 12; ++f) {
-        const size_t n = file->ReadRecord(f, record, &error);
-        ASSERT_TRUE(sequential.Decode(f, {record.data(), n}, &inOrder[f], nullptr, &error)) << error;
-    }
     EXPECT_EQ(sequential.TexturesDelivered(), 12u);
     SequenceDecoder seeking(*file);
     Model got;
