@@ -47,14 +47,7 @@ void OrderForRecentIndices(Model* m) {
     for (auto& r : remap)
         if (r == ~0u) r = uint32_t(next++);
     meshopt_remapIndexBuffer(m->indices.data(), idx.data(), ni, remap.data());
-    auto move = [&](std::vector<float>& v, size_t dims) {
-        std::vector<float> out(nv * dims);
-        meshopt_remapVertexBuffer(out.data(), v.data(), nv, dims * sizeof(float), remap.data());
-        std::copy(out.begin(), out.end(), v.begin());
-    };
-    move(m->positions, 3);
-    move(m->uvs, 2);
-    move(m->normals, 3);
+    MoveVertices(m, remap);
 }
 
 // Codes the four geometry streams of `m` (its first vertexCount / triangleCount

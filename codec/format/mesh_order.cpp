@@ -45,14 +45,19 @@ void OrderForCoding(Model* m) {
     std::vector<uint32_t> remap, ordered;
     CodingOrder(*m, &remap, &ordered);
     std::copy(ordered.begin(), ordered.end(), m->indices.begin());
-    auto reorder = [&](std::vector<float>& v, size_t dims) {
+    MoveVertices(m, remap);
+}
+
+void MoveVertices(Model* m, const std::vector<uint32_t>& remap) {
+    const size_t nv = m->vertexCount;
+    auto move = [&](std::vector<float>& v, size_t dims) {
         std::vector<float> out(nv * dims);
         meshopt_remapVertexBuffer(out.data(), v.data(), nv, dims * sizeof(float), remap.data());
         std::copy(out.begin(), out.end(), v.begin());
     };
-    reorder(m->positions, 3);
-    reorder(m->uvs, 2);
-    reorder(m->normals, 3);
+    move(m->positions, 3);
+    move(m->uvs, 2);
+    move(m->normals, 3);
 }
 
 bool SameTrianglesUpToRotation(const uint32_t* got, const uint32_t* want, size_t triangleCount) {

@@ -27,6 +27,10 @@ void CodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<u
 // frame after the wrap) at the cost of a vertex cache the player does not have.
 void StreamCodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices);
 
+// Moves the first vertexCount vertices' attributes of `model` (positions, UVs, normals)
+// to their new places: vertex `old` goes to `remap[old]` (a permutation).
+void MoveVertices(Model* model, const std::vector<uint32_t>& remap);
+
 // True when `got` holds the triangles of `want` in the same order, each triangle
 // possibly starting at another of its corners (the index codec's rotation).
 bool SameTrianglesUpToRotation(const uint32_t* got, const uint32_t* want, size_t triangleCount);
