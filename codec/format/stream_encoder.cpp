@@ -34,6 +34,17 @@ void TakeSmaller(Coded candidate, Coded* best) {
     if (candidate.bytes.size() < best->bytes.size()) *best = std::move(candidate);
 }
 
+// Stores `values` (dims u16 a vertex, `stride` apart) predicted across the planned
+// triangles instead, when that is smaller than `best`.
+void TryAcrossTriangles(const ParallelogramCoder& coder, const uint16_t* values, size_t stride, int dims, Coded* best) {
+    Coded across;
+    across.method = StreamMethod::Parallelogram;
+    std::vector<uint8_t> residuals;
+    coder.Encode(values, stride, dims, &residuals);
+    Wrap(std::move(residuals), true, &across);
+    TakeSmaller(std::move(across), best);
+}
+
 std::string FrameText(uint32_t f) { return "frame " + std::to_string(f) + ": "; }
 
 // Small changes of either sign become small unsigned numbers, whose high bytes the
@@ -238,14 +249,7 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         // The stored order is the triangles' first use unless the input's own was kept.
         acrossTriangles = options.predictAcrossTriangles && nv &&
                           parallelogram.Plan(uint32_t(nv), orderedIndices.data(), uint32_t(nt));
-        if (acrossTriangles) {
-            Coded across;
-            across.method = StreamMethod::Parallelogram;
-            std::vector<uint8_t> residuals;
-            parallelogram.Encode(q.data(), 4, 3, &residuals);
-            Wrap(std::move(residuals), true, &across);
-            TakeSmaller(std::move(across), &coded[0]);
-        }
+        if (acrossTriangles) TryAcrossTriangles(parallelogram, q.data(), 4, 3, &coded[0]);
     }
     previousPositions = std::move(q);
 
@@ -260,15 +264,8 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         st.maxUvError = uvError;
         coded[1].method = StreamMethod::QuantisedVertex;
         Wrap(VertexCodec(qu.data(), nv, 4), true, &coded[1]);
-        if (acrossTriangles) {
-            // Within a chart UVs follow the surface, so the same prediction pays there too.
-            Coded across;
-            across.method = StreamMethod::Parallelogram;
-            std::vector<uint8_t> residuals;
-            parallelogram.Encode(qu.data(), 2, 2, &residuals);
-            Wrap(std::move(residuals), true, &across);
-            TakeSmaller(std::move(across), &coded[1]);
-        }
+        // Within a chart UVs follow the surface, so the same prediction pays there too.
+        if (acrossTriangles) TryAcrossTriangles(parallelogram, qu.data(), 2, 2, &coded[1]);
         StreamMethod indexMethod = StreamMethod::MeshoptIndex;
         std::vector<uint8_t> idx = IndexCodec(orderedIndices, uint32_t(nv), &indexMethod);
         coded[3].method = indexMethod;
