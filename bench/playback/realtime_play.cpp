@@ -116,6 +116,9 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
     f.due = int(std::ceil(options.seconds * fps));  // steps due before the run ended
     for (int s = 0; s < f.due && size_t(s) < shownInTime.size(); ++s) f.onTime += shownInTime[size_t(s)];
     f.offSchedule = f.due - f.onTime;
+    if (std::getenv("ZYD_PLAY_TRACE"))
+        for (int s = 0; s < f.due && size_t(s) < shownInTime.size(); ++s)
+            if (!shownInTime[size_t(s)]) std::fprintf(stderr, "off schedule: step %d\n", s);
     auto percent = [&](double a, double b) { return (b - a) / 1e9 / played * 100.0; };
     f.readerCpuPercent = percent(cpu0.reader, cpu1.reader);
     f.decodeCpuPercent = percent(cpu0.decode, cpu1.decode);

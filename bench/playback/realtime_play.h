@@ -35,6 +35,7 @@ struct ScheduleFigures {
 // own frame rate and polls UpdateModel at `displayHz` for `seconds`, then closes it.
 // Looping sequences are followed across the wrap. Runs on the calling thread; the codec
 // threads' CPU is read from the kernel's per-thread run times over the played span.
+// With ZYD_PLAY_TRACE set, each step of the clock shown late or never is printed to stderr.
 ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& options = {});
 
 // PlayRealTime over loopback HTTP: the file at `path` served by a ThrottledServer at

@@ -65,7 +65,11 @@ public:
     static constexpr int kMaxDownloadSize = 64 << 20;
     static constexpr int kMaxRetries = 5;
     static constexpr size_t kProbeBytes = 4096;
-    static constexpr size_t kMinWindow = 64 << 10;
+    // The smallest window a short read lead asks for. It holds two or three frames of a
+    // stream sequence: with 64 KiB (about one frame of the scanned figure's stream file,
+    // 45-60 KB a frame with its video) the frames just after Play took a request each and
+    // the third came late over 20 Mbit/s; 128 KiB (52 ms at that rate) left none late.
+    static constexpr size_t kMinWindow = 128 << 10;
 
     // Null with `error` ("HTTP status 404", "connection failed: ...", "no answer within
     // ...", "the server ignored the range request ...") when it cannot be read.

@@ -16,7 +16,7 @@ class ServedSequenceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         SynthParams params;
-        params.frames = 30;
+        params.frames = 40;  // over three of the least HTTP windows
         WriteSynth(dir.Path("seq.zyd"), params);
         server = std::make_unique<FaultServer>(ReadBytes(dir.Path("seq.zyd")));
         setenv("ZYD_CACHE_DIR", dir.Path("cache").c_str(), 1);
