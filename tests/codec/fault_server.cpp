@@ -98,8 +98,11 @@ void FaultServer::Serve(const httplib::Request& req, httplib::Response& res) {
                 chunk[i] = at < b.size() ? char(b[at]) : '\0';  // a claimed size reads as zeros
             }
             if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(62));  // 256 bytes at 4 KB/s
+            // Counted before the write, so that a client never holds bytes the count
+            // does not include yet (a test reading it right after a read would miss them).
+            rangeBytesSent += n;
             const bool wrote = sink.write(chunk.data(), n);
-            if (wrote) rangeBytesSent += n;
+            if (!wrote) rangeBytesSent -= n;
             return wrote;
         });
 }
