@@ -9,6 +9,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "codec/format/mesh_order.h"
 
@@ -18,6 +19,16 @@ double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
+    std::vector<std::thread> workers;
+    const size_t n = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+    for (size_t w = 0; w < n; ++w)
+        workers.emplace_back([&, w] {
+            for (size_t i = w; i < count; i += n) fn(i);
+        });
+    for (auto& w : workers) w.join();
 }
 
 std::vector<uint8_t> Lz4(const std::vector<uint8_t>& raw) {

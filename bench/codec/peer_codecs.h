@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "codec/format/model.h"
@@ -20,6 +21,9 @@ inline double Ms(Clock::time_point a, Clock::time_point b) {
 
 // The median (0 for none); takes its copy, as it reorders it.
 double Median(std::vector<double> v);
+
+// fn(0) .. fn(count - 1) on up to six threads (making the benchmarks' frames).
+void ParallelFor(size_t count, const std::function<void(size_t)>& fn);
 
 // lz4 HC at its default level.
 std::vector<uint8_t> Lz4(const std::vector<uint8_t>& raw);

@@ -49,18 +49,8 @@ using bench::MeshoptDecode;
 using bench::MeshoptEncode;
 using bench::MeshoptFrame;
 using bench::Ms;
+using bench::ParallelFor;
 constexpr uint32_t kAtlas = 1024;
-
-// fn(0) .. fn(count - 1) on up to six threads.
-void ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
-    std::vector<std::thread> workers;
-    const size_t n = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
-    for (size_t w = 0; w < n; ++w)
-        workers.emplace_back([&, w] {
-            for (size_t i = w; i < count; i += n) fn(i);
-        });
-    for (auto& w : workers) w.join();
-}
 
 // Source frames, their ETC1 atlases made on all cores.
 std::vector<Model> MakeFrames(const bench::ScanSource& source, uint32_t frames) {

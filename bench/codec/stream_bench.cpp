@@ -59,13 +59,9 @@ void MakeFrames(const bench::ScanSource& source, uint32_t frames, std::vector<Mo
                 std::vector<std::vector<uint8_t>>* atlases) {
     models->assign(frames, Model{});
     atlases->assign(frames, {});
-    std::vector<std::thread> workers;
-    const uint32_t n = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
-    for (uint32_t w = 0; w < n; ++w)
-        workers.emplace_back([&, w] {
-            for (uint32_t f = w; f < frames; f += n) bench::ScanFrame(source, f, kAtlas, &(*models)[f], &(*atlases)[f]);
-        });
-    for (auto& w : workers) w.join();
+    bench::ParallelFor(frames, [&](size_t f) {
+        bench::ScanFrame(source, uint32_t(f), kAtlas, &(*models)[f], &(*atlases)[f]);
+    });
 }
 
 bool WriteStream(const std::string& path, const std::vector<Model>& models,
