@@ -179,7 +179,11 @@ ZydFile LoadZyd(const std::string& path) {
 // Largest position distance to the source frame, through the key frame's coding order.
 float PositionError(const Model& got, const Model& source) {
     std::vector<uint32_t> remap, ordered;
-    StreamCodingOrder(source, &remap, &ordered);
+    // The walk's order, or for a sequence stored without it the strips'.
+    for (const bool walk : {true, false}) {
+        StreamCodingOrder(source, &remap, &ordered, walk);
+        if (SameTrianglesUpToRotation(got.indices.data(), ordered.data(), source.triangleCount)) break;
+    }
     float worst = 0;
     for (size_t v = 0; v < source.vertexCount; ++v)
         for (int d = 0; d < 3; ++d)
@@ -401,13 +405,19 @@ int main(int argc, char** argv) {
              o->rebuildNormals = false;
              o->predictAcrossTriangles = false;
              o->uvBitsFromTexture = false;
+             o->walkTriangles = false;
          }},
         {"+ normals rebuilt", [](EncodeOptions* o) {
              o->predictAcrossTriangles = false;
              o->uvBitsFromTexture = false;
+             o->walkTriangles = false;
          }},
-        {"+ parallelogram positions and UVs", [](EncodeOptions* o) { o->uvBitsFromTexture = false; }},
-        {"+ UV bits from the texture side (10)", [](EncodeOptions*) {}},
+        {"+ parallelogram positions and UVs", [](EncodeOptions* o) {
+             o->uvBitsFromTexture = false;
+             o->walkTriangles = false;
+         }},
+        {"+ UV bits from the texture side (10)", [](EncodeOptions* o) { o->walkTriangles = false; }},
+        {"+ triangles as a walk (5.0)", [](EncodeOptions*) {}},
     };
     std::vector<GeometryFigures> remeshedSteps;
     for (const Step& step : steps) remeshedSteps.push_back(GeometryAlone(scratchFile, models, true, bound, step.tweak));

@@ -213,7 +213,7 @@ FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data
     return FrameError::None;
 }
 
-FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const {
+FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) {
     const uint32_t nv = record.vertexCount;
     const size_t count = size_t(record.triangleCount) * 3, size = e.unwrappedSize;
     if (e.method == StreamMethod::Kept) {  // stream profile: checked against the reference already
@@ -226,6 +226,18 @@ FrameError FrameDecoder::DecodeIndices(const StreamEntry& e, const uint8_t* data
         if (size < count) return FrameError::IndexSize;
         return DecodeRecentIndices(data, size, out->indices.data(), count, nv) ? FrameError::None
                                                                                 : FrameError::IndexDamaged;
+    }
+    if (e.method == StreamMethod::Traversal) {
+        // Stream key frames only (CheckStreamFrame); the walk checks itself as it goes and
+        // gives only vertices below the count.
+        if (header.profile != GeometryProfile::Stream) return FrameError::UnexpectedMethod;
+        try {
+            return traversal.Decode(data, size, record.triangleCount, nv, out->indices.data())
+                       ? FrameError::None
+                       : FrameError::IndexDamaged;
+        } catch (const std::bad_alloc&) {
+            return FrameError::OutOfMemory;
+        }
     }
     if (e.method == StreamMethod::NarrowIndex) {
         if (size != count * 2) return FrameError::IndexSize;
@@ -404,7 +416,8 @@ FrameError FrameDecoder::CheckStreamFrame() const {
         };
         if (!keyVertex(pos) || !keyVertex(uv) ||
             (!rebuilt && nrm != StreamMethod::QuantisedVertex) ||
-            (idx != StreamMethod::MeshoptIndex && idx != StreamMethod::MeshoptSequence))
+            (idx != StreamMethod::MeshoptIndex && idx != StreamMethod::MeshoptSequence &&
+             idx != StreamMethod::Traversal))
             return FrameError::UnexpectedMethod;
         if (!record.texturePredicted) return FrameError::None;
         // A new topology under a texture video that goes on from the frame before.
@@ -505,7 +518,8 @@ bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelp
     // then takes all the geometry and the helper the texture alone.
     const StreamMethod indexMethod = record.streams[3].method;
     const bool codedIndices = indexMethod == StreamMethod::MeshoptIndex ||
-                              indexMethod == StreamMethod::MeshoptSequence || indexMethod == StreamMethod::RecentIndex;
+                              indexMethod == StreamMethod::MeshoptSequence ||
+                              indexMethod == StreamMethod::RecentIndex || indexMethod == StreamMethod::Traversal;
     const bool acrossTriangles = record.streams[0].method == StreamMethod::Parallelogram ||
                                  record.streams[1].method == StreamMethod::Parallelogram;
     const unsigned vertexStreams = acrossTriangles ? 0b01111u : codedIndices ? 0b00111u : 0b00101u;

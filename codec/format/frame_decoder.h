@@ -11,6 +11,7 @@
 #include "codec/format/parallelogram.h"
 #include "codec/format/stream_helper.h"
 #include "codec/format/texture_video.h"
+#include "codec/format/traversal.h"
 #include "codec/format/zyd_format.h"
 
 struct ZSTD_DCtx_s;
@@ -94,7 +95,7 @@ private:
     FrameError Unwrap(int stream, const uint8_t* payload, Model* out, ZSTD_DCtx_s* zstd, const uint8_t** data,
                       bool* done);
     FrameError DecodeTexture(const StreamEntry& e, const uint8_t* data, Model* out);
-    FrameError DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out) const;
+    FrameError DecodeIndices(const StreamEntry& e, const uint8_t* data, Model* out);
     FrameError DecodeVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, Model* out);
     FrameError DecodeQuantisedVertices(StreamKind kind, const StreamEntry& e, const uint8_t* data, float* dst);
     // Checks every stream's sizes against the record's counts before anything grows.
@@ -126,6 +127,8 @@ private:
     std::vector<uint32_t> referenceIndices;
     // Key frames' positions and UVs predicted across the decoded triangles.
     ParallelogramCoder parallelogram;
+    // Key frames' triangles stored as a walk (on whichever job decodes the indices).
+    TraversalDecoder traversal;
     // The texture video's decoder, made at the first video stream; it holds the pictures
     // of the reference chain as the geometry's reference holds its frame.
     std::unique_ptr<TextureVideoDecoder> video;

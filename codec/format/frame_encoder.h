@@ -51,6 +51,10 @@ struct EncodeOptions {
     // (the parallelogram method, version 4), where that codes smaller than the vertex
     // codec. False writes only what a version 3 reader takes.
     bool predictAcrossTriangles = true;
+    // Stream profile: key frames store their triangles as a walk over the surface (version
+    // 5) where the mesh allows it, in the walk's order. False writes what a version 4
+    // reader takes.
+    bool walkTriangles = true;
     // Stream profile: bits per UV component from the texture's side (at least one level
     // per texel over the key frame's UV range, at most 12). False: 12, as before.
     bool uvBitsFromTexture = true;

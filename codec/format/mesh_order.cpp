@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "codec/format/traversal.h"
+
 namespace zyd {
 
 namespace {
@@ -35,8 +37,15 @@ void CodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint3
     Order(m, false, remap, orderedIndices);
 }
 
-void StreamCodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices) {
+bool StreamCodingOrder(const Model& m, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices, bool walk,
+                       std::vector<uint8_t>* walkStream) {
+    std::vector<uint8_t> unused;
+    if (walk && m.triangleCount &&
+        EncodeTraversal(m.indices.data(), m.triangleCount, m.vertexCount, remap, orderedIndices,
+                        walkStream ? walkStream : &unused))
+        return true;
     Order(m, true, remap, orderedIndices);
+    return false;
 }
 
 void OrderForCoding(Model* m) {

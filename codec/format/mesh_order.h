@@ -21,11 +21,14 @@ void OrderForCoding(Model* model);
 // topology can be moved the same way (the stream profile).
 void CodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices);
 
-// The stream profile's key-frame order: triangles in the vertex-cache order meshoptimizer
-// makes for strips, then vertices in first use, as a map like CodingOrder's. The index
-// codec stores such an order smaller (on the scanned figure, remeshed: 36 against 47 KB a
-// frame after the wrap) at the cost of a vertex cache the player does not have.
-void StreamCodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices);
+// The stream profile's key-frame order. With `walk`, the walk's (traversal.h) where the
+// mesh can be walked: true, and the walk's stream in `walkStream` when given. Otherwise
+// (false) triangles in the vertex-cache order meshoptimizer makes for strips, then
+// vertices in first use, as a map like CodingOrder's. The index codec stores such an
+// order smaller (on the scanned figure, remeshed: 36 against 47 KB a frame after the
+// wrap) at the cost of a vertex cache the player does not have.
+bool StreamCodingOrder(const Model& model, std::vector<uint32_t>* remap, std::vector<uint32_t>* orderedIndices,
+                       bool walk = true, std::vector<uint8_t>* walkStream = nullptr);
 
 // Moves the first vertexCount vertices' attributes of `model` (positions, UVs, normals)
 // to their new places: vertex `old` goes to `remap[old]` (a permutation).

@@ -204,12 +204,16 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
     header.texturePredicted = texturePredicted;
     Coded coded[kStreamCount];
 
+    // A key frame's order: the walk's where the mesh can be walked (its triangles then
+    // cost about two bits each, and every new vertex lies across an edge from a known
+    // triangle), else the strip-like vertex-cache order for the index codec.
+    bool walked = false;
     if (!predicted) {
         Model shape;
         shape.vertexCount = uint32_t(nv);
         shape.triangleCount = uint32_t(nt);
         shape.indices.assign(in.indices.begin(), in.indices.begin() + long(nt * 3));
-        StreamCodingOrder(shape, &remap, &orderedIndices);
+        walked = StreamCodingOrder(shape, &remap, &orderedIndices, options.walkTriangles, &walk);
         keyIndices = shape.indices;
         keyUvs.assign(in.uvs.begin(), in.uvs.begin() + long(nv * 2));
     }
@@ -266,10 +270,15 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         Wrap(VertexCodec(qu.data(), nv, 4), true, &coded[1]);
         // Within a chart UVs follow the surface, so the same prediction pays there too.
         if (acrossTriangles) TryAcrossTriangles(parallelogram, qu.data(), 2, 2, &coded[1]);
-        StreamMethod indexMethod = StreamMethod::MeshoptIndex;
-        std::vector<uint8_t> idx = IndexCodec(orderedIndices, uint32_t(nv), &indexMethod);
-        coded[3].method = indexMethod;
-        Wrap(std::move(idx), true, &coded[3]);
+        if (walked) {
+            coded[3].method = StreamMethod::Traversal;
+            Wrap(std::move(walk), true, &coded[3]);
+        } else {
+            StreamMethod indexMethod = StreamMethod::MeshoptIndex;
+            std::vector<uint8_t> idx = IndexCodec(orderedIndices, uint32_t(nv), &indexMethod);
+            coded[3].method = indexMethod;
+            Wrap(std::move(idx), true, &coded[3]);
+        }
     } else {
         coded[1].method = StreamMethod::Kept;
         coded[3].method = StreamMethod::Kept;
@@ -346,8 +355,12 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         havePrevious = false;
         return false;
     }
-    for (const Coded& c : coded)
-        if (c.method == StreamMethod::Parallelogram) st.storedMethodsMajor = kParallelogramVersionMajor;
+    for (const Coded& c : coded) {
+        if (c.method == StreamMethod::Parallelogram)
+            st.storedMethodsMajor = std::max(st.storedMethodsMajor, kParallelogramVersionMajor);
+        if (c.method == StreamMethod::Traversal)
+            st.storedMethodsMajor = std::max(st.storedMethodsMajor, kTraversalVersionMajor);
+    }
     st.geometryRawBytes = nv * 32 + nt * 12;
     st.geometryStoredBytes = record->size() - kRecordPrefixSize - coded[4].bytes.size();
     st.textureStoredBytes = coded[4].bytes.size();

@@ -56,6 +56,7 @@ private:
     std::vector<float> keyUvs;         // the input's UVs at the last key frame
     std::vector<uint32_t> remap;       // input vertex -> stored vertex, since the last key frame
     std::vector<uint32_t> orderedIndices;
+    std::vector<uint8_t> walk;  // the key frame's triangles as a walk, when it has one
     Quantisation keyQuant;
     std::vector<uint16_t> previousPositions;  // 4 per stored vertex, on the grid
     std::vector<int8_t> previousNormals;      // 4 per stored vertex, octahedral

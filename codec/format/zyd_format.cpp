@@ -101,6 +101,7 @@ const char* StreamMethodName(StreamMethod m) {
         case StreamMethod::Video: return "h264";
         case StreamMethod::RecentIndex: return "recent indices";
         case StreamMethod::Parallelogram: return "parallelogram";
+        case StreamMethod::Traversal: return "walk";
     }
     return "?";
 }
@@ -317,7 +318,8 @@ bool ParseRecordHeader(std::span<const uint8_t> b, const SequenceHeader& h, Reco
         const uint8_t* e = p + kRecordHeaderSize + s * kStreamEntrySize;
         StreamEntry& st = r.streams[s];
         if (e[0] != s + 1) return Fail(error, "stream table out of order");
-        const uint8_t lastMethod = uint8_t(h.versionMajor >= kParallelogramVersionMajor ? StreamMethod::Parallelogram
+        const uint8_t lastMethod = uint8_t(h.versionMajor >= kTraversalVersionMajor       ? StreamMethod::Traversal
+                                           : h.versionMajor >= kParallelogramVersionMajor ? StreamMethod::Parallelogram
                                            : h.versionMajor >= kStreamVersionMajor ? StreamMethod::Video
                                            : h.versionMajor >= 2           ? StreamMethod::NarrowIndex
                                                                            : StreamMethod::QuantisedVertex);

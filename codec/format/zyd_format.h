@@ -39,18 +39,21 @@ enum class StreamMethod : uint8_t {
   // Version 4 and later:
   RecentIndex = 10,  // indices as steps back from the next unused vertex, bytes with escapes (see FORMAT.md)
   Parallelogram = 11,  // stream profile key frames: positions (grid values) or UVs predicted across triangles; zig-zag residuals
+  // Version 5 and later:
+  Traversal = 12,  // stream profile key frames: indices as the symbols of a walk over the surface (traversal.h)
 };
 enum class StreamWrap : uint8_t { None = 0, Lz4 = 1, Zstd = 2 };
 
 constexpr uint8_t kMagic[8] = {0x89, 'Z', 'Y', 'D', '\r', '\n', 0x1A, '\n'};
 // A writer writes the oldest version that holds what it stores: 2 for the lossless and
 // quantised profiles, 3 for the stream profile, 4 for a file with a method a 3.0 reader
-// refuses (recent indices, parallelogram prediction; SequenceHeader::storedMethodsMajor).
-// Every version back to 1 is read.
-constexpr uint16_t kVersionMajor = 4;
+// refuses (recent indices, parallelogram prediction; SequenceHeader::storedMethodsMajor),
+// 5 for one with a method a 4.0 reader refuses (the walk). Every version back to 1 is read.
+constexpr uint16_t kVersionMajor = 5;
 constexpr uint16_t kRecentIndexVersionMajor = 4;  // StreamMethod::RecentIndex
 constexpr uint16_t kStreamVersionMajor = 3;      // the stream profile, predicted frames
 constexpr uint16_t kParallelogramVersionMajor = 4;  // StreamMethod::Parallelogram
+constexpr uint16_t kTraversalVersionMajor = 5;      // StreamMethod::Traversal
 constexpr uint16_t kFrameVersionMajor = 2;       // self-contained frames only
 constexpr uint16_t kOldestVersionMajor = 1;      // still read: the same layout without NarrowIndex
 constexpr uint16_t kVersionMinor = 0;

@@ -32,8 +32,8 @@ constexpr const char* kInfoUsage =
 constexpr const char* kEncodeUsage =
     "  zyd encode -o OUT --fps F --encoding E [--profile lossless|quantised|stream] FRAMES...\n"
     "      [--compact-indices | --narrow-indices]\n"
-    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--texture video|blocks]\n"
-    "      [--crf N] [--compact-video]\n"
+    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--no-walk]\n"
+    "      [--texture video|blocks] [--crf N] [--compact-video]\n"
     "      FRAMES: per frame one mesh (.obj, with UVs and normals) and one image (.png),\n"
     "      paired in the order given (a.obj a.png b.obj b.png ...)\n"
     "      lossless indices: recent indices by default (a version 4 file); --compact-indices: the\n"
@@ -42,15 +42,18 @@ constexpr const char* kEncodeUsage =
     "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
     "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
-    "      or stored as E's blocks with --texture blocks; --no-parallelogram: key frames without\n"
-    "      the prediction across triangles (a file a version 3 reader takes); --compact-video: the\n"
-    "      video with all of H.264's tools (about a fifth fewer bytes, twice the decode time)\n";
+    "      or stored as E's blocks with --texture blocks; key frames store their triangles as a\n"
+    "      walk over the surface where the mesh allows (a version 5 file); --no-walk: through the\n"
+    "      index codec (a file a version 4 reader takes); --no-parallelogram: key frames without\n"
+    "      the prediction across triangles (with --no-walk, a file a version 3 reader takes);\n"
+    "      --compact-video: the video with all of H.264's tools (about a fifth fewer bytes, twice\n"
+    "      the decode time)\n";
 constexpr const char* kSynthUsage =
     "  zyd synth -o OUT [--frames N] [--fps F] [--vertices V] [--texture-size S]\n"
     "      [--encoding E] [--profile lossless|quantised|stream] [--compact-indices | --narrow-indices]\n"
-    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--texture video|blocks]\n"
-    "      [--crf N] [--compact-video]\n"
-    "      --compact-indices, --narrow-indices, --compact-video: as for encode\n";
+    "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--no-walk]\n"
+    "      [--texture video|blocks] [--crf N] [--compact-video]\n"
+    "      --compact-indices, --narrow-indices, --no-walk, --compact-video: as for encode\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -160,6 +163,10 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         }
         if (arg == "--no-parallelogram" && (a->command == "encode" || a->command == "synth")) {
             a->options.predictAcrossTriangles = false;
+            continue;
+        }
+        if (arg == "--no-walk" && (a->command == "encode" || a->command == "synth")) {
+            a->options.walkTriangles = false;
             continue;
         }
         if (arg == "--compact-video" && (a->command == "encode" || a->command == "synth")) {

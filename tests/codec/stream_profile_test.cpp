@@ -88,7 +88,7 @@ TEST(StreamProfile, FramesStayWithinTheStatedBoundWithKeyFramesOnTheInterval) {
         auto file = OpenOrFail(dir.Path("s.zyd"));
         ASSERT_TRUE(file);
         const SequenceHeader& h = file->Header();
-        EXPECT_EQ(h.versionMajor, kParallelogramVersionMajor);  // its key frames predict across triangles
+        EXPECT_EQ(h.versionMajor, kTraversalVersionMajor);  // its key frames are walked and predict across triangles
         EXPECT_EQ(h.keyInterval, 10u);
         EXPECT_FLOAT_EQ(h.positionErrorBound, 0.001f);
         EXPECT_EQ((h.flags & kFlagNormalsRebuilt) != 0, rebuild);
@@ -363,7 +363,7 @@ TEST(StreamProfile, UvBitsFollowTheTextureSide) {
         header.frameCount = 1;
         header.maxVertices = 3;
         header.maxTriangles = 1;
-        header.versionMajor = kParallelogramVersionMajor;
+        header.versionMajor = kVersionMajor;
         RecordHeader rh;
         ASSERT_TRUE(ParseRecordHeader(record, header, &rh, &error)) << error;
         EXPECT_FLOAT_EQ(rh.quant.uvScale[0], c.range / float((1u << c.bits) - 1));

@@ -56,20 +56,26 @@ void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t tex
         } else {
             if (!SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount)) {
                 // The stream profile's key frames since version 4 take the order made for
-                // strips; the other files the plain vertex-cache order.
-                Model strips = want;
-                std::vector<uint32_t> remap, ordered;
-                StreamCodingOrder(want, &remap, &ordered);
-                for (size_t v = 0; v < want.vertexCount; ++v) {
-                    std::copy_n(&want.positions[v * 3], 3, &strips.positions[remap[v] * 3]);
-                    std::copy_n(&want.uvs[v * 2], 2, &strips.uvs[remap[v] * 2]);
-                    std::copy_n(&want.normals[v * 3], 3, &strips.normals[remap[v] * 3]);
+                // strips, since version 5 the walk's; the other files the plain
+                // vertex-cache order.
+                bool found = false;
+                for (const bool walk : {false, true}) {
+                    Model stored = want;
+                    std::vector<uint32_t> remap, ordered;
+                    StreamCodingOrder(want, &remap, &ordered, walk);
+                    for (size_t v = 0; v < want.vertexCount; ++v) {
+                        std::copy_n(&want.positions[v * 3], 3, &stored.positions[remap[v] * 3]);
+                        std::copy_n(&want.uvs[v * 2], 2, &stored.uvs[remap[v] * 2]);
+                        std::copy_n(&want.normals[v * 3], 3, &stored.normals[remap[v] * 3]);
+                    }
+                    stored.indices = ordered;
+                    if (SameTrianglesUpToRotation(got.indices.data(), stored.indices.data(), want.triangleCount)) {
+                        want = stored;
+                        found = true;
+                        break;
+                    }
                 }
-                strips.indices = ordered;
-                if (SameTrianglesUpToRotation(got.indices.data(), strips.indices.data(), want.triangleCount))
-                    want = strips;
-                else
-                    OrderForCoding(&want);
+                if (!found) OrderForCoding(&want);
             }
             EXPECT_TRUE(SameTrianglesUpToRotation(got.indices.data(), want.indices.data(), want.triangleCount));
             float pos = 0, uv = 0, angle = 0;
@@ -163,7 +169,7 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         const char* error;  // open failure, or empty when the file opens
         uint32_t goodFrames;
     } cases[] = {
-        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 5.0", 0},
+        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 6.0", 0},
         {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
         {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
         // Texture sides that disagree with a block-rounded texture of that side.
@@ -414,7 +420,7 @@ TEST(ZydFormat, MalformedRecordsAreRefused) {
         {"vertex count above max", [&](auto& b) { put32(b, 8, 4); }, FrameError::RecordHeader},
         {"triangle count above max", [&](auto& b) { put32(b, 12, 2); }, FrameError::RecordHeader},
         {"stream order", [](auto& b) { b[kRecordHeaderSize] = 2; }, FrameError::RecordHeader},
-        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Parallelogram) + 1; }, FrameError::RecordHeader},
+        {"method", [](auto& b) { b[kRecordHeaderSize + 1] = uint8_t(StreamMethod::Traversal) + 1; }, FrameError::RecordHeader},
         {"wrap", [](auto& b) { b[kRecordHeaderSize + 2] = 7; }, FrameError::RecordHeader},
         {"sizes do not add up",
          [&](auto& b) {

@@ -133,8 +133,8 @@ TEST(ZydTool, StreamProfileEncodesInfosAndDumps) {
     ASSERT_EQ(r.status, 0) << r.out;
     r = Tool("info " + dir.Path("v.zyd"));
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* line : {"version: 4", "geometry: stream, key frames at least every 2", "(bound 0.001",
-                             "parallelogram+", "delta+zstd", "kept", "h264; video, PSNR >= ", "key frames: 2 of 3 good frames",
+    for (const char* line : {"version: 5", "geometry: stream, key frames at least every 2", "(bound 0.001",
+                             "parallelogram+", "walk+", "delta+zstd", "kept", "h264; video, PSNR >= ", "key frames: 2 of 3 good frames",
                              "bit rate: ", "checksums: 3 of 3 frames good"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     r = Tool("dump " + dir.Path("v.zyd") + " --frame 1 -o " + dir.Path("p.obj"));

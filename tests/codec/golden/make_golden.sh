@@ -17,7 +17,7 @@ import struct
 g = bytearray(open('good.zyd', 'rb').read())
 def put(name, b): open(name, 'wb').write(bytes(b))
 b = bytearray(g); b[1] = ord('X'); put('bad_magic.zyd', b)            # magic
-b = bytearray(g); b[8] = 5; put('bad_version.zyd', b)                 # major version 5
+b = bytearray(g); b[8] = 6; put('bad_version.zyd', b)                 # major version 6
 b = bytearray(g); b[30] ^= 0x01; put('damaged_header.zyd', b)         # texture size, CRC now wrong
 b = bytearray(g); b[96 + 4] ^= 0x01; put('damaged_index.zyd', b)      # frame 0's offset
 off, size, crc = struct.unpack_from('<QII', g, 96 + 16)
