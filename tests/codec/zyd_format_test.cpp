@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "codec/format/frame_decoder.h"
 #include "codec/format/frame_encoder.h"
@@ -134,18 +135,24 @@ TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
     // stored and rebuilt at decode.
     ExpectMatchesSynth(Golden("good_stream.zyd"), 40, 16, false);
     ExpectMatchesSynth(Golden("good_stream_rebuilt.zyd"), 40, 16, false);
-    // Version 4: key frames predicted across triangles (and a predicted frame after each).
+    // Version 4: key frames predicted across triangles (and a predicted frame after each);
+    // version 5: their triangles as a walk as well.
     ExpectMatchesSynth(Golden("good_stream_parallelogram.zyd"), 40, 16, false);
-    {
+    ExpectMatchesSynth(Golden("good_stream_walk.zyd"), 40, 16, false);
+    for (const auto& [name, major, indexMethod] :
+         {std::tuple{"good_stream_parallelogram.zyd", kParallelogramVersionMajor, StreamMethod::MeshoptIndex},
+          std::tuple{"good_stream_walk.zyd", kTraversalVersionMajor, StreamMethod::Traversal}}) {
+        SCOPED_TRACE(name);
         std::string opened;
-        auto v4 = SequenceFile::Open(Golden("good_stream_parallelogram.zyd"), &opened);
-        ASSERT_TRUE(v4) << opened;
-        EXPECT_EQ(v4->Header().versionMajor, kParallelogramVersionMajor);
-        std::vector<uint8_t> record(v4->Header().maxRecordSize);
-        const size_t n = v4->ReadRecord(0, record, &opened);
+        auto file = SequenceFile::Open(Golden(name), &opened);
+        ASSERT_TRUE(file) << opened;
+        EXPECT_EQ(file->Header().versionMajor, major);
+        std::vector<uint8_t> record(file->Header().maxRecordSize);
+        const size_t n = file->ReadRecord(0, record, &opened);
         RecordHeader rh;
-        ASSERT_TRUE(ParseRecordHeader({record.data(), n}, v4->Header(), &rh, &opened)) << opened;
+        ASSERT_TRUE(ParseRecordHeader({record.data(), n}, file->Header(), &rh, &opened)) << opened;
         EXPECT_EQ(rh.streams[0].method, StreamMethod::Parallelogram);
+        EXPECT_EQ(rh.streams[3].method, indexMethod);
     }
     // Its texture as video, delivered as DXT1 blocks: each frame shows its own picture.
     std::string error;

@@ -60,13 +60,16 @@ PY
 # rebuilt at decode with a key frame every second frame; the texture stored as blocks, and
 # as H.264 video delivered as DXT1), and crafted stream headers.
 "$zyd" synth -o good_stream.zyd --frames 3 --vertices 40 --texture-size 16 --encoding dxt1 --profile stream \
-  --texture blocks --no-parallelogram
+  --texture blocks --no-parallelogram --no-walk
 "$zyd" synth -o good_stream_rebuilt.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
-  --profile stream --key-interval 2 --rebuild-normals --texture blocks --no-parallelogram
+  --profile stream --key-interval 2 --rebuild-normals --texture blocks --no-parallelogram --no-walk
 "$zyd" synth -o good_stream_video.zyd --frames 3 --vertices 40 --texture-size 32 --encoding dxt1 \
-  --profile stream --key-interval 2 --no-parallelogram
+  --profile stream --key-interval 2 --no-parallelogram --no-walk
 # Version 4: the stream profile's key frames predicted across triangles (positions and UVs).
 "$zyd" synth -o good_stream_parallelogram.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
+  --profile stream --key-interval 2 --rebuild-normals --texture blocks --no-walk
+# Version 5, the stream default: key frames' triangles as a walk over the surface.
+"$zyd" synth -o good_stream_walk.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
   --profile stream --key-interval 2 --rebuild-normals --texture blocks
 python3 - <<'PY'
 import struct
