@@ -45,8 +45,8 @@ bool CheckRecordBytes(const uint8_t* bytes, size_t size) {
     };
     for (const Variant variant :
          {Variant{GeometryProfile::Lossless, 0, 0}, Variant{GeometryProfile::Lossless, 0, kRecentIndexVersionMajor},
-          Variant{GeometryProfile::Quantised, 0, 0}, Variant{GeometryProfile::Stream, 0, 0},
-          Variant{GeometryProfile::Stream, kFlagNormalsRebuilt, 0}}) {
+          Variant{GeometryProfile::Quantised, 0, 0}, Variant{GeometryProfile::Stream, 0, kVersionMajor},
+          Variant{GeometryProfile::Stream, kFlagNormalsRebuilt, kVersionMajor}}) {
         const GeometryProfile profile = variant.profile;
         SequenceHeader h;
         h.flags = variant.flags;
