@@ -44,7 +44,13 @@ int main(int argc, char** argv) {
         row(name, "local file", needs, local);
         const ScheduleFigures http = zyd::bench::PlayOverThrottledHttp(path);
         row(name, "http 20 Mbit/s", needs, http);
-        failures += !local.opened + !http.opened;
+        // Back and forth (a reverse range): every frame on the way back builds on frames
+        // before it, which a stream sequence must decode first.
+        zyd::bench::PlayOptions reverse;
+        reverse.mode = zyd::OutRangeMode::Reverse;
+        const ScheduleFigures back = zyd::bench::PlayRealTime(path, reverse);
+        row(name, "local, reverse", needs, back);
+        failures += !local.opened + !http.opened + !back.opened;
     }
     std::printf("(due: frames the clock passed in 4 s; on time: shown while due; off: late or never shown; "
                 "worst: most frames the shown model was behind the clock;\n codec CPU over the 4 s from Play, of one core; "

@@ -60,7 +60,7 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
     ScheduleFigures f;
     char error[600] = {0};
     const auto open = Clock::now();
-    const int key = CreateSequence(0, pathOrUrl.c_str(), 0, -1, 0, error);
+    const int key = CreateSequence(0, pathOrUrl.c_str(), 0, -1, int(options.mode), error);
     if (!key) {
         f.error = error;
         return f;
@@ -69,6 +69,7 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
     Play(key, 1);
     const auto start = Clock::now();  // the play clock's origin, within microseconds
     const int frames = std::max(1, GetSequenceNbFrames(key));
+    const PlaySchedule schedule(0, frames - 1, options.mode);
     const double fps = GetSequenceFramerate(key);
     f.frames = frames;
     f.frameRate = fps;
@@ -102,8 +103,15 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
             if (f.firstModelMs < 0) f.firstModelMs = Seconds(open, now) * 1000.0;
             ++f.delivered;
             last = id;
-            // The latest step at or before the clock that plays this frame (the loop wraps).
-            lastStep = std::max(lastStep, dueStep - ((dueStep - id) % frames + frames) % frames);
+            // The latest step at or before the clock that plays this frame (within a wrap or
+            // a turn of the range).
+            for (int64_t s = dueStep; s >= 0 && s > dueStep - 2 * int64_t(frames); --s) {
+                const StepContent c = schedule.At(s);
+                if (c.kind == StepContent::Frame && c.frame == id) {
+                    lastStep = std::max(lastStep, s);
+                    break;
+                }
+            }
             if (lastStep == dueStep && size_t(dueStep) < shownInTime.size()) shownInTime[size_t(dueStep)] = 1;
         }
         if (lastStep >= 0) f.worstLagFrames = std::max(f.worstLagFrames, double(dueStep - lastStep));

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "codec/playback/play_schedule.h"
+
 namespace zyd::bench {
 
 struct PlayOptions {
@@ -12,6 +14,8 @@ struct PlayOptions {
     // The steady-state CPU figure leaves out this first span, in which the reader
     // fills its read-ahead window.
     double settleSeconds = 1.0;
+    // What follows the last frame: Loop wraps to the first, Reverse plays back to it.
+    OutRangeMode mode = OutRangeMode::Loop;
 };
 
 struct ScheduleFigures {
@@ -33,7 +37,7 @@ struct ScheduleFigures {
 
 // Opens `pathOrUrl` (a file or an http address), plays it from its first frame at its
 // own frame rate and polls UpdateModel at `displayHz` for `seconds`, then closes it.
-// Looping sequences are followed across the wrap. Runs on the calling thread; the codec
+// The clock's steps are followed across the wrap or the turn (options.mode). Runs on the calling thread; the codec
 // threads' CPU is read from the kernel's per-thread run times over the played span.
 // With ZYD_PLAY_TRACE set, each step of the clock shown late or never is printed to stderr.
 ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& options = {});

@@ -18,10 +18,17 @@ namespace zyd {
 // profiles it is the frame decoder. For the stream profile it keeps the last frame
 // decoded: in play order a predicted frame follows its reference at the cost of one frame;
 // after a seek or a skipped frame it first decodes the frames from the key frame before
-// (at most the header's key-frame interval) into a model of its own. Its buffers grow with
-// the frames really decoded, as the frame decoder's do.
+// (at most the header's key-frame interval) into a model of its own. Played backwards (a
+// frame asked right after one of the few after it), every frame would rebuild that chain:
+// then the chain's last frames are delivered and kept, within kBackwardBudgetBytes, and
+// the frames before come from them, so that a run costs about one chain, not one a frame.
+// Its buffers grow with the frames really decoded, as the frame decoder's do.
 class SequenceDecoder {
 public:
+    // The most the frames kept for backward play may take (the scan's 1024^2 ETC1 frames
+    // take 2 MB each: a run of 30 fits).
+    static constexpr size_t kBackwardBudgetBytes = size_t(64) << 20;
+
     explicit SequenceDecoder(SequenceFile& file);
 
     // Decodes frame `frame`, whose record (read and checked by SequenceFile::ReadRecord)
@@ -64,6 +71,11 @@ private:
     SequenceFile::Fault readFault = SequenceFile::Fault::None;
     uint64_t chainDecodes = 0;
     bool referenceOnly = false;  // inside Advance: the frame is held, not shown
+    int64_t lastAsked = -1;      // the frame of the last Decode
+    // Frames of a chain decoded in full for backward play; keptFrame -1 where the model is
+    // not (or no longer) a frame's. Each is handed out once, swapped into the caller's model.
+    std::vector<Model> kept;
+    std::vector<int64_t> keptFrame;
 };
 
 }  // namespace zyd

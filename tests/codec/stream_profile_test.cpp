@@ -155,7 +155,8 @@ bool DecodeInOrder(SequenceFile& file, SequenceDecoder& decoder, std::vector<Mod
 }
 
 // Any frame decoded alone (a seek) equals the same frame decoded in play order, at the
-// cost of at most the key-frame interval of extra decodes; backwards too.
+// cost of at most the key-frame interval of extra decodes; backwards too (a step back keeps
+// the chain's frames, so the next step back costs nothing).
 TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
     TempDir dir;
     SynthParams params;
@@ -183,7 +184,46 @@ TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
         EXPECT_LT(extra, 8u);
         before = seeking.ChainDecodes();
     }
-    EXPECT_EQ(seeking.ChainDecodes(), 5u + 7u + 6u + 5u + 1u + 0u + 0u + 7u + 0u + 0u);
+    // 5 and 0 come from the frames 6 kept (so 23 goes on from 16, held since).
+    EXPECT_EQ(seeking.ChainDecodes(), 5u + 7u + 6u + 0u + 1u + 0u + 0u + 6u + 0u + 0u);
+}
+
+// Played backwards, a stream sequence decodes about one chain a run instead of one a frame,
+// to the same models (texture video included); a player that fell behind and skips a frame
+// or two back still finds them kept.
+TEST(StreamProfile, BackwardPlayDecodesAChainARun) {
+    TempDir dir;
+    SynthParams params;
+    params.frames = 12;
+    params.vertices = 300;
+    params.profile = GeometryProfile::Stream;
+    params.keyInterval = 6;
+    params.textureVideo = true;
+    WriteSynth(dir.Path("v.zyd"), params);
+    auto file = OpenOrFail(dir.Path("v.zyd"));
+    ASSERT_TRUE(file);
+    SequenceDecoder sequential(*file);
+    std::vector<Model> inOrder;
+    ASSERT_TRUE(DecodeInOrder(*file, sequential, &inOrder));
+    SequenceDecoder backward(*file);
+    std::vector<uint8_t> record;
+    std::string error;
+    Model got;
+    for (const uint32_t f : {11u, 10u, 9u, 8u, 6u, 5u, 4u, 3u, 1u, 0u}) {
+        SCOPED_TRACE(f);
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_TRUE(backward.Decode(f, {record.data(), n}, &got, nullptr, &error)) << error;
+        EXPECT_TRUE(SameModel(got, inOrder[f]));
+    }
+    // 11: its chain from 6 as references (5); 10: 6 to 9 kept (4); 5: 0 to 4 kept (5). A
+    // frame a frame would have cost 5 + 4 + 3 + 2 + 0 + 5 + 4 + 3 + 1 + 0 = 27.
+    EXPECT_EQ(backward.ChainDecodes(), 14u);
+    // Forward again from a kept frame's run: as in play order.
+    for (const uint32_t f : {1u, 2u}) {
+        const size_t n = file->ReadRecord(f, record, &error);
+        ASSERT_TRUE(backward.Decode(f, {record.data(), n}, &got, nullptr, &error)) << error;
+        EXPECT_TRUE(SameModel(got, inOrder[f]));
+    }
 }
 
 // With a texture video, a seek decodes the pictures on its way only as references: the
