@@ -369,13 +369,16 @@ TEST_P(CodecContract, SpeedChangesTakeEffectAtOnce) {
     EXPECT_GT(got.back().frame - before, 30);
 }
 
-// Each mode over the active range 5..14 at 4× speed (a pass takes 83 ms).
+// Each mode over the active range 5..14 at 4× speed (a pass takes 83 ms), Hide at 1×.
 TEST_P(CodecContract, EndsOfTheActiveRangeFollowTheMode) {
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         const int key = Open(5, 14, mode);
         Staging s(key);
-        SetSpeed(key, 4);
+        // Hide ends after one pass, at 1x: a frame later than its step is skipped like any
+        // other, the last one included, and under the sanitizers a stream frame with its
+        // texture video can take longer than a step at 4x (8 ms) to decode.
+        SetSpeed(key, mode == 3 ? 1 : 4);
         Play(key, 1);
         // 120 frames a second nominally; the margin is for a loaded machine under the
         // sanitizers, where decoding runs several times slower.
