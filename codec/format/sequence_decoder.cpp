@@ -45,20 +45,14 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
     // player that fell behind asks): the chain's last frames, as many as the budget holds
     // at this frame's size, are delivered and kept for the steps back that follow.
     uint32_t keepFrom = frame;
+    size_t room = 0;
     RecordHeader asked;
     std::string ignored;
     if (!referenceOnly && before > int64_t(frame) && before - int64_t(frame) <= 3 &&
         ParseRecordHeader(record, h, &asked, &ignored)) {
-        std::fill(keptFrame.begin(), keptFrame.end(), -1);
         // The run's frames share this one's counts (a new topology inside the run is rare).
-        const size_t bytes = size_t(asked.vertexCount) * 32 + size_t(asked.triangleCount) * 12 +
-                             TextureBytes(h.encoding, h.textureSize) + 4096;
-        const size_t room = std::min<size_t>(kBackwardBudgetBytes / bytes, frame - from);
-        keepFrom = frame - uint32_t(room);
-        if (kept.size() < room) {
-            kept.resize(room);
-            keptFrame.resize(room, -1);
-        }
+        room = Room(asked.vertexCount, asked.triangleCount, TextureBytes(h.encoding, h.textureSize));
+        keepFrom = frame - uint32_t(std::min<size_t>(room, frame - from));
     }
     for (uint32_t g = from; g < frame; ++g) {
         SequenceFile::Fault fault = SequenceFile::Fault::None;
@@ -72,13 +66,12 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
         ++chainDecodes;
         // Frames on the way are references only (their pictures are not delivered), but for
         // those kept for backward play.
-        const size_t slot = g - keepFrom;
-        const bool keep = g >= keepFrom;
-        const bool decoded = n > 0 && (keep ? decoder.Decode({chainRecord.data(), n}, &kept[slot], helper, error)
-                                            : decoder.DecodeReference({chainRecord.data(), n}, &chainModel, error));
-        if (keep && decoded) keptFrame[slot] = g;
+        const size_t slot = g >= keepFrom ? KeepSlot(g, frame, room) : kNoSlot;
+        const bool decoded =
+            n > 0 && (slot != kNoSlot ? decoder.Decode({chainRecord.data(), n}, &kept[slot], helper, error)
+                                      : decoder.DecodeReference({chainRecord.data(), n}, &chainModel, error));
+        if (slot != kNoSlot) keptFrame[slot] = decoded ? int64_t(g) : -1;
         if (!decoded) {
-            std::fill(keptFrame.begin(), keptFrame.end(), -1);
             damagedFrame = g;
             damagedWhy = *error;
             *error = "frame " + std::to_string(g) + " that it builds on is damaged (" + *error + ")";
@@ -91,6 +84,55 @@ bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Mo
     damagedFrame = frame;
     damagedWhy = *error;
     return false;
+}
+
+size_t SequenceDecoder::Room(uint32_t vertices, uint32_t triangles, size_t textureBytes) {
+    return kBackwardBudgetBytes / (size_t(vertices) * 32 + size_t(triangles) * 12 + textureBytes + 4096);
+}
+
+size_t SequenceDecoder::KeepSlot(uint32_t frame, uint32_t near, size_t room) {
+    auto distance = [near](int64_t f) { return f > int64_t(near) ? f - int64_t(near) : int64_t(near) - f; };
+    size_t free = kNoSlot, farthest = kNoSlot;
+    for (size_t k = 0; k < keptFrame.size(); ++k) {
+        if (keptFrame[k] == int64_t(frame)) {
+            keptFrame[k] = -1;  // kept before: made again
+            return k;
+        }
+        if (keptFrame[k] < 0) {
+            if (free == kNoSlot) free = k;
+        } else if (farthest == kNoSlot || distance(keptFrame[k]) > distance(keptFrame[farthest])) {
+            farthest = k;
+        }
+    }
+    if (free != kNoSlot) return free;
+    if (keptFrame.size() < room) {
+        kept.emplace_back();
+        keptFrame.push_back(-1);
+        return kept.size() - 1;
+    }
+    // Full: the frame farthest from where the player is makes room, when it is farther
+    // than this one.
+    if (farthest == kNoSlot || distance(keptFrame[farthest]) <= distance(frame)) return kNoSlot;
+    keptFrame[farthest] = -1;
+    return farthest;
+}
+
+void SequenceDecoder::Keep(uint32_t frame, const Model& m) {
+    if (file.Header().profile != GeometryProfile::Stream) return;
+    for (int64_t f : keptFrame)
+        if (f == int64_t(frame)) return;
+    const size_t slot = KeepSlot(frame, frame, Room(m.vertexCount, m.triangleCount, m.texture.size()));
+    if (slot == kNoSlot) return;
+    Model& copy = kept[slot];
+    copy.Fit(m.vertexCount, m.triangleCount, m.texture.size());
+    std::copy_n(m.positions.begin(), size_t(m.vertexCount) * 3, copy.positions.begin());
+    std::copy_n(m.uvs.begin(), size_t(m.vertexCount) * 2, copy.uvs.begin());
+    std::copy_n(m.normals.begin(), size_t(m.vertexCount) * 3, copy.normals.begin());
+    std::copy_n(m.indices.begin(), size_t(m.triangleCount) * 3, copy.indices.begin());
+    std::copy(m.texture.begin(), m.texture.end(), copy.texture.begin());
+    copy.vertexCount = m.vertexCount;
+    copy.triangleCount = m.triangleCount;
+    keptFrame[slot] = frame;
 }
 
 bool SequenceDecoder::Advance(uint32_t frame, std::span<const uint8_t> record, std::string* error) {

@@ -40,6 +40,12 @@ public:
     bool Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, StreamHelper* helper,
                 std::string* error);
 
+    // Stream profile: keeps a copy of `model`, frame `frame` as Decode gave it, for a Decode
+    // of that frame soon after (a player playing back and forth asks for the frames before
+    // the turn again on the way back), within kBackwardBudgetBytes; nothing when there is
+    // no room. Throws std::bad_alloc only when the copy cannot grow.
+    void Keep(uint32_t frame, const Model& model);
+
     // Stream profile: decodes frame `frame` only to hold it as the next frame's reference
     // (a frame too late to show that the frames after it build on; its texture picture is
     // decoded but not delivered), when that costs one decode: it follows the reference
@@ -71,6 +77,13 @@ private:
     SequenceFile::Fault readFault = SequenceFile::Fault::None;
     uint64_t chainDecodes = 0;
     bool referenceOnly = false;  // inside Advance: the frame is held, not shown
+    // How many frames of these sizes the budget holds.
+    static size_t Room(uint32_t vertices, uint32_t triangles, size_t textureBytes);
+    // A slot of `kept` for frame `frame` (marked free): the one that held it, a free one, a
+    // new one while there are fewer than `room`, or the one holding the frame farthest from
+    // `near` when that is farther than `frame`; kNoSlot when none.
+    size_t KeepSlot(uint32_t frame, uint32_t near, size_t room);
+    static constexpr size_t kNoSlot = ~size_t(0);
     int64_t lastAsked = -1;      // the frame of the last Decode
     // Frames of a chain decoded in full for backward play; keptFrame -1 where the model is
     // not (or no longer) a frame's. Each is handed out once, swapped into the caller's model.

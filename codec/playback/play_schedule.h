@@ -30,6 +30,7 @@ public:
     int64_t StepOf(int32_t frame) const;
     int32_t First() const { return first; }
     int32_t Last() const { return last; }
+    OutRangeMode Mode() const { return mode; }
 
 private:
     int32_t first = 0, last = 0;

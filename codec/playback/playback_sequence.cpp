@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace zyd {
 namespace {
@@ -267,7 +268,26 @@ bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecode
         slot->model.triangleCount = 0;
         return true;
     }
-    return dec->Decode(uint32_t(chunk.content.frame), {chunk.bytes.data(), chunk.size}, &slot->model, help, error);
+    const auto frame = uint32_t(chunk.content.frame);
+    if (!dec->Decode(frame, {chunk.bytes.data(), chunk.size}, &slot->model, help, error)) return false;
+    // Played back and forth, the frames just before a turn are asked for again on the way
+    // back, where each would first rebuild its chain from the key frame: the decoder keeps
+    // a copy of those (and so a turn costs no more than any other step).
+    if (streamProfile && schedule.Mode() == OutRangeMode::Reverse) {
+        const int64_t reach = 2 * int64_t(std::min<uint32_t>(Header().keyInterval, 32));
+        for (int64_t k = 2; k <= reach; ++k) {
+            const StepContent later = schedule.At(chunk.step + k);
+            if (later.kind == StepContent::Frame && later.frame == chunk.content.frame) {
+                try {
+                    dec->Keep(frame, slot->model);
+                } catch (const std::bad_alloc&) {
+                    // Without the copy the frame is decoded again when it comes round.
+                }
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 void PlaybackSequence::ReportDecodeFailure(const SequenceDecoder& dec, int32_t frame, const std::string& why) {

@@ -224,6 +224,19 @@ TEST(StreamProfile, BackwardPlayDecodesAChainARun) {
         ASSERT_TRUE(backward.Decode(f, {record.data(), n}, &got, nullptr, &error)) << error;
         EXPECT_TRUE(SameModel(got, inOrder[f]));
     }
+    // A frame the player keeps (one it will ask for again after a turn) comes back as it
+    // was, with no decode, however far the decoder went meanwhile.
+    backward.Keep(9, inOrder[9]);
+    const uint64_t chain = backward.ChainDecodes(), delivered = backward.TexturesDelivered();
+    size_t n = file->ReadRecord(9, record, &error);
+    ASSERT_TRUE(backward.Decode(9, {record.data(), n}, &got, nullptr, &error)) << error;
+    EXPECT_TRUE(SameModel(got, inOrder[9]));
+    EXPECT_EQ(backward.ChainDecodes(), chain);
+    EXPECT_EQ(backward.TexturesDelivered(), delivered);
+    // Handed out once: asked again, it is decoded (from its key frame).
+    ASSERT_TRUE(backward.Decode(9, {record.data(), n}, &got, nullptr, &error)) << error;
+    EXPECT_TRUE(SameModel(got, inOrder[9]));
+    EXPECT_GT(backward.ChainDecodes(), chain);
 }
 
 // With a texture video, a seek decodes the pictures on its way only as references: the
