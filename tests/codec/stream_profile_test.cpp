@@ -188,23 +188,36 @@ TEST(StreamProfile, SeeksDecodeFromTheKeyFrameBeforeToTheSameModel) {
     EXPECT_EQ(seeking.ChainDecodes(), 5u + 7u + 6u + 0u + 1u + 0u + 0u + 6u + 0u + 0u);
 }
 
+// Two runs of six frames with a texture video (12 frames of 300 vertices), each frame as
+// decoded in play order.
+struct VideoRuns {
+    TempDir dir;
+    std::unique_ptr<SequenceFile> file;
+    std::unique_ptr<SequenceDecoder> sequential;
+    std::vector<Model> inOrder;
+    bool Make() {
+        SynthParams params;
+        params.frames = 12;
+        params.vertices = 300;
+        params.profile = GeometryProfile::Stream;
+        params.keyInterval = 6;
+        params.textureVideo = true;
+        WriteSynth(dir.Path("v.zyd"), params);
+        file = OpenOrFail(dir.Path("v.zyd"));
+        if (!file) return false;
+        sequential = std::make_unique<SequenceDecoder>(*file);
+        return DecodeInOrder(*file, *sequential, &inOrder);
+    }
+};
+
 // Played backwards, a stream sequence decodes about one chain a run instead of one a frame,
 // to the same models (texture video included); a player that fell behind and skips a frame
 // or two back still finds them kept.
 TEST(StreamProfile, BackwardPlayDecodesAChainARun) {
-    TempDir dir;
-    SynthParams params;
-    params.frames = 12;
-    params.vertices = 300;
-    params.profile = GeometryProfile::Stream;
-    params.keyInterval = 6;
-    params.textureVideo = true;
-    WriteSynth(dir.Path("v.zyd"), params);
-    auto file = OpenOrFail(dir.Path("v.zyd"));
-    ASSERT_TRUE(file);
-    SequenceDecoder sequential(*file);
-    std::vector<Model> inOrder;
-    ASSERT_TRUE(DecodeInOrder(*file, sequential, &inOrder));
+    VideoRuns runs;
+    ASSERT_TRUE(runs.Make());
+    SequenceFile* file = runs.file.get();
+    const std::vector<Model>& inOrder = runs.inOrder;
     SequenceDecoder backward(*file);
     std::vector<uint8_t> record;
     std::string error;
@@ -243,22 +256,13 @@ TEST(StreamProfile, BackwardPlayDecodesAChainARun) {
 // one sought is delivered, the same blocks as in play order; a frame held by Advance
 // (too late to show) delivers nothing either.
 TEST(StreamProfile, ASeekDeliversOnlyThePictureSought) {
-    TempDir dir;
-    SynthParams params;
-    params.frames = 12;
-    params.vertices = 300;
-    params.profile = GeometryProfile::Stream;
-    params.keyInterval = 6;
-    params.textureVideo = true;
-    WriteSynth(dir.Path("v.zyd"), params);
-    auto file = OpenOrFail(dir.Path("v.zyd"));
-    ASSERT_TRUE(file);
-    SequenceDecoder sequential(*file);
-    std::vector<Model> inOrder;
-    ASSERT_TRUE(DecodeInOrder(*file, sequential, &inOrder));
+    VideoRuns runs;
+    ASSERT_TRUE(runs.Make());
+    SequenceFile* file = runs.file.get();
+    const std::vector<Model>& inOrder = runs.inOrder;
     std::vector<uint8_t> record;
     std::string error;
-    EXPECT_EQ(sequential.TexturesDelivered(), 12u);
+    EXPECT_EQ(runs.sequential->TexturesDelivered(), 12u);
     SequenceDecoder seeking(*file);
     Model got;
     for (uint32_t f : {5u, 10u, 3u}) {
