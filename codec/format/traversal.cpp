@@ -7,7 +7,8 @@
 #include "codec/format/traversal.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "codec/format/zyd_format.h"
 
 namespace zyd {
 namespace {
@@ -17,15 +18,9 @@ constexpr uint32_t kNone = ~0u;
 uint32_t NextCorner(uint32_t c) { return c % 3 == 2 ? c - 2 : c + 1; }
 uint32_t PrevCorner(uint32_t c) { return c % 3 == 0 ? c + 2 : c - 1; }
 
-uint32_t Get32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;  // little-endian hosts only, as the rest of the reader
-}
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    const size_t at = out->size();
-    out->resize(at + 4);
-    std::memcpy(out->data() + at, &v, 4);
+void Append32(std::vector<uint8_t>* out, uint32_t v) {
+    out->resize(out->size() + 4);
+    Put32(out->data() + out->size() - 4, v);
 }
 
 // How each symbol changes the length of the border the walk is on; a split adds one, the
@@ -164,8 +159,8 @@ bool EncodeTraversal(const uint32_t* indices, uint32_t triangleCount, uint32_t v
     std::vector<uint32_t> holeNumbers;
     for (uint32_t h = vertexCount; h < allVertices; ++h) holeNumbers.push_back(walkNumber[h]);
     std::sort(holeNumbers.begin(), holeNumbers.end());
-    Put32(stream, holes);
-    for (uint32_t n : holeNumbers) Put32(stream, n);
+    Append32(stream, holes);
+    for (uint32_t n : holeNumbers) Append32(stream, n);
     stream->insert(stream->end(), symbols.begin(), symbols.end());
 
     // The stored order: the walk's triangles without the holes' ones, vertices numbered

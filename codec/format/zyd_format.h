@@ -150,6 +150,10 @@ struct RecordHeader {
 };
 
 // Bytes of one texture of side `size` in `encoding` (no mip levels).
+// A u32 field as the format stores it (little-endian, on any host).
+void Put32(uint8_t* p, uint32_t v);
+uint32_t Get32(const uint8_t* p);
+
 size_t TextureBytes(Encoding encoding, uint32_t size);
 // Whether a square texture of side `size` may be stored in `encoding`: at least one whole
 // block, so that TextureBytes agrees with a block-rounded texture of that side (dxt1 and

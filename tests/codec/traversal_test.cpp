@@ -137,7 +137,7 @@ TEST(Traversal, GivesBackTheSameTrianglesInFirstUseOrder) {
         std::vector<uint32_t> back(ordered.size());
         ASSERT_TRUE(decoder.Decode(stream.data(), stream.size(), nt, m.vertices, back.data()));
         EXPECT_EQ(back, ordered);
-        // About two bits a triangle before any wrap: a byte a symbol, holes aside.
+        // A byte a triangle before the wrap (one symbol each), holes aside.
         EXPECT_LE(stream.size(), size_t(nt) * 2 + 64);
     }
 }
