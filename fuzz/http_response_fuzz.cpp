@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "codec/format/sequence_check.h"
+#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_file.h"
 #include "codec/io/http_source.h"
 #include "fuzz/fuzz_targets.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/format/sequence_check.h"
+#include "codec/format/trial_decode.h"
 #include "codec/format/zyd_format.h"
 #include "fuzz/fuzz_targets.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/core/log.h"
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/core/type_registry.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/core/log.h"
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/core/require.h"
 #include "platform/engine/core/world.h"
 #include "playback/plugin_zyd.h"

@@ -1,6 +1,6 @@
 // The sequence player's statistics panel and still preview.
 #include "platform/engine/ui/gui.h"
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/media/texture_format.h"
 #include "platform/engine/core/world.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/core/require.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/ui/gui.h"

@@ -5,7 +5,7 @@
 
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/log.h"
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/state_machine.h"

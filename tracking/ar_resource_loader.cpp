@@ -1,7 +1,7 @@
 // Named content slots: asynchronous load, placement on the anchor, release.
 #include "tracking/ar_resource_loader.h"
 
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/world.h"
 

@@ -22,10 +22,10 @@
 
 #include "codec/bridge_codec_zyd.h"
 #include "codec/format/frame_decoder.h"
-#include "codec/format/frame_encoder.h"
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ const Fixture& Frame(uint32_t vertices, uint32_t textureSize, uint32_t maxTriang
     SynthPerformer performer(vertices, textureSize, maxTriangles);
     std::vector<uint8_t> rgba;
     performer.Frame(17, &f.source, &rgba);
-    TextureCodec textures;
+    TextureCompressor textures;
     std::string error;
     textures.Compress(rgba.data(), textureSize, Encoding::Etc1, &f.source.texture, &error);
     EncodeFrame(f.source, 0, Encoding::Etc1, textureSize, {}, &f.lossless, nullptr, &error);
@@ -166,7 +166,7 @@ void DecodeBench(benchmark::State& state, bool quantised, bool twoThreads) {
     FrameDecoder decoder(h);
     Model out;
     out.Reserve(h.maxVertices, h.maxTriangles, f.source.texture.size());
-    std::unique_ptr<StreamHelper> helper = twoThreads ? std::make_unique<StreamHelper>() : nullptr;
+    std::unique_ptr<JobThread> helper = twoThreads ? std::make_unique<JobThread>() : nullptr;
     std::string error;
     for (auto _ : state) {
         if (!decoder.Decode(record, &out, helper.get(), &error)) state.SkipWithError(error.c_str());
@@ -240,7 +240,7 @@ std::string SequenceFile(uint32_t vertices, uint32_t textureSize, uint32_t frame
             Model m;
             std::vector<uint8_t> rgba;
             performer.Frame(i, &m, &rgba);
-            TextureCodec codec;
+            TextureCompressor codec;
             std::string error;
             codec.Compress(rgba.data(), textureSize, Encoding::Etc1, &textures[i], &error);
         });

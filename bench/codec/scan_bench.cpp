@@ -29,13 +29,13 @@
 #include "bench/playback/realtime_play.h"
 #include "codec/bridge_codec_zyd.h"
 #include "codec/format/frame_decoder.h"
-#include "codec/format/frame_encoder.h"
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/mesh_order.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_coding.h"
-#include "codec/format/stream_helper.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/format/job_thread.h"
+#include "codec/tools/texture_compressor.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::vector<Model> MakeFrames(const bench::ScanSource& source, uint32_t frames) 
     const uint32_t n = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
     for (uint32_t w = 0; w < n; ++w)
         workers.emplace_back([&, w] {
-            TextureCodec codec;
+            TextureCompressor codec;
             std::vector<uint8_t> rgba;
             std::string error;
             for (uint32_t f = w; f < frames; f += n) {
@@ -247,7 +247,7 @@ void MeasureSequence(const char* title, const std::vector<Model>& frames, int ro
                         [&, z](uint32_t f) { return decoders[z]->Decode(zyd[z].records[f], &out, nullptr, &error); },
                         double(zyd[z].geometry), double(zyd[z].geometry + zyd[z].texture), {}});
     // The player decodes on two threads while its buffer is short (the first model, a seek).
-    StreamHelper helper;
+    JobThread helper;
     for (size_t z = 0; z < 3; ++z)
         rows.push_back({std::string(zydNames[z]) + ", 2 threads",
                         [&, z](uint32_t f) { return decoders[z]->Decode(zyd[z].records[f], &out, &helper, &error); },

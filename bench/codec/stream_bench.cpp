@@ -32,7 +32,7 @@
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_coding.h"
 #include "codec/format/texture_video.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 
 namespace {
 
@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
     // Quality, in play order: the delivered ETC1 and DXT1 blocks and the offline ETC1
     // atlas of the other profiles, each against the source RGBA atlas; positions against
     // the source frame.
-    TextureCodec textures;
+    TextureCompressor textures;
     std::vector<uint8_t> rgba;
     double psnrEtc1 = 99, psnrDxt1 = 99, psnrOffline = 99;
     float positionError = 0;

@@ -19,7 +19,7 @@
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
-#include "platform/engine/render/render_device.h"
+#include "platform/engine/render/gl_resources.h"
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/ui/gui.h"
 
@@ -164,7 +164,7 @@ BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRea
 void BM_ModelUpload(benchmark::State& state) {
     const Model& model = TheModel();
     std::string error;
-    auto device = RenderDevice::Create(&error);
+    auto device = GlResources::Create(&error);
     if (!device) {
         state.SkipWithError(error.c_str());
         return;

@@ -484,7 +484,7 @@ bool FrameDecoder::DecodeReference(std::span<const uint8_t> bytes, Model* out, s
     return decoded;
 }
 
-bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, StreamHelper* helper, std::string* error) {
+bool FrameDecoder::Decode(std::span<const uint8_t> bytes, Model* out, JobThread* helper, std::string* error) {
     out->vertexCount = 0;
     out->triangleCount = 0;
     lastError = FrameError::None;

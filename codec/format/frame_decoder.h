@@ -9,7 +9,7 @@
 
 #include "codec/format/model.h"
 #include "codec/format/parallelogram.h"
-#include "codec/format/stream_helper.h"
+#include "codec/format/job_thread.h"
 #include "codec/format/texture_video.h"
 #include "codec/format/traversal.h"
 #include "codec/format/zyd_format.h"
@@ -62,7 +62,7 @@ public:
     // next. A predicted frame decodes only right after its frame before (ReferenceFrame()
     // == its number - 1), else ReferenceMissing; any failure forgets the reference, so
     // nothing after a damaged frame decodes until the next key frame.
-    bool Decode(std::span<const uint8_t> record, Model* out, StreamHelper* helper, std::string* error);
+    bool Decode(std::span<const uint8_t> record, Model* out, JobThread* helper, std::string* error);
     // Stream profile: Decode, but a texture video's picture is decoded only as the next
     // frame's reference and not delivered (`out`'s texture is left unspecified): the way a
     // seek reaches its frame, and how a frame too late to show keeps the chain, at the cost

@@ -7,7 +7,7 @@ namespace zyd {
 
 SequenceDecoder::SequenceDecoder(SequenceFile& f) : file(f), decoder(f.Header()) {}
 
-bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, StreamHelper* helper,
+bool SequenceDecoder::Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, JobThread* helper,
                              std::string* error) {
     inherited = false;
     readFault = SequenceFile::Fault::None;

@@ -10,7 +10,7 @@
 #include "codec/format/frame_decoder.h"
 #include "codec/format/model.h"
 #include "codec/format/sequence_file.h"
-#include "codec/format/stream_helper.h"
+#include "codec/format/job_thread.h"
 
 namespace zyd {
 
@@ -37,7 +37,7 @@ public:
     //   one, up to the next key frame, fail at once with Inherited() true: a player
     //   reports the damage once and skips to the next key frame);
     // - a frame it builds on could not be read (ReadFault() Unreadable: worth trying again).
-    bool Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, StreamHelper* helper,
+    bool Decode(uint32_t frame, std::span<const uint8_t> record, Model* out, JobThread* helper,
                 std::string* error);
 
     // Stream profile: keeps a copy of `model`, frame `frame` as Decode gave it, for a Decode

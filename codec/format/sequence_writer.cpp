@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "codec/format/self_contained_encoder.h"
+
 namespace zyd {
 
 SequenceWriter::~SequenceWriter() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/format/frame_encoder.h"
+#include "codec/format/encode_options.h"
 #include "codec/format/model.h"
 #include "codec/format/parallelogram.h"
 #include "codec/format/texture_video.h"

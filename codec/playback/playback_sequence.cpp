@@ -51,7 +51,7 @@ std::unique_ptr<PlaybackSequence> PlaybackSequence::Open(const std::string& path
     s->clock = PlayClock(h.frameRate);
     s->textureBytes = TextureBytes(h.encoding, h.textureSize);
     s->damaged.assign(h.frameCount, 0);
-    if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<StreamHelper>();
+    if (std::thread::hardware_concurrency() >= 2) s->helper = std::make_unique<JobThread>();
     s->file = std::move(file);
     s->decoder = std::make_unique<SequenceDecoder>(*s->file);
     s->streamProfile = h.profile == GeometryProfile::Stream;
@@ -261,7 +261,7 @@ void PlaybackSequence::ReaderLoop() {
     }
 }
 
-bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* dec, StreamHelper* help,
+bool PlaybackSequence::DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* dec, JobThread* help,
                                   std::string* error) {
     if (chunk.content.kind == StepContent::Empty) {
         slot->model.vertexCount = 0;
@@ -386,7 +386,7 @@ void PlaybackSequence::DecoderLoop() {
         const uint64_t gen = chunk->generation;
         // The second thread shortens a frame's decode but costs CPU in hand-overs;
         // it is worth that only while the buffer is short of models.
-        StreamHelper* help = ahead < 2 ? helper.get() : nullptr;
+        JobThread* help = ahead < 2 ? helper.get() : nullptr;
         lock.unlock();
         const bool ok = DecodeInto(*chunk, slot, decoder.get(), help, &error);
         lock.lock();

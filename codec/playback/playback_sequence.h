@@ -16,7 +16,7 @@
 #include "codec/format/model.h"
 #include "codec/playback/play_schedule.h"
 #include "codec/format/sequence_file.h"
-#include "codec/format/stream_helper.h"
+#include "codec/format/job_thread.h"
 
 namespace zyd {
 
@@ -129,7 +129,7 @@ private:
     int64_t Window() const { return int64_t(chunks.size() + slots.size()); }
     // Models ready ahead of the last one handed out. Caller holds the mutex.
     int AheadLocked() const;
-    bool DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* decoder, StreamHelper* helper,
+    bool DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* decoder, JobThread* helper,
                     std::string* error);
     // A frame did not decode: the damaged record is logged once, whether it is this
     // frame's or that of a frame it builds on (a stream sequence's run after a damaged
@@ -170,7 +170,7 @@ private:
     std::unique_ptr<SequenceDecoder> decoder;      // the decode thread's
     std::unique_ptr<SequenceDecoder> seekDecoder;  // the caller's, for seeks
     Chunk seekChunk;
-    std::unique_ptr<StreamHelper> helper;
+    std::unique_ptr<JobThread> helper;
     std::thread reader, decodeThread;
 };
 

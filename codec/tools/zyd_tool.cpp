@@ -14,13 +14,13 @@
 
 #include "codec/format/frame_decoder.h"
 #include "codec/format/sequence_decoder.h"
-#include "codec/format/sequence_check.h"
+#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/tools/mesh_io.h"
 #include "codec/tools/output_file.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 
 namespace {
 
@@ -359,7 +359,7 @@ int Encode(const Args& c) {
     }
     OutputFile output(c.out);
     SequenceWriter writer;
-    TextureCodec textures;
+    TextureCompressor textures;
     std::string error;
     Progress progress("encoding", frames);
     uint32_t size = 0;
@@ -418,7 +418,7 @@ int Synth(const Args& c) {
     // Texture compression dominates; frames are made in parallel batches and
     // written in order.
     const uint32_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    std::vector<TextureCodec> codecs(threads);
+    std::vector<TextureCompressor> codecs(threads);
     std::vector<Model> batch(threads);
     std::vector<std::string> errors(threads);
     Progress progress("synthesising", c.frames);
@@ -461,7 +461,7 @@ int Dump(const std::string& path, int frame, const std::string& out) {
     Model model;
     if (!decoder.Decode(uint32_t(frame), {record.data(), n}, &model, nullptr, &error))
         return Fail("frame " + std::to_string(frame) + ": " + error);
-    TextureCodec textures;
+    TextureCompressor textures;
     std::vector<uint8_t> rgba;
     if (!textures.Decompress(model.texture.data(), model.texture.size(), h.textureSize, h.encoding, &rgba, &error))
         return Fail(error);

@@ -2,7 +2,7 @@
 #include "platform/fsm/value.h"
 
 #include "platform/engine/core/game_object.h"
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/world.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/engine/anim/timeline.h"
 #include "platform/engine/core/log.h"
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::playback {

@@ -15,7 +15,7 @@
 #include "codec/bridge_codec_zyd.h"
 #include "codec/format/mesh_order.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 #include "tests/codec/mesh_compare.h"
 #include "tests/codec/test_sequences.h"
 
@@ -48,7 +48,7 @@ struct Staging {
     }
     // The frame number written into the texture now in the buffer.
     int TextureFrame() {
-        TextureCodec codec;
+        TextureCompressor codec;
         std::vector<uint8_t> rgba;
         std::string error;
         const auto s = uint32_t(GetTextureSize(key));

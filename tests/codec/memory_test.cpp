@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "codec/format/sequence_check.h"
+#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_file.h"
 #include "codec/playback/playback_sequence.h"
 #include "tests/codec/memory_meter.h"

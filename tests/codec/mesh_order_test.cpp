@@ -8,11 +8,11 @@
 #include <random>
 
 #include "codec/format/frame_decoder.h"
-#include "codec/format/frame_encoder.h"
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/mesh_order.h"
-#include "codec/format/stream_helper.h"
+#include "codec/format/job_thread.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 #include "tests/codec/mesh_compare.h"
 
 namespace zyd::test {
@@ -184,7 +184,7 @@ TEST(MeshOrder, RealMeshesTakeTheIndexCodecInEveryProfile) {
         Model got;
         ASSERT_TRUE(decoder.Decode({record.data(), record.size()}, &got, nullptr, &error)) << error;
         // On two threads (the streams split by index method) the same model.
-        StreamHelper helper;
+        JobThread helper;
         Model twoThreads;
         ASSERT_TRUE(decoder.Decode({record.data(), record.size()}, &twoThreads, &helper, &error)) << error;
         EXPECT_EQ(twoThreads.positions, got.positions);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "codec/format/frame_decoder.h"
-#include "codec/format/frame_encoder.h"
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_coding.h"
-#include "codec/format/stream_helper.h"
+#include "codec/format/job_thread.h"
 #include "tests/codec/mesh_compare.h"
 #include "tests/codec/test_sequences.h"
 
@@ -123,8 +123,8 @@ TEST(RecentIndices, SmallMeshesRoundTripThroughTheFrameCoder) {
         ASSERT_TRUE(ParseRecordHeader(record, h, &rh, &error)) << error;
         EXPECT_EQ(rh.streams[3].method, StreamMethod::RecentIndex);
         FrameDecoder decoder(h);
-        StreamHelper helper;
-        for (StreamHelper* two : {static_cast<StreamHelper*>(nullptr), &helper}) {
+        JobThread helper;
+        for (JobThread* two : {static_cast<JobThread*>(nullptr), &helper}) {
             Model got;
             ASSERT_TRUE(decoder.Decode(record, &got, two, &error)) << error;
             EXPECT_TRUE(SameMesh(got, m));

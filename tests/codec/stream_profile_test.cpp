@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "codec/format/mesh_order.h"
-#include "codec/format/sequence_check.h"
+#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_encoder.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 #include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
@@ -329,7 +329,7 @@ TEST(StreamProfile, ATopologyChangeStartsAKeyFrame) {
         }
         EXPECT_EQ(CheckFrames(*file, 8).goodFrames, 8u);
         // Seeks straight to a topology change and to the frame after it.
-        TextureCodec textures;
+        TextureCompressor textures;
         std::vector<uint8_t> record;
         for (uint32_t f : {5u, 4u, 3u}) {
             SequenceDecoder decoder(*file);

@@ -11,7 +11,7 @@
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_encoder.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 
 namespace zyd::test {
 
@@ -30,7 +30,7 @@ TempDir::~TempDir() {
 void WriteSynth(const std::string& path, const SynthParams& params) {
     SynthPerformer performer(params.vertices, params.textureSize);
     SequenceWriter writer;
-    TextureCodec textures;
+    TextureCompressor textures;
     EncodeOptions options;
     options.profile = params.profile;
     options.keyInterval = params.keyInterval;

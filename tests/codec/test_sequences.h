@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/format/frame_encoder.h"
+#include "codec/format/encode_options.h"
 #include "codec/format/zyd_format.h"
 
 namespace zyd::test {

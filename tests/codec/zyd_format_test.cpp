@@ -9,14 +9,14 @@
 #include <tuple>
 
 #include "codec/format/frame_decoder.h"
-#include "codec/format/frame_encoder.h"
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/mesh_order.h"
 #include "codec/io/memory_source.h"
-#include "codec/format/sequence_check.h"
+#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 #include "tests/codec/mesh_compare.h"
 #include "tests/codec/test_sequences.h"
 
@@ -37,7 +37,7 @@ void ExpectMatchesSynth(const std::string& path, uint32_t vertices, uint32_t tex
     ASSERT_TRUE(file) << error;
     const SequenceHeader& h = file->Header();
     SynthPerformer performer(vertices, textureSize);
-    TextureCodec textures;
+    TextureCompressor textures;
     FrameDecoder decoder(h);
     Model got, want;
     got.Reserve(h.maxVertices, h.maxTriangles, TextureBytes(h.encoding, h.textureSize));
@@ -159,7 +159,7 @@ TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
     auto video = SequenceFile::Open(Golden("good_stream_video.zyd"), &error);
     ASSERT_TRUE(video) << error;
     FrameDecoder decoder(video->Header());
-    TextureCodec textures;
+    TextureCompressor textures;
     Model model;
     std::vector<uint8_t> record, rgba;
     for (uint32_t f = 0; f < video->Header().frameCount; ++f) {

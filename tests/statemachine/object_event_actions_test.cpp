@@ -2,7 +2,7 @@
 // SendEventByNameToChildren and SendJoint2DBreakEvent.
 #include <gtest/gtest.h>
 
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/physics/distance_joint_2d.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "statemachine/event_to_objects_actions.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/engine/render/render_device.h"
+#include "platform/engine/render/gl_resources.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ class World;
 // clipped.
 class OverlayPass {
 public:
-    explicit OverlayPass(RenderDevice& device) : device_(device) {}
+    explicit OverlayPass(GlResources& device) : device_(device) {}
     void Draw(World& world, const DrawTarget& screen);
     std::uint64_t DrawCalls() const { return drawCalls_; }
 
@@ -32,7 +32,7 @@ private:
     void DrawUi(World& world, const DrawTarget& screen);
     void DrawGui(World& world, const DrawTarget& screen);
 
-    RenderDevice& device_;
+    GlResources& device_;
     std::uint64_t drawCalls_ = 0;
 };
 

@@ -9,7 +9,7 @@
 #include "platform/engine/media/render_texture.h"
 #include "platform/engine/media/texture_format.h"
 #include "platform/engine/render/overlay_pass.h"
-#include "platform/engine/render/render_device.h"
+#include "platform/engine/render/gl_resources.h"
 #include "platform/engine/render/scene_pass.h"
 
 namespace engine {
@@ -42,7 +42,7 @@ bool RenderSystem::Ready() {
     if (tried_) return false;
     tried_ = true;
     std::string error;
-    device_ = RenderDevice::Create(&error);
+    device_ = GlResources::Create(&error);
     if (!device_) {
         failure_ = error.empty() ? "unknown reason" : error;
         world_.GetLog().Error("Renderer: cannot draw: " + failure_ + ". Frames show only the clear colour and GUI boxes.");

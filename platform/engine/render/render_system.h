@@ -19,7 +19,7 @@ namespace engine {
 class Camera;
 class Texture;
 class OverlayPass;
-class RenderDevice;
+class GlResources;
 class ScenePass;
 class World;
 
@@ -76,7 +76,7 @@ private:
 
     World& world_;
     std::shared_ptr<Painter> painter_;
-    std::unique_ptr<RenderDevice> device_;
+    std::unique_ptr<GlResources> device_;
     std::unique_ptr<ScenePass> scene_;
     std::unique_ptr<OverlayPass> overlay_;
     ParticleBillboards particles_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/core/math.h"
-#include "platform/engine/render/render_device.h"
+#include "platform/engine/render/gl_resources.h"
 
 namespace engine {
 
@@ -46,7 +46,7 @@ CoverCrop CoverCropOf(int pictureWidth, int pictureHeight, int targetWidth, int 
 
 class ScenePass {
 public:
-    ScenePass(RenderDevice& device, const ParticleBillboards& particles) : device_(device), particles_(particles) {}
+    ScenePass(GlResources& device, const ParticleBillboards& particles) : device_(device), particles_(particles) {}
     // Draws camera into target: clears it, then the scene objects on the layers of
     // its culling mask. Objects with a RectTransform, and texts under a canvas, are
     // UI and drawn by the overlay. A background (a camera's picture) is drawn after a
@@ -80,7 +80,7 @@ private:
     void DrawBackground(const std::shared_ptr<Texture>& background, const DrawTarget& target);
     void DrawQuads(const Item& item, const glm::mat4& viewProj, const glm::mat4& view, const DrawTarget& target);
 
-    RenderDevice& device_;
+    GlResources& device_;
     const ParticleBillboards& particles_;
     std::vector<Item> opaque_, transparent_;
     std::unordered_map<const SkinnedMeshRenderer*, BlendState> blends_;

@@ -1,7 +1,7 @@
 // Number texts, the log sinks and the type registry on a toy type.
 #include <gtest/gtest.h>
 
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/core/type_registry.h"
 

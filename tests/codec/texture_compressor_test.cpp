@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "codec/tools/synth_performer.h"
-#include "codec/tools/texture_codec.h"
+#include "codec/tools/texture_compressor.h"
 
 namespace zyd {
 namespace {
 
-TEST(TextureCodec, ByteSizesMatchThePlayersBuffers) {
+TEST(TextureCompressor, ByteSizesMatchThePlayersBuffers) {
     const struct {
         Encoding encoding;
         uint32_t size;
@@ -22,11 +22,11 @@ TEST(TextureCodec, ByteSizesMatchThePlayersBuffers) {
     for (const auto& c : cases) EXPECT_EQ(TextureBytes(c.encoding, c.size), c.bytes) << c.size;
 }
 
-TEST(TextureCodec, EveryEncodingKeepsTheFrameCodeReadable) {
+TEST(TextureCompressor, EveryEncodingKeepsTheFrameCodeReadable) {
     SynthPerformer performer(64, 128);
     Model model;
     std::vector<uint8_t> rgba, blocks, back;
-    TextureCodec codec;
+    TextureCompressor codec;
     std::string error;
     for (Encoding e : {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4, Encoding::Astc8x8})
         for (uint32_t frame : {0u, 1u, 0xA5C3u, 65535u}) {
@@ -44,7 +44,7 @@ TEST(TextureCodec, EveryEncodingKeepsTheFrameCodeReadable) {
         }
 }
 
-TEST(TextureCodec, RefusesSizesAnEncodingCannotStore) {
+TEST(TextureCompressor, RefusesSizesAnEncodingCannotStore) {
     std::string error;
     EXPECT_FALSE(TextureSizeSupported(Encoding::Pvrtc4, 96, &error));
     EXPECT_FALSE(TextureSizeSupported(Encoding::Etc1, 30, &error));

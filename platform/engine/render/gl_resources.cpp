@@ -1,5 +1,5 @@
 // Making and releasing the renderer's GL resources.
-#include "platform/engine/render/render_device.h"
+#include "platform/engine/render/gl_resources.h"
 
 namespace engine {
 
@@ -10,8 +10,8 @@ namespace engine {
 #define ARDENO_BOLD_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
 
-std::unique_ptr<RenderDevice> RenderDevice::Create(std::string* error) {
-    std::unique_ptr<RenderDevice> d(new RenderDevice());
+std::unique_ptr<GlResources> GlResources::Create(std::string* error) {
+    std::unique_ptr<GlResources> d(new GlResources());
     d->context_ = GlContext::Create(error);
     if (!d->context_) return nullptr;
     if (!BuildPrograms(d->programs_, error)) {
@@ -24,7 +24,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(std::string* error) {
     return d;
 }
 
-RenderDevice::~RenderDevice() {
+GlResources::~GlResources() {
     if (!context_) return;
     context_->MakeCurrent();
     DeletePrograms(programs_);
@@ -34,7 +34,7 @@ RenderDevice::~RenderDevice() {
     textures_.reset();
 }
 
-DrawTarget RenderDevice::Screen(int width, int height) {
+DrawTarget GlResources::Screen(int width, int height) {
     if (!screenFramebuffer_) {
         glGenFramebuffers(1, &screenFramebuffer_);
         glGenRenderbuffers(1, &screenColor_);
@@ -55,13 +55,13 @@ DrawTarget RenderDevice::Screen(int width, int height) {
     return {screenFramebuffer_, width, height, -1.0f};
 }
 
-void RenderDevice::ReadScreen(std::uint8_t* out) {
+void GlResources::ReadScreen(std::uint8_t* out) {
     glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, screenWidth_, screenHeight_, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
-std::uint64_t RenderDevice::ObjectsCreated() const {
+std::uint64_t GlResources::ObjectsCreated() const {
     return (textures_ ? textures_->Stats().objectsCreated : 0) + meshes_.Stats().objectsCreated +
            batch_.ObjectsCreated() + screenObjects_;
 }

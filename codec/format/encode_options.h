@@ -1,13 +1,11 @@
-// Turns one model into a zyd frame record: geometry through meshoptimizer's
-// codecs, the texture as stored blocks, each stream wrapped in lz4 or zstd only
-// where that pays.
+// What the encoders take (EncodeOptions, per profile) and what they measured of a frame
+// (EncodeStats): shared by the self-contained and the stream encoder and the writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "codec/format/model.h"
 #include "codec/format/zyd_format.h"
 
 namespace zyd {
@@ -81,11 +79,5 @@ struct EncodeStats {
     // The oldest version that reads the frame's methods, when above its profile's (0: none).
     uint16_t storedMethodsMajor = 0;
 };
-
-// Encodes `model` (counts == array sizes / 3 or 2; texture exactly
-// TextureBytes(encoding, textureSize)) as frame `frameNumber`. Returns false with
-// `error` when the model is inconsistent (index out of range, wrong texture size).
-bool EncodeFrame(const Model& model, uint32_t frameNumber, Encoding encoding, uint32_t textureSize,
-                 const EncodeOptions& options, std::vector<uint8_t>* record, EncodeStats* stats, std::string* error);
 
 }  // namespace zyd

@@ -27,14 +27,14 @@ struct DrawTarget {
     float flipY = 1;
 };
 
-class RenderDevice {
+class GlResources {
 public:
     // Null with the reason in *error when there is no usable GL (no EGL display, no
     // GL ES 3, a shader that does not build, no font).
-    static std::unique_ptr<RenderDevice> Create(std::string* error);
-    ~RenderDevice();
-    RenderDevice(const RenderDevice&) = delete;
-    RenderDevice& operator=(const RenderDevice&) = delete;
+    static std::unique_ptr<GlResources> Create(std::string* error);
+    ~GlResources();
+    GlResources(const GlResources&) = delete;
+    GlResources& operator=(const GlResources&) = delete;
 
     bool MakeCurrent() { return context_->MakeCurrent(); }
     // The screen's framebuffer at this size (its storage is resized in place).
@@ -54,7 +54,7 @@ public:
     std::uint64_t ObjectsCreated() const;
 
 private:
-    RenderDevice() = default;
+    GlResources() = default;
     // Declared first so that it is destroyed last, after every GL object.
     std::unique_ptr<GlContext> context_;
     Programs programs_;

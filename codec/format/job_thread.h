@@ -10,13 +10,13 @@ namespace zyd {
 
 // Runs one job at a time on its own thread. Start() hands a job over, Wait()
 // blocks until it has finished. One owner thread calls Start/Wait; not reentrant.
-class StreamHelper {
+class JobThread {
 public:
     using Job = void (*)(void* context);
-    StreamHelper();
-    ~StreamHelper();
-    StreamHelper(const StreamHelper&) = delete;
-    StreamHelper& operator=(const StreamHelper&) = delete;
+    JobThread();
+    ~JobThread();
+    JobThread(const JobThread&) = delete;
+    JobThread& operator=(const JobThread&) = delete;
 
     void Start(Job job, void* context);
     void Wait();

@@ -1,5 +1,5 @@
-// Frame record encoding (the inverse of FrameDecoder).
-#include "codec/format/frame_encoder.h"
+// Self-contained frame record encoding (the inverse of FrameDecoder for those records).
+#include "codec/format/self_contained_encoder.h"
 
 #include <lz4.h>
 #include <lz4hc.h>

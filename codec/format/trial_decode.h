@@ -1,4 +1,5 @@
-// Reading a whole sequence from bytes, as `zyd info` and the fuzzer do.
+// Trial decodes: a whole sequence or one record read from bytes and decoded frame by
+// frame to see what is good, as `zyd info` and the fuzzers do.
 #pragma once
 
 #include <cstdint>

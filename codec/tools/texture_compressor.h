@@ -20,7 +20,7 @@ texture::Format TextureFormatOf(Encoding encoding);
 bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error);
 
 // One per thread: its encoder holds the ASTC context, which is costly to make.
-class TextureCodec {
+class TextureCompressor {
 public:
     // `rgba` is size×size RGBA8 (alpha ignored). Writes TextureBytes(encoding, size).
     bool Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out, std::string* error);

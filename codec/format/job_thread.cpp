@@ -1,13 +1,13 @@
-// The helper thread behind StreamHelper.
-#include "codec/format/stream_helper.h"
+// The helper thread behind JobThread.
+#include "codec/format/job_thread.h"
 
 #include <pthread.h>
 
 namespace zyd {
 
-StreamHelper::StreamHelper() : thread([this] { Loop(); }) {}
+JobThread::JobThread() : thread([this] { Loop(); }) {}
 
-StreamHelper::~StreamHelper() {
+JobThread::~JobThread() {
     {
         std::lock_guard lock(mutex);
         quit = true;
@@ -16,7 +16,7 @@ StreamHelper::~StreamHelper() {
     thread.join();
 }
 
-void StreamHelper::Start(Job newJob, void* newContext) {
+void JobThread::Start(Job newJob, void* newContext) {
     {
         std::lock_guard lock(mutex);
         job = newJob;
@@ -26,12 +26,12 @@ void StreamHelper::Start(Job newJob, void* newContext) {
     cv.notify_all();
 }
 
-void StreamHelper::Wait() {
+void JobThread::Wait() {
     std::unique_lock lock(mutex);
     cv.wait(lock, [this] { return !busy; });
 }
 
-void StreamHelper::Loop() {
+void JobThread::Loop() {
     pthread_setname_np(pthread_self(), "zyd-helper");
     std::unique_lock lock(mutex);
     for (;;) {

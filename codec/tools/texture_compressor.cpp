@@ -1,5 +1,5 @@
-// TextureCodec: the codec's size rules, then the shared texture encoder and decoder.
-#include "codec/tools/texture_codec.h"
+// TextureCompressor: the codec's size rules, then the shared texture encoder and decoder.
+#include "codec/tools/texture_compressor.h"
 
 #include <span>
 
@@ -33,7 +33,7 @@ bool TextureSizeSupported(Encoding encoding, uint32_t size, std::string* error) 
     return TextureSideAllowed(encoding, size, error);
 }
 
-bool TextureCodec::Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out,
+bool TextureCompressor::Compress(const uint8_t* rgba, uint32_t size, Encoding encoding, std::vector<uint8_t>* out,
                             std::string* error) {
     if (!TextureSizeSupported(encoding, size, error)) return false;
     const int side = int(size);
@@ -46,7 +46,7 @@ bool TextureCodec::Compress(const uint8_t* rgba, uint32_t size, Encoding encodin
     return true;
 }
 
-bool TextureCodec::Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding,
+bool TextureCompressor::Decompress(const uint8_t* blocks, size_t bytes, uint32_t size, Encoding encoding,
                               std::vector<uint8_t>* rgba, std::string* error) {
     if (!TextureSizeSupported(encoding, size, error)) return false;
     const size_t need = TextureBytes(encoding, size);

@@ -1,5 +1,5 @@
 // Shortest round-trip float texts and zero-pattern fixed formatting.
-#include "platform/engine/core/number_text.h"
+#include "platform/engine/core/number_format.h"
 
 #include <charconv>
 #include <cmath>

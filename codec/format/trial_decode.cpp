@@ -1,5 +1,5 @@
-// CheckSequenceBytes.
-#include "codec/format/sequence_check.h"
+// The trial decodes: CheckFrames, CheckSequenceBytes, CheckRecordBytes.
+#include "codec/format/trial_decode.h"
 
 #include <algorithm>
 
