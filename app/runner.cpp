@@ -21,7 +21,7 @@
 #include "app/window/window_host.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/audio/wav_file_sink.h"
-#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/render/mp4_file_sink.h"
 #include "platform/engine/render/png_frame_sink.h"
 #include "platform/engine/render/render_system.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/json_document.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/scene/json_document.h"
+#include "platform/engine/math/math.h"
 
 namespace ardeno::app {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/register_all.h"
-#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/core/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include "game/blenshape_driver_channel.h"
 #include "game/override_target.h"
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
 
 namespace ardeno::game {

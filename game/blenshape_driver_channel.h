@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/engine/core/field_reader_fwd.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
 
 namespace ardeno::game {
 

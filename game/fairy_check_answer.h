@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 
 namespace ardeno::game {
 

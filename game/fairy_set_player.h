@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::game {

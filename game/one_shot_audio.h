@@ -8,7 +8,7 @@
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 
 namespace ardeno::game {
 

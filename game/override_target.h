@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/engine/core/field_reader_fwd.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/core/transform.h"
 

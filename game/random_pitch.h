@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/math/math.h"
+#include "platform/engine/reflect/saved_fields.h"
 
 namespace ardeno::game {
 

@@ -17,8 +17,8 @@
 #include "game/set_instrument_answer.h"
 #include "game/setup_option_instrument_on_start.h"
 #include "platform/engine/anim/animation_curve.h"
-#include "platform/engine/core/saved_fields.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/saved_fields.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace ardeno::game {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/engine/anim/animator.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace ardeno::playback {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine/audio/audio_source.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace ardeno::playback {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 #include "platform/engine/media/mesh.h"
 #include "platform/engine/media/texture_2d.h"
 #include "playback/data_source_zyd.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 #include "playback/animation_source_zyd.h"
 #include "playback/audio_source_zyd.h"
 #include "playback/event_quorra.h"

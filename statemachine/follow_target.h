@@ -2,7 +2,7 @@
 // and rotation (the tracking room's FollowTarget is a component of the same name).
 #pragma once
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/space.h"
 #include "platform/engine/core/transform.h"
 #include "platform/fsm/parameter.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/transform.h"
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state_action.h"

@@ -1,8 +1,8 @@
 // Type and action registrations of subsystem 4.
 #include "statemachine/register_types.h"
 
-#include "platform/engine/core/saved_fields.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/saved_fields.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/engine/audio/audio_clip.h"

@@ -1,7 +1,7 @@
 // Dragging an object with a 2D collider by one finger of the multi-touch input.
 #pragma once
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state_action.h"
 

@@ -1,7 +1,7 @@
 // Type-effect kinds and their names in descriptions.
 #include "statemachine/type_effect_type.h"
 
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace ardeno::statemachine {
 

@@ -1,7 +1,7 @@
 // Whether a type effect types its text in or erases it.
 #pragma once
 
-#include "platform/engine/core/field_reader_fwd.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
 
 namespace ardeno::statemachine {
 

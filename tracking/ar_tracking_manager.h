@@ -6,7 +6,7 @@
 #include "platform/engine/anim/animator.h"
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/instance_slot.h"
-#include "platform/engine/core/saved_fields.h"
+#include "platform/engine/reflect/saved_fields.h"
 
 namespace ardeno::tracking {
 

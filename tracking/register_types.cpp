@@ -1,8 +1,8 @@
 // Type registrations of subsystem 1.
 #include "tracking/register_types.h"
 
-#include "platform/engine/core/saved_fields.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/saved_fields.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/engine/core/game_object.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace ardeno::tracking {
 

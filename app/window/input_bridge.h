@@ -8,7 +8,7 @@
 #include <set>
 
 #include "platform/engine/core/input.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace ardeno::window {
 

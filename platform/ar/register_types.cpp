@@ -2,7 +2,7 @@
 #include "platform/ar/register_types.h"
 
 #include "platform/ar/image_target.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace ar {

@@ -7,7 +7,7 @@
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/transform.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/mesh_filter.h"

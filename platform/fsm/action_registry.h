@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/engine/core/engine_system.h"
-#include "platform/engine/core/named_index.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/named_index.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/description_reader.h"
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state.h"

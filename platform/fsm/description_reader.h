@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/parameter.h"
 
 namespace fsm {

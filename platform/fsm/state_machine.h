@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/state.h"
 #include "platform/fsm/variable.h"
 

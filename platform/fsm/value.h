@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/object.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/variable_type.h"
 
 namespace fsm {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/engine/anim/playable.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace ardeno::playback {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/engine/anim/timeline.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace ardeno::playback {
 

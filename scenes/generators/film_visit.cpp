@@ -34,7 +34,7 @@ extern "C" {
 #include "platform/ar/vision/card_pose.h"
 #include "platform/ar/vision/testing/synthetic_images.h"
 #include "platform/ar/vision/testing/synthetic_view.h"
-#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/png_file.h"
 #include "platform/engine/render/mp4_file_sink.h"

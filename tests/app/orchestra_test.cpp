@@ -13,7 +13,7 @@
 #include "app/register_all.h"
 #include "app/runner.h"
 #include "tests/app/lake_visit.h"
-#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/core/world.h"
 
 namespace ardeno::app {

@@ -5,7 +5,7 @@
 
 #include "game/set_instrument_answer.h"
 #include "game/setup_option_instrument_on_start.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/ui/canvas.h"

@@ -6,7 +6,7 @@
 #include "game/information_page.h"
 #include "game/open_url.h"
 #include "game/screenshots_script.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/png_file.h"
 #include "platform/engine/services/application.h"

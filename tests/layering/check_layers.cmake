@@ -13,7 +13,10 @@ endif()
 # unit folder -> the units it may include besides itself
 set(UNITS
   platform/texture
+  platform/engine/math
   platform/engine/core
+  platform/engine/reflect
+  platform/engine/scene
   platform/engine/media
   platform/engine/audio
   platform/engine/anim
@@ -38,19 +41,27 @@ set(UNITS
   app/window
   app)
 
-set(ENGINE_ALL platform/engine/core platform/engine/media platform/engine/audio
+# The bottom of the engine, which every service above may use.
+set(ENGINE_BASE platform/engine/math platform/engine/core platform/engine/reflect
+  platform/engine/scene)
+set(ENGINE_ALL ${ENGINE_BASE} platform/engine/media platform/engine/audio
   platform/engine/anim platform/engine/physics platform/engine/ui
   platform/engine/services platform/engine/render platform/engine)
 set(PLATFORM ${ENGINE_ALL} platform/fsm platform/ar platform/texture)
 
 set(ALLOW_platform/texture "")
-set(ALLOW_platform/engine/core "")
-set(ALLOW_platform/engine/media platform/engine/core platform/texture)
-set(ALLOW_platform/engine/audio platform/engine/core)
-set(ALLOW_platform/engine/anim platform/engine/core platform/engine/media)
-set(ALLOW_platform/engine/physics platform/engine/core platform/engine/media)
-set(ALLOW_platform/engine/ui platform/engine/core platform/engine/media)
-set(ALLOW_platform/engine/services platform/engine/core platform/engine/media platform/engine/ui)
+# The value types' field readers are still declared beside them and the world still
+# makes its type registry, so math, core and reflect reach each other for now.
+set(ALLOW_platform/engine/math platform/engine/reflect)
+set(ALLOW_platform/engine/core platform/engine/math platform/engine/reflect)
+set(ALLOW_platform/engine/reflect platform/engine/math platform/engine/core)
+set(ALLOW_platform/engine/scene platform/engine/math platform/engine/core platform/engine/reflect)
+set(ALLOW_platform/engine/media ${ENGINE_BASE} platform/texture)
+set(ALLOW_platform/engine/audio ${ENGINE_BASE})
+set(ALLOW_platform/engine/anim ${ENGINE_BASE} platform/engine/media)
+set(ALLOW_platform/engine/physics ${ENGINE_BASE} platform/engine/media)
+set(ALLOW_platform/engine/ui ${ENGINE_BASE} platform/engine/media)
+set(ALLOW_platform/engine/services ${ENGINE_BASE} platform/engine/media platform/engine/ui)
 set(ALLOW_platform/engine/render ${ENGINE_ALL} platform/texture)
 set(ALLOW_platform/engine/testing ${ENGINE_ALL})
 set(ALLOW_platform/engine ${ENGINE_ALL})

@@ -2,7 +2,7 @@
 // of the subsystem by name, with its parameters and fields.
 #include <gtest/gtest.h>
 
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/action_registry.h"
 #include "statemachine/animation_send_fsm_event.h"
 #include "statemachine/fsm_event_countdown_trigger.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "platform/engine/core/component_pass.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/field_reader_fwd.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/engine/core/json_document.h"
+#include "platform/engine/scene/json_document.h"
 #include "platform/engine/core/world.h"
 
 namespace engine {

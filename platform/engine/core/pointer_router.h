@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/core/engine_system.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/object.h"
 
 namespace engine {

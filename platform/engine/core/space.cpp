@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/core/field_error.h"
+#include "platform/engine/reflect/field_error.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // The coordinate space a transform operation works in.
 #pragma once
 
-#include "platform/engine/core/field_reader_fwd.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/routine_scheduler.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 

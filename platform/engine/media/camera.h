@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/media/texture.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/media/texture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/object.h"
 
 namespace engine {

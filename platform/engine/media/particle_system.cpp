@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace engine {

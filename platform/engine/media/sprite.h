@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/object.h"
 #include "platform/engine/media/texture.h"
 

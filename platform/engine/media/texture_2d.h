@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/engine/core/color32.h"
+#include "platform/engine/math/color32.h"
 #include "platform/engine/media/texture.h"
 #include "platform/engine/media/texture_format.h"
 

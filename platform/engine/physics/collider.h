@@ -4,7 +4,7 @@
 
 #include "platform/engine/media/camera.h"
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

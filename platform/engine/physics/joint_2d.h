@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "platform/engine/media/camera.h"
 #include "platform/engine/core/engine_system.h"
 #include "platform/engine/core/layer_mask.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

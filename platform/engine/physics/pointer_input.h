@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/engine/core/engine_system.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/core/pointer_router.h"
 
 namespace engine {

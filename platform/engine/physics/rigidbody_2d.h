@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

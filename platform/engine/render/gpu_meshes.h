@@ -9,7 +9,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 #include "platform/engine/render/gl_program.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/core/engine_system.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

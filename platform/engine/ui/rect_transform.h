@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 #include "platform/fsm/parameter.h"
 #include "platform/fsm/state_action.h"

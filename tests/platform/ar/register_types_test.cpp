@@ -5,7 +5,7 @@
 #include "platform/ar/register_types.h"
 #include "platform/ar/tracking_session.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace ar {
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/engine/register_types.h"
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/core/resources.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/physics/rigidbody_2d.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/engine/media/sprite_renderer.h"

@@ -5,7 +5,7 @@
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/ui/text_mesh.h"
 #include "platform/engine/media/texture.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/actions/call_operation.h"
 #include "platform/fsm/register_types.h"

@@ -5,7 +5,7 @@
 #include <opencv2/calib3d.hpp>
 
 #include "platform/ar/vision/card_pose.h"
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace ar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/engine/anim/animator.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 namespace {

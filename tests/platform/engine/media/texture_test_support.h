@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "platform/engine/core/color32.h"
+#include "platform/engine/math/color32.h"
 #include "tests/platform/texture/texture_test_support.h"
 
 namespace engine {

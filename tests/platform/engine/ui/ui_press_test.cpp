@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/pointer_router.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/physics/collider_2d.h"

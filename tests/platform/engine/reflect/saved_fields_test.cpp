@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "platform/engine/core/saved_fields.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/saved_fields.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {

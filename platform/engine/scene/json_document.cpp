@@ -1,5 +1,5 @@
 // JSON files with includes, and problems named by file and JSON path.
-#include "platform/engine/core/json_document.h"
+#include "platform/engine/scene/json_document.h"
 
 #include <algorithm>
 #include <fstream>

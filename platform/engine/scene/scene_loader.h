@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/core/json_document.h"
+#include "platform/engine/scene/json_document.h"
 
 namespace engine {
 

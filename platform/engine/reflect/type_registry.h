@@ -27,10 +27,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/core/component.h"
-#include "platform/engine/core/field_error.h"
-#include "platform/engine/core/field_reader_fwd.h"
-#include "platform/engine/core/math.h"
-#include "platform/engine/core/named_index.h"
+#include "platform/engine/reflect/field_error.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
+#include "platform/engine/math/math.h"
+#include "platform/engine/reflect/named_index.h"
 #include "platform/engine/core/type_name.h"
 
 namespace engine {

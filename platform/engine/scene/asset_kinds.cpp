@@ -1,5 +1,5 @@
 // Asset kinds by name and by file ending.
-#include "platform/engine/core/asset_kinds.h"
+#include "platform/engine/scene/asset_kinds.h"
 
 #include <algorithm>
 #include <cctype>

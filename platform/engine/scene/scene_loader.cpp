@@ -1,14 +1,14 @@
 // Building a scene file into a world: assets, templates, objects, components, values.
-#include "platform/engine/core/scene_loader.h"
+#include "platform/engine/scene/scene_loader.h"
 
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 
-#include "platform/engine/core/asset_kinds.h"
+#include "platform/engine/scene/asset_kinds.h"
 #include "platform/engine/core/resources.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 // type registry makes of a name registered again for another type.
 #include <gtest/gtest.h>
 
-#include "platform/engine/core/named_index.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/named_index.h"
+#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/core/field_reader_fwd.h"
+#include "platform/engine/reflect/field_reader_fwd.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Type registration, creation from JSON fields and calls of operations by name.
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 #include <algorithm>
 #include <cmath>

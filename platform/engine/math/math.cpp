@@ -1,5 +1,5 @@
 // Euler conversions, clamped interpolations and the JSON forms of the value types.
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/core/field_error.h"
+#include "platform/engine/reflect/field_error.h"
 
 namespace engine::math {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/core/field_error.h"
+#include "platform/engine/reflect/field_error.h"
 
 namespace engine {
 

@@ -16,7 +16,7 @@
 
 #include "platform/engine/core/engine_system.h"
 #include "platform/engine/core/object.h"
-#include "platform/engine/core/type_registry.h"
+#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 
