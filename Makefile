@@ -17,28 +17,26 @@ else
   BUILD_DIR := build
 endif
 
-# The Debian packages this project builds with (`make deps` installs the missing ones).
-DEB_PACKAGES := cmake make g++ pkg-config clang libclang-rt-14-dev \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libglm-dev nlohmann-json3-dev libzstd-dev liblz4-dev libmeshoptimizer-dev \
-  libcurl4-openssl-dev libpng-dev libzip-dev libsquish-dev android-libetc1-dev \
-  libastcenc-dev libtinyobjloader-dev libcpp-httplib-dev libdraco-dev \
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev \
-  libfreetype-dev fonts-dejavu-core libsndfile1-dev \
-  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev \
-  libopencv-dev \
-  libsdl2-dev libsdl2-ttf-dev xvfb xauth libx11-dev libxtst-dev \
-  libcli11-dev libfluidsynth-dev fluid-soundfont-gm libcairo2-dev
-# Only for `make bench`: the codec benchmark's realistic sequence is made from a
-# laser-scanned figure in the geometry library's demo data and a photograph from a
-# wallpaper set (JPEG).
-BENCH_DEB_PACKAGES := libcgal-demo lomiri-wallpapers-20.04 libjpeg-dev
+# The Debian packages come from cmake/dependencies.txt (package, what the build finds
+# through it, group). `make deps` installs the missing ones of GROUPS (and of "build"):
+# by default what `make test` and `make demo` need; `make deps GROUPS="codec tests"`
+# for the codecs alone with their tests.
+DEPENDENCY_LIST := cmake/dependencies.txt
+DEFAULT_GROUPS := codec engine app vision window tests
+GROUPS ?= $(DEFAULT_GROUPS)
+group_packages = $(shell awk -v groups=" build $(1) " \
+  '$$1 !~ /^\#/ && NF >= 3 && index(groups, " " $$3 " ") { print $$1 }' $(DEPENDENCY_LIST))
+KNOWN_GROUPS := $(sort $(shell awk '$$1 !~ /^\#/ && NF >= 3 { print $$3 }' $(DEPENDENCY_LIST)))
 
 .PHONY: deps configure build test demo demo-camera bench clean
 
 deps:
-	@missing=""; \
-	for p in $(DEB_PACKAGES) $(EXTRA_DEB_PACKAGES); do \
+	@if [ -n "$(filter-out $(KNOWN_GROUPS),$(GROUPS))" ]; then \
+	  echo "no such group in $(DEPENDENCY_LIST): $(filter-out $(KNOWN_GROUPS),$(GROUPS)) (groups: $(KNOWN_GROUPS))"; exit 2; \
+	fi; \
+	packages="$(call group_packages,$(GROUPS))"; \
+	missing=""; \
+	for p in $$packages; do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -61,8 +59,11 @@ build: $(BUILD_DIR)/CMakeCache.txt
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks also need the bench group: Google Benchmark, Draco as the peer codec,
+# and the codec benchmark's realistic sequence made from a laser-scanned figure in the
+# geometry library's demo data and a photograph from a wallpaper set (JPEG).
 bench:
-	$(MAKE) deps EXTRA_DEB_PACKAGES="$(BENCH_DEB_PACKAGES)"
+	$(MAKE) deps GROUPS="$(DEFAULT_GROUPS) bench"
 	cmake -S . -B build-bench -DARDENO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 
@@ -105,14 +106,15 @@ clean:
 # entry points, the HTTP source's handling of answers and the texture video decoder;
 # then the scene loader over fuzz/scene_corpus with every type of the app registered.
 # Findings land in build-fuzz/ as crash-* files. `make tsan-codec` runs the codec tests
-# under TSan.
+# under TSan, in a build of the codecs alone.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parser:corpus:16384 texture:corpus_texture:65536 playback:corpus_playback:16384 \
   http:corpus_http:16384 video:corpus_video:65536
 
 .PHONY: fuzz tsan-codec
 
-fuzz: deps
+fuzz:
+	$(MAKE) deps GROUPS="$(DEFAULT_GROUPS) fuzz"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DARDENO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j $(JOBS) --target zyd_parser_fuzz zyd_texture_fuzz zyd_playback_fuzz zyd_http_fuzz zyd_video_fuzz \
 	  scene_loader_fuzz
@@ -129,7 +131,8 @@ fuzz: deps
 	cd build-fuzz && ./bin/scene_loader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 \
 	  -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./scene- scene_corpus
 
-tsan-codec: deps
-	cmake -S . -B build-tsan -DARDENO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+tsan-codec:
+	$(MAKE) deps GROUPS="codec tests"
+	cmake -S . -B build-tsan -DARDENO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DARDENO_ENGINE=OFF
 	cmake --build build-tsan -j $(JOBS) --target codec_contract_test http_source_test
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R 'CodecContract|HttpSourceTest|HttpFaults'

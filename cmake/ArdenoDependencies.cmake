@@ -1,32 +1,70 @@
-# Every outside library as one imported target, so folders link by name and
-# nobody repeats find logic. All come from Debian packages (see `make deps`).
-find_package(PkgConfig REQUIRED)
-find_package(Threads REQUIRED)
-find_package(glm CONFIG REQUIRED)
-find_package(nlohmann_json 3 CONFIG REQUIRED)
-find_package(meshoptimizer CONFIG REQUIRED)
-find_package(astcenc CONFIG REQUIRED)
-find_package(tinyobjloader CONFIG REQUIRED)
-find_package(PNG REQUIRED)
-find_package(CURL REQUIRED)
-find_package(GTest REQUIRED)
+# Every outside library as one imported target, so folders link by name and nobody
+# repeats find logic. Each is looked for only when the option of the part that needs
+# it is on (the codecs' own always); all come from the Debian packages listed in
+# cmake/dependencies.txt, which also tells a missing one's message which group of
+# `make deps` brings it.
 
-pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
-pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
-# Debian's libzip CMake package names tools that are not installed; use pkg-config.
-pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+include(${CMAKE_CURRENT_LIST_DIR}/ArdenoDependencyList.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARDENO_DEPENDENCY_LIST})
+
+# ardeno_find_package(<target> <option> <find_package arguments...>)
+macro(ardeno_find_package target option)
+  find_package(${ARGN} QUIET)
+  if(NOT TARGET ${target})
+    ardeno_missing(${target} ${option})
+  endif()
+endmacro()
+
+# ardeno_pkg_config(<target> <option> <prefix> <modules...>): <target> as an alias of
+# the pkg-config modules' imported target (its variables under <prefix>_).
+macro(ardeno_pkg_config target option prefix)
+  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${ARGN})
+  if(NOT ${prefix}_FOUND)
+    ardeno_missing(${target} ${option})
+  endif()
+  add_library(${target} ALIAS PkgConfig::${prefix})
+endmacro()
+
+# ardeno_find_file(<variable> <option> <path>): a packaged file the build uses by path.
+macro(ardeno_find_file variable option path)
+  set(${variable} ${path})
+  if(NOT EXISTS ${${variable}})
+    ardeno_missing(${variable} ${option})
+  endif()
+endmacro()
+
+find_package(PkgConfig QUIET)
+if(NOT PKG_CONFIG_FOUND)
+  ardeno_missing(PkgConfig -)
+endif()
+find_package(Threads REQUIRED)
+
+# ---- The texture codec and the volumetric codec (always built) ----
+ardeno_find_package(meshoptimizer::meshoptimizer - meshoptimizer CONFIG)
+ardeno_find_package(astcenc::astcenc - astcenc CONFIG)
+ardeno_find_package(tinyobjloader::tinyobjloader - tinyobjloader CONFIG)
+ardeno_find_package(PNG::PNG - PNG)
+ardeno_find_package(CURL::libcurl - CURL)
+ardeno_pkg_config(deps::zstd - ZSTD libzstd)
+ardeno_pkg_config(deps::lz4 - LZ4 liblz4)
 
 # Debian's libsquish.pc names a non-existent include folder; find it by hand.
-find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
-find_library(SQUISH_LIBRARY squish REQUIRED)
+find_path(SQUISH_INCLUDE_DIR squish.h)
+find_library(SQUISH_LIBRARY squish)
+if(NOT SQUISH_INCLUDE_DIR OR NOT SQUISH_LIBRARY)
+  ardeno_missing(deps::squish -)
+endif()
 add_library(deps_squish INTERFACE)
 target_include_directories(deps_squish SYSTEM INTERFACE ${SQUISH_INCLUDE_DIR})
 target_link_libraries(deps_squish INTERFACE ${SQUISH_LIBRARY})
 add_library(deps::squish ALIAS deps_squish)
 
 # android-libetc1 ships neither a pkg-config file nor a CMake package.
-find_path(ETC1_INCLUDE_DIR etc1.h PATHS /usr/include/android/ETC1 REQUIRED)
-find_library(ETC1_LIBRARY ETC1 PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android REQUIRED)
+find_path(ETC1_INCLUDE_DIR etc1.h PATHS /usr/include/android/ETC1)
+find_library(ETC1_LIBRARY ETC1 PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android)
+if(NOT ETC1_INCLUDE_DIR OR NOT ETC1_LIBRARY)
+  ardeno_missing(deps::etc1 -)
+endif()
 add_library(deps_etc1 INTERFACE)
 target_include_directories(deps_etc1 SYSTEM INTERFACE ${ETC1_INCLUDE_DIR})
 target_link_libraries(deps_etc1 INTERFACE ${ETC1_LIBRARY})
@@ -34,58 +72,83 @@ get_filename_component(ETC1_LIBRARY_DIR ${ETC1_LIBRARY} DIRECTORY)
 target_link_options(deps_etc1 INTERFACE "-Wl,-rpath,${ETC1_LIBRARY_DIR}")
 add_library(deps::etc1 ALIAS deps_etc1)
 
-add_library(deps::zstd ALIAS PkgConfig::ZSTD)
-add_library(deps::lz4 ALIAS PkgConfig::LZ4)
-add_library(deps::zip ALIAS PkgConfig::LIBZIP)
-
-# Benchmark-only dependencies: Google Benchmark, and Draco as the reference the
-# codec's decode speed is measured against.
-if(ARDENO_BENCH)
-  find_package(benchmark CONFIG REQUIRED)
-  find_package(draco CONFIG REQUIRED)
-endif()
-
-# cpp-httplib serves loopback test servers for the codec's HTTP reader.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-add_library(deps::httplib ALIAS PkgConfig::HTTPLIB)
-
-# The renderer: GL ES 3 entry points through libepoxy (which opens EGL and GLES at
-# run time), FreeType for text; sound files through libsndfile; video of a run
-# through the FFmpeg libraries.
-pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 # The codec library decodes and converts pictures only: without the container library
 # (and the network, module and subtitle libraries it loads) in its process.
-pkg_check_modules(FFMPEG_CODEC REQUIRED IMPORTED_TARGET libavcodec libswscale libavutil)
-add_library(deps::epoxy ALIAS PkgConfig::EPOXY)
-add_library(deps::freetype ALIAS PkgConfig::FREETYPE)
-add_library(deps::sndfile ALIAS PkgConfig::SNDFILE)
-add_library(deps::ffmpeg ALIAS PkgConfig::FFMPEG)
-add_library(deps::ffmpeg_codec ALIAS PkgConfig::FFMPEG_CODEC)
-# The packaged font the renderer draws text with.
-set(ARDENO_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-if(NOT EXISTS ${ARDENO_FONT_FILE})
-  message(FATAL_ERROR "font ${ARDENO_FONT_FILE} not found: run `make deps` (fonts-dejavu-core)")
+ardeno_pkg_config(deps::ffmpeg_codec - FFMPEG_CODEC libavcodec libswscale libavutil)
+
+# ---- The engine and everything on it ----
+if(ARDENO_ENGINE)
+  ardeno_find_package(glm::glm ARDENO_ENGINE glm CONFIG)
+  ardeno_find_package(nlohmann_json::nlohmann_json ARDENO_ENGINE nlohmann_json 3 CONFIG)
+  # Debian's libzip CMake package names tools that are not installed; use pkg-config.
+  ardeno_pkg_config(deps::zip ARDENO_ENGINE LIBZIP libzip)
+  # The renderer: GL ES 3 entry points through libepoxy (which opens EGL and GLES at
+  # run time), FreeType for text; sound files through libsndfile; video of a run
+  # through the FFmpeg libraries.
+  ardeno_pkg_config(deps::epoxy ARDENO_ENGINE EPOXY epoxy)
+  ardeno_pkg_config(deps::freetype ARDENO_ENGINE FREETYPE freetype2)
+  ardeno_pkg_config(deps::sndfile ARDENO_ENGINE SNDFILE sndfile)
+  ardeno_pkg_config(deps::ffmpeg ARDENO_ENGINE FFMPEG libavformat libavcodec libswscale libswresample libavutil)
+  # The packaged font the renderer draws text with.
+  ardeno_find_file(ARDENO_FONT_FILE ARDENO_ENGINE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 endif()
 
 # OpenCV for the image recogniser (platform/ar/vision) only: the modules it uses,
 # gathered in one target so nothing else links OpenCV by accident.
-find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d calib3d video videoio flann)
-add_library(deps_opencv INTERFACE)
-target_link_libraries(deps_opencv INTERFACE
-  opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
-add_library(deps::opencv ALIAS deps_opencv)
+if(ARDENO_VISION)
+  find_package(OpenCV 4 QUIET COMPONENTS core imgproc features2d calib3d video videoio flann)
+  if(NOT OpenCV_FOUND)
+    ardeno_missing(deps::opencv ARDENO_VISION)
+  endif()
+  add_library(deps_opencv INTERFACE)
+  target_link_libraries(deps_opencv INTERFACE
+    opencv_core opencv_imgproc opencv_features2d opencv_calib3d opencv_video opencv_videoio opencv_flann)
+  add_library(deps::opencv ALIAS deps_opencv)
+endif()
 
 # The desktop window (app/window): SDL2 for the window, its GL ES context, input
-# and the sound device; SDL2_ttf for the help overlay's text. The window tests run
-# on their own Xvfb server and press keys and buttons through the XTEST extension.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf)
-add_library(deps::sdl2 ALIAS PkgConfig::SDL2)
-pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
-add_library(deps::xtest ALIAS PkgConfig::XTEST)
-find_program(ARDENO_XVFB Xvfb)
-if(NOT ARDENO_XVFB)
-  message(FATAL_ERROR "Xvfb not found: run `make deps` (xvfb)")
+# and the sound device; SDL2_ttf for the help overlay's text.
+if(ARDENO_WINDOW)
+  ardeno_pkg_config(deps::sdl2 ARDENO_WINDOW SDL2 sdl2 SDL2_ttf)
+endif()
+
+# The runner and the orchestra's assets (app/, scenes/generators/): its command line,
+# the notes rendered from a sound font with FluidSynth, the cards drawn with Cairo.
+if(ARDENO_RUNNER)
+  ardeno_find_package(CLI11::CLI11 ARDENO_WINDOW CLI11 CONFIG)
+  ardeno_pkg_config(deps::fluidsynth ARDENO_WINDOW FLUIDSYNTH fluidsynth)
+  ardeno_pkg_config(deps::cairo ARDENO_WINDOW CAIRO cairo)
+  ardeno_pkg_config(deps::fontconfig ARDENO_WINDOW FONTCONFIG fontconfig)
+  ardeno_find_file(ARDENO_SOUND_FONT ARDENO_WINDOW /usr/share/sounds/sf2/FluidR3_GM.sf2)
+endif()
+
+if(ARDENO_TESTS)
+  find_package(GTest QUIET)
+  foreach(target GTest::gtest GTest::gtest_main GTest::gmock)
+    if(NOT TARGET ${target})
+      ardeno_missing(${target} ARDENO_TESTS)
+    endif()
+  endforeach()
+  # The window tests run on their own Xvfb server and press keys and buttons through
+  # the XTEST extension.
+  if(ARDENO_WINDOW)
+    ardeno_pkg_config(deps::xtest ARDENO_WINDOW XTEST x11 xtst)
+    find_program(ARDENO_XVFB Xvfb)
+    if(NOT ARDENO_XVFB)
+      ardeno_missing(ARDENO_XVFB ARDENO_WINDOW)
+    endif()
+  endif()
+endif()
+
+# cpp-httplib serves loopback HTTP servers for the codec's HTTP reader, in its tests
+# and its benchmarks.
+if(ARDENO_TESTS OR ARDENO_BENCH)
+  ardeno_pkg_config(deps::httplib ARDENO_TESTS HTTPLIB cpp-httplib)
+endif()
+
+# Benchmark-only dependencies: Google Benchmark, and Draco as the reference the
+# codec's decode speed is measured against.
+if(ARDENO_BENCH)
+  ardeno_find_package(benchmark::benchmark ARDENO_BENCH benchmark CONFIG)
+  ardeno_find_package(draco::draco ARDENO_BENCH draco CONFIG)
 endif()
