@@ -50,10 +50,9 @@ set(ENGINE_ALL ${ENGINE_BASE} platform/engine/media platform/engine/audio
 set(PLATFORM ${ENGINE_ALL} platform/fsm platform/ar platform/texture)
 
 set(ALLOW_platform/texture "")
-# The value types' field readers are still declared beside them and the world still
-# makes its type registry, so math, core and reflect reach each other for now.
-set(ALLOW_platform/engine/math platform/engine/reflect)
-set(ALLOW_platform/engine/core platform/engine/math platform/engine/reflect)
+# Inside the engine: math at the bottom, then core, reflect and scene.
+set(ALLOW_platform/engine/math "")
+set(ALLOW_platform/engine/core platform/engine/math)
 set(ALLOW_platform/engine/reflect platform/engine/math platform/engine/core)
 set(ALLOW_platform/engine/scene platform/engine/math platform/engine/core platform/engine/reflect)
 set(ALLOW_platform/engine/media ${ENGINE_BASE} platform/texture)

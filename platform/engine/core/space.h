@@ -1,8 +1,6 @@
 // The coordinate space a transform operation works in.
 #pragma once
 
-#include "platform/engine/reflect/field_reader_fwd.h"
-
 namespace engine {
 
 // World: the scene's coordinates. Self: the object's own local values, that is
@@ -11,10 +9,5 @@ namespace engine {
 enum class Space { World = 0, Self = 1 };
 
 const char* SpaceName(Space space);
-
-// "World" or "Self", or the numbers 0 and 1.
-template <> struct FieldReader<Space> {
-    static Space Read(const Json& v, const FieldContext& ctx);
-};
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 #include "platform/engine/core/lifecycle.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/routine_scheduler.h"
-#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 
@@ -26,7 +25,7 @@ World* World::Current() {
     return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
-World::World() : types_(std::make_unique<TypeRegistry>()), routines_(*this), lifecycle_(*this) {
+World::World() : routines_(*this), lifecycle_(*this) {
     {
         std::lock_guard lock(worldsMutex);
         LiveWorlds().push_back(this);

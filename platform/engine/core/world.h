@@ -73,7 +73,9 @@ public:
     WallClock::time_point Now() const { return clock_ ? clock_() : WallClock::now(); }
     void SetClock(std::function<WallClock::time_point()> clock) { clock_ = std::move(clock); }
     Resources& GetResources();
-    TypeRegistry& Types() { return *types_; }
+    // The types scene files may create. Made on first use by reflect/, which sits
+    // above the world and defines this.
+    TypeRegistry& Types();
 
     // ---- objects ----
     // A new active scene object, under parent when given (local pose at identity).
@@ -169,7 +171,7 @@ private:
     Settings settings_;
     Log log_;
     std::function<WallClock::time_point()> clock_;
-    std::unique_ptr<TypeRegistry> types_;
+    std::shared_ptr<TypeRegistry> types_;  // shared: its deleter lets the world go without the full type
     double exactTime_ = 0;  // game time summed in double, for routine waits
     bool inStep_ = false;
     RoutineScheduler routines_;

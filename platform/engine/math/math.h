@@ -5,8 +5,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/reflect/field_reader_fwd.h"
-
 namespace engine {
 
 using Vector2 = glm::vec2;
@@ -59,28 +57,5 @@ float Angle(const Quaternion& a, const Quaternion& b);
 bool Approximately(float a, float b);
 
 }  // namespace math
-
-// Scene files and state machines give vectors as [x, y(, z(, w))] (2- and
-// 3-vectors also as {"x", "y"(, "z")}), a rotation as Euler degrees [x, y, z] or
-// {"x","y","z","w"} components, a colour as [r, g, b(, a)] or {"r","g","b"(,"a")},
-// a rectangle as [x, y, width, height] or {"x","y","width","height"}.
-template <> struct FieldReader<Vector2> {
-    static Vector2 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Vector3> {
-    static Vector3 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Vector4> {
-    static Vector4 Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Quaternion> {
-    static Quaternion Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Color> {
-    static Color Read(const Json& v, const FieldContext&);
-};
-template <> struct FieldReader<Rect> {
-    static Rect Read(const Json& v, const FieldContext&);
-};
 
 }  // namespace engine

@@ -9,6 +9,13 @@
 
 namespace engine {
 
+// The world below the registry holds it without its full type; it is made here, on
+// the first registration or look-up.
+TypeRegistry& World::Types() {
+    if (!types_) types_ = std::make_shared<TypeRegistry>();
+    return *types_;
+}
+
 GameObject* FieldContext::Resolve(const std::string& path) const {
     if (resolve) return resolve(path);
     return world.Find(path, true);

@@ -29,8 +29,8 @@
 #include "platform/engine/core/component.h"
 #include "platform/engine/reflect/field_error.h"
 #include "platform/engine/reflect/field_reader_fwd.h"
-#include "platform/engine/math/math.h"
 #include "platform/engine/reflect/named_index.h"
+#include "platform/engine/reflect/value_readers.h"
 #include "platform/engine/core/type_name.h"
 
 namespace engine {
