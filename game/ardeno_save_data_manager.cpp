@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One writer of the answer file at a time, so its temporary file has a fixed name: a
+// crash's leftover is found and removed at the next start.
+constexpr atomic_file::TempName kAnswerTemp = atomic_file::TempName::Fixed;
+
 // The whole file, or false with the system's reason.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -85,7 +89,7 @@ void ArdenoSaveDataManager::LoadData() {
 
     // A write interrupted by a crash leaves its temporary file; the answer file
     // itself then still holds the old or the new answers.
-    if (fs::remove(TempPathFor(path), ec))
+    if (fs::remove(atomic_file::TempPathFor(path, kAnswerTemp), ec))
         engine::LogInfo("Answer file " + path + ": removed the temporary file of an unfinished write");
 
     const bool exists = fs::exists(fs::symlink_status(path, ec));
@@ -133,7 +137,8 @@ void ArdenoSaveDataManager::CreateNewSaveData() {
 
 void ArdenoSaveDataManager::SaveCurrentData() {
     const std::string path = FilePath();
-    const WriteResult result = ReplaceFileAtomically(path, _data.ToJson(), writeStepHook);
+    const atomic_file::Result result =
+        atomic_file::Replace(path, _data.ToJson(), {kAnswerTemp, /*durable=*/true, writeStepHook});
     if (!result.ok)
         engine::LogError("Answer file " + path + " could not be written (" + result.reason +
                          "); the answers are kept in memory only");

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "game/ardeno_setting_data.h"
-#include "game/atomic_file_writer.h"
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/instance_slot.h"
 
@@ -17,7 +17,8 @@ namespace ardeno::game {
 // At creation the store publishes itself in Instance (the last one created wins)
 // and reads the file once; later changes on disk are not seen. Each setter stores
 // the number unchanged (no range check: consumers check their indexes) and
-// rewrites the whole file before it returns, atomically (see atomic_file_writer.h).
+// rewrites the whole file before it returns, atomically and flushed to disk (see
+// platform/atomic_file/atomic_file.h).
 //
 // Start-up, and what each fault does (every fault is one error line naming the
 // file and the reason):
@@ -64,7 +65,7 @@ public:
     std::string FilePath() const { return saveDataFolder + saveDataName; }
 
     // Called before each step of every write of the file; tests inject faults here.
-    WriteStepHook writeStepHook;
+    atomic_file::StepHook writeStepHook;
 
     void Awake() override;
 

@@ -1,10 +1,12 @@
 // Locating and opening a sequence, and the codec's description of it.
 #include "playback/data_source_zyd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/engine/core/log.h"
 #include "platform/engine/services/web_request.h"
 #include "platform/engine/core/world.h"
@@ -21,8 +23,8 @@ constexpr std::size_t kErrorBytes = kErrorChars * 2;
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Writes the copy next to its final name first, so an interrupted or failed write
-// never leaves a partial file that later openings would take for the sequence.
+// Writes the copy whole or not at all (platform/atomic_file), so an interrupted or failed
+// write never leaves a partial file that later openings would take for the sequence.
 bool WriteCopy(const fs::path& dest, const std::vector<std::uint8_t>& bytes, std::uint64_t count, std::string& error) {
     std::error_code ec;
     fs::create_directories(dest.parent_path(), ec);
@@ -30,24 +32,11 @@ bool WriteCopy(const fs::path& dest, const std::vector<std::uint8_t>& bytes, std
         error = "cannot create folder " + dest.parent_path().string() + ": " + ec.message();
         return false;
     }
-    const fs::path tmp = dest.string() + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        const auto n = static_cast<std::streamsize>(std::min<std::uint64_t>(count, bytes.size()));
-        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), n) || !out.flush()) {
-            error = "cannot write " + tmp.string();
-            out.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, dest, ec);
-    if (ec) {
-        error = "cannot move the copy to " + dest.string() + ": " + ec.message();
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size()));
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), n);
+    const atomic_file::Result result = atomic_file::Replace(dest.string(), content, {atomic_file::TempName::Fixed});
+    if (!result) error = "cannot write " + dest.string() + " (" + result.reason + ")";
+    return result.ok;
 }
 
 }  // namespace

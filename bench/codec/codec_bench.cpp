@@ -26,6 +26,7 @@
 #include "codec/format/sequence_writer.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
+#include "platform/atomic_file/atomic_file.h"
 
 namespace {
 
@@ -245,9 +246,11 @@ std::string SequenceFile(uint32_t vertices, uint32_t textureSize, uint32_t frame
             codec.Compress(rgba.data(), textureSize, Encoding::Etc1, &textures[i], &error);
         });
     for (auto& w : workers) w.join();
+    // Later runs take the file as made, so it is written whole or not at all.
+    atomic_file::PendingFile file(path);
     SequenceWriter writer;
     std::string error;
-    writer.Open(path + ".tmp", frames, 30, Encoding::Etc1, textureSize, {}, &error);
+    writer.Open(file.TempPath(), frames, 30, Encoding::Etc1, textureSize, {}, &error);
     Model m;
     std::vector<uint8_t> rgba;
     for (uint32_t i = 0; i < frames; ++i) {
@@ -255,8 +258,7 @@ std::string SequenceFile(uint32_t vertices, uint32_t textureSize, uint32_t frame
         m.texture = textures[i % 8];
         writer.Add(m, &error);
     }
-    writer.Finish(&error);
-    std::filesystem::rename(path + ".tmp", path);
+    if (writer.Finish(&error)) file.Commit();
     return path;
 }
 

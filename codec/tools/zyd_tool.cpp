@@ -14,13 +14,13 @@
 
 #include "codec/format/frame_decoder.h"
 #include "codec/format/sequence_decoder.h"
-#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/trial_decode.h"
 #include "codec/tools/mesh_io.h"
-#include "codec/tools/output_file.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
+#include "platform/atomic_file/atomic_file.h"
 
 namespace {
 
@@ -78,6 +78,15 @@ int UsageError(const std::string& command, const std::string& message) {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zyd: %s\n", message.c_str());
     return 1;
+}
+
+// Every output is written under a temporary name and renamed into place at the end, so
+// that a failure leaves no partial file (and an existing one untouched). False with
+// `error` naming the destination.
+bool Commit(atomic_file::PendingFile& output, std::string* error) {
+    const atomic_file::Result result = output.Commit();
+    if (!result) *error = "cannot write " + output.Destination() + ": " + std::strerror(result.error);
+    return result.ok;
 }
 
 // On a terminal a bar on stderr; the final line goes to stdout either way.
@@ -357,7 +366,7 @@ int Encode(const Args& c) {
             GrowStreamBox(model, &options, &seen);
         }
     }
-    OutputFile output(c.out);
+    atomic_file::PendingFile output(c.out);
     SequenceWriter writer;
     TextureCompressor textures;
     std::string error;
@@ -387,7 +396,7 @@ int Encode(const Args& c) {
         if (!writer.Add(model, &error)) return Fail(output.Explain(error));
         progress.Step(f + 1);
     }
-    if (!writer.Finish(&error) || !output.Commit(&error)) return Fail(output.Explain(error));
+    if (!writer.Finish(&error) || !Commit(output, &error)) return Fail(output.Explain(error));
     progress.Finish(c.out, writer.Bytes());
     return 0;
 }
@@ -411,7 +420,7 @@ int Synth(const Args& c) {
             GrowStreamBox(model, &options, &seen);
         }
     }
-    OutputFile output(c.out);
+    atomic_file::PendingFile output(c.out);
     SequenceWriter writer;
     if (!writer.Open(output.TempPath(), c.frames, c.fps, c.encoding, c.size, options, &error))
         return Fail(output.Explain(error));
@@ -441,7 +450,7 @@ int Synth(const Args& c) {
         }
         progress.Step(base + count);
     }
-    if (!writer.Finish(&error) || !output.Commit(&error)) return Fail(output.Explain(error));
+    if (!writer.Finish(&error) || !Commit(output, &error)) return Fail(output.Explain(error));
     progress.Finish(c.out, writer.Bytes());
     return 0;
 }
@@ -467,14 +476,14 @@ int Dump(const std::string& path, int frame, const std::string& out) {
         return Fail(error);
     const bool objSuffix = out.size() > 4 && out.compare(out.size() - 4, 4, ".obj") == 0;
     const std::string base = objSuffix ? out.substr(0, out.size() - 4) : out;
-    OutputFile obj(out), png(base + ".png"), mtl(base + ".mtl");
+    atomic_file::PendingFile obj(out), png(base + ".png"), mtl(base + ".mtl");
     const std::string pngName = std::filesystem::path(png.Destination()).filename().string();
     const std::string mtlName = std::filesystem::path(mtl.Destination()).filename().string();
     if (!SavePng(png.TempPath(), rgba.data(), h.textureSize, h.textureSize, &error)) return Fail(png.Explain(error));
     if (!SaveMaterial(mtl.TempPath(), pngName, &error)) return Fail(mtl.Explain(error));
     if (!SaveObj(obj.TempPath(), model, mtlName, &error)) return Fail(obj.Explain(error));
-    for (OutputFile* f : {&png, &mtl, &obj})
-        if (!f->Commit(&error)) return Fail(error);
+    for (atomic_file::PendingFile* f : {&png, &mtl, &obj})
+        if (!Commit(*f, &error)) return Fail(error);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/atomic_file/atomic_file.h"
+
 namespace {
 
 constexpr int kSize = 512;
@@ -134,6 +136,15 @@ void Concert(cairo_t* cr) {
     }
 }
 
+// Writes the picture whole or not at all (a build stopped half-way leaves no broken
+// card) and frees the surface.
+bool WritePng(cairo_surface_t* surface, const std::filesystem::path& path) {
+    atomic_file::PendingFile file(path.string());
+    const bool written = cairo_surface_write_to_png(surface, file.TempPath().c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written && file.Commit().ok;
+}
+
 bool Card(const std::filesystem::path& folder, const char* name, const char* title, unsigned seed,
           void (*scene)(cairo_t*)) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
@@ -142,11 +153,7 @@ bool Card(const std::filesystem::path& folder, const char* name, const char* tit
     Border(cr, seed);
     Title(cr, title);
     cairo_destroy(cr);
-    const std::filesystem::path tmp = folder / (std::string(name) + ".png.tmp");
-    const bool ok = cairo_surface_write_to_png(surface, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    if (ok) std::filesystem::rename(tmp, folder / (std::string(name) + ".png"));
-    return ok;
+    return WritePng(surface, folder / (std::string(name) + ".png"));
 }
 
 // The face of the content's buttons and keys: white, so that each sprite's colour
@@ -161,11 +168,7 @@ bool Panel(const std::filesystem::path& folder) {
     cairo_rectangle(cr, 5, 5, kPanel - 10, kPanel - 10);
     cairo_fill(cr);
     cairo_destroy(cr);
-    const std::filesystem::path tmp = folder / "panel.png.tmp";
-    const bool ok = cairo_surface_write_to_png(surface, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    if (ok) std::filesystem::rename(tmp, folder / "panel.png");
-    return ok;
+    return WritePng(surface, folder / "panel.png");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -34,6 +35,7 @@ extern "C" {
 #include "platform/ar/vision/card_pose.h"
 #include "platform/ar/vision/testing/synthetic_images.h"
 #include "platform/ar/vision/testing/synthetic_view.h"
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/png_file.h"
@@ -185,13 +187,14 @@ int main(int argc, char** argv) {
     ar::testing::PlacedCard table{ar::testing::MakeClutter(11, kTablePixels), kTableWidth, {}, {}};
 
     const fs::path target(out);
-    const fs::path partial = target.parent_path() / (target.stem().string() + ".partial" + target.extension().string());
     std::error_code ec;
     if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+    // A build stopped half-way leaves no video that looks finished.
+    atomic_file::PendingFile partial(target.string());
     // H.264 through the engine's video sink: about a thirtieth of the size of MJPG at
     // quality 90 (sensor noise is what JPEG codes worst), 1.5 MB for the lake's 12 s.
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are no news at build time
-    engine::Mp4FileSink writer(partial.string(), static_cast<int>(std::lround(fps)));
+    engine::Mp4FileSink writer(partial.TempPath(), static_cast<int>(std::lround(fps)));
     cv::Mat rgba;
     engine::RgbaImage image;
 
@@ -235,13 +238,11 @@ int main(int argc, char** argv) {
     }
     writer.Close();
     if (writer.Failed() || writer.VideoFrames() != frames) {
-        std::fprintf(stderr, "film_visit: cannot write %s\n", partial.string().c_str());
-        fs::remove(partial, ec);
+        std::fprintf(stderr, "film_visit: cannot write %s\n", target.string().c_str());
         return 1;
     }
-    fs::rename(partial, target, ec);
-    if (ec) {
-        std::fprintf(stderr, "film_visit: cannot write %s: %s\n", target.string().c_str(), ec.message().c_str());
+    if (const atomic_file::Result r = partial.Commit(); !r) {
+        std::fprintf(stderr, "film_visit: cannot write %s: %s\n", target.string().c_str(), std::strerror(r.error));
         return 1;
     }
     std::printf("film_visit: %s: %lld frames of %dx%d at %.0f fps, a card in %d of them\n", target.string().c_str(),

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file/atomic_file.h"
+
 namespace {
 
 struct Instrument {
@@ -46,9 +48,9 @@ void PutU16(std::ofstream& f, std::uint16_t v) {
 }
 
 bool WriteWav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
-    const std::filesystem::path tmp = path.string() + ".tmp";
+    atomic_file::PendingFile file(path.string());
     {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        std::ofstream f(file.TempPath(), std::ios::binary | std::ios::trunc);
         const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
         f.write("RIFF", 4);
         PutU32(f, 36 + bytes);
@@ -63,10 +65,10 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<std::int16_t>
         f.write("data", 4);
         PutU32(f, bytes);
         f.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(bytes));
+        f.close();
         if (!f) return false;
     }
-    std::filesystem::rename(tmp, path);
-    return true;
+    return file.Commit().ok;
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 namespace ardeno::game {
 namespace {
 
+// The fixture steps frames (Step), so the write steps keep a name of their own here.
+using WriteStep = atomic_file::Step;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kOld = R"({"lakeAnswer":2,"forestAnswer":4,"desertAnswer":7})";
@@ -53,17 +56,17 @@ TEST_F(AnswerFileCrashTest, KilledAtEachStepLeavesTheOldOrTheNewAnswers) {
     for (const Case& c : cases) {
         WriteAnswers(kOld);
         const int status = WriteAndDieAt(c.step);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << WriteStepName(c.step);
-        EXPECT_EQ(ReadFile(AnswerFile()), c.left) << "killed before " << WriteStepName(c.step);
-        EXPECT_EQ(fs::exists(temp), c.tempLeft) << WriteStepName(c.step);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << atomic_file::StepName(c.step);
+        EXPECT_EQ(ReadFile(AnswerFile()), c.left) << "killed before " << atomic_file::StepName(c.step);
+        EXPECT_EQ(fs::exists(temp), c.tempLeft) << atomic_file::StepName(c.step);
 
         // The next start reads what is there and clears the leftover.
         log->Clear();
         ArdenoSaveDataManager* next = MakeStore();
-        EXPECT_EQ(next->GetLakeAnswer(), c.left == kOld ? 2 : 8) << WriteStepName(c.step);
-        EXPECT_FALSE(fs::exists(temp)) << WriteStepName(c.step);
+        EXPECT_EQ(next->GetLakeAnswer(), c.left == kOld ? 2 : 8) << atomic_file::StepName(c.step);
+        EXPECT_FALSE(fs::exists(temp)) << atomic_file::StepName(c.step);
         EXPECT_EQ(ReadFile(AnswerFile()), c.left) << "not rewritten at start";
-        EXPECT_TRUE(LogTexts(engine::LogLevel::Error).empty()) << WriteStepName(c.step);
+        EXPECT_TRUE(LogTexts(engine::LogLevel::Error).empty()) << atomic_file::StepName(c.step);
     }
 }
 
@@ -83,7 +86,7 @@ TEST_F(AnswerFileCrashTest, KilledDuringTheFirstEverWriteLeavesNoBrokenFile) {
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << WriteStepName(step);
+        ASSERT_TRUE(WIFSIGNALED(status)) << atomic_file::StepName(step);
         EXPECT_FALSE(fs::exists(AnswerFile())) << "no file rather than an empty one";
         ArdenoSaveDataManager* m = MakeStore();
         EXPECT_EQ(m->GetForestAnswer(), 4);

@@ -11,6 +11,9 @@
 namespace ardeno::game {
 namespace {
 
+// The fixture steps frames (Step), so the write steps keep a name of their own here.
+using WriteStep = atomic_file::Step;
+
 namespace fs = std::filesystem;
 using engine::LogLevel;
 
@@ -169,16 +172,16 @@ TEST_F(AnswerStoreTest, AFailedWriteIsOneErrorLineAndTheAnswersStayInMemory) {
         ArdenoSaveDataManager* m = MakeStore([&](WriteStep s) { return failing && s == c.step ? c.error : 0; });
         failing = true;
         m->SetLakeAnswer(6);
-        EXPECT_EQ(m->GetLakeAnswer(), 6) << WriteStepName(c.step);
+        EXPECT_EQ(m->GetLakeAnswer(), 6) << atomic_file::StepName(c.step);
         EXPECT_EQ(ReadFile(AnswerFile()),
                   c.newContent ? R"({"lakeAnswer":6,"forestAnswer":4,"desertAnswer":7})" : kDefaults)
-            << WriteStepName(c.step);
-        EXPECT_FALSE(fs::exists(AnswerFile().string() + ".tmp")) << WriteStepName(c.step);
-        ASSERT_EQ(LogTexts(LogLevel::Error).size(), 1u) << WriteStepName(c.step);
+            << atomic_file::StepName(c.step);
+        EXPECT_FALSE(fs::exists(AnswerFile().string() + ".tmp")) << atomic_file::StepName(c.step);
+        ASSERT_EQ(LogTexts(LogLevel::Error).size(), 1u) << atomic_file::StepName(c.step);
         const std::string line = LogTexts(LogLevel::Error)[0];
         EXPECT_NE(line.find(AnswerFile().string()), std::string::npos) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-        EXPECT_NE(line.find(WriteStepName(c.step)), std::string::npos) << line;
+        EXPECT_NE(line.find(atomic_file::StepName(c.step)), std::string::npos) << line;
         failing = false;
         m->SetForestAnswer(2);  // the fault has passed: everything in memory goes out
         EXPECT_EQ(ReadFile(AnswerFile()), R"({"lakeAnswer":6,"forestAnswer":2,"desertAnswer":7})");

@@ -70,7 +70,7 @@ void GameFixture::WriteFile(const fs::path& path, const std::string& text) {
 
 void GameFixture::WriteAnswers(const std::string& text) const { WriteFile(AnswerFile(), text); }
 
-ArdenoSaveDataManager* GameFixture::MakeStore(const WriteStepHook& hook) {
+ArdenoSaveDataManager* GameFixture::MakeStore(const atomic_file::StepHook& hook) {
     return Make("Store")->AddComponentWith<ArdenoSaveDataManager>(
         [&](ArdenoSaveDataManager& m) { m.writeStepHook = hook; });
 }

@@ -31,7 +31,7 @@ protected:
     void WriteAnswers(const std::string& text) const;
 
     // A store on a new object; hook (when given) is set before its creation hooks.
-    ArdenoSaveDataManager* MakeStore(const WriteStepHook& hook = {});
+    ArdenoSaveDataManager* MakeStore(const atomic_file::StepHook& hook = {});
 
     // A state machine on go whose one state takes every event back to itself,
     // and the list every such machine of this fixture records its events in, as

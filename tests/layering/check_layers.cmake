@@ -12,6 +12,7 @@ endif()
 
 # unit folder -> the units it may include besides itself
 set(UNITS
+  platform/atomic_file
   platform/texture
   platform/engine/math
   platform/engine/core
@@ -47,15 +48,16 @@ set(ENGINE_BASE platform/engine/math platform/engine/core platform/engine/reflec
 set(ENGINE_ALL ${ENGINE_BASE} platform/engine/media platform/engine/audio
   platform/engine/anim platform/engine/physics platform/engine/ui
   platform/engine/services platform/engine/render platform/engine)
-set(PLATFORM ${ENGINE_ALL} platform/fsm platform/ar platform/texture)
+set(PLATFORM ${ENGINE_ALL} platform/fsm platform/ar platform/texture platform/atomic_file)
 
+set(ALLOW_platform/atomic_file "")
 set(ALLOW_platform/texture "")
 # Inside the engine: math at the bottom, then core, reflect and scene.
 set(ALLOW_platform/engine/math "")
 set(ALLOW_platform/engine/core platform/engine/math)
 set(ALLOW_platform/engine/reflect platform/engine/math platform/engine/core)
 set(ALLOW_platform/engine/scene platform/engine/math platform/engine/core platform/engine/reflect)
-set(ALLOW_platform/engine/media ${ENGINE_BASE} platform/texture)
+set(ALLOW_platform/engine/media ${ENGINE_BASE} platform/texture platform/atomic_file)
 set(ALLOW_platform/engine/audio ${ENGINE_BASE})
 set(ALLOW_platform/engine/anim ${ENGINE_BASE} platform/engine/media)
 set(ALLOW_platform/engine/physics ${ENGINE_BASE} platform/engine/media)
@@ -71,7 +73,7 @@ set(ALLOW_codec/io "")
 # The codec may use the shared texture codec (its real-time block encoders).
 set(ALLOW_codec/format codec/io platform/texture)
 set(ALLOW_codec/playback codec/io codec/format platform/texture)
-set(ALLOW_codec/tools codec/io codec/format platform/texture)
+set(ALLOW_codec/tools codec/io codec/format platform/texture platform/atomic_file)
 set(ALLOW_codec codec/io codec/format codec/playback)
 # The app never links the codec: only the bridge sees its C header, for types.
 set(ALLOW_tracking ${PLATFORM})

@@ -2,10 +2,10 @@
 #include "platform/engine/media/png_file.h"
 
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
+
+#include "platform/atomic_file/atomic_file.h"
 
 namespace engine {
 
@@ -22,24 +22,21 @@ bool WritePng(const std::string& path, const RgbaImage& image, std::string* erro
                             " pixels does not match its " + std::to_string(image.pixels.size()) + " bytes");
         return false;
     }
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    // Written whole or not at all: a reader of the folder never sees half a picture.
+    atomic_file::PendingFile file(path);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, temp.c_str(), 0, image.pixels.data(), 0, nullptr)) {
+    if (!png_image_write_to_file(&png, file.TempPath().c_str(), 0, image.pixels.data(), 0, nullptr)) {
         SetError(error, std::string("cannot write '") + path + "': " + png.message);
         png_image_free(&png);
-        std::remove(temp.c_str());
         return false;
     }
     png_image_free(&png);
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        SetError(error, "cannot replace '" + path + "': " + ec.message());
-        std::remove(temp.c_str());
+    if (const atomic_file::Result r = file.Commit(); !r) {
+        SetError(error, "cannot replace '" + path + "': " + std::strerror(r.error));
         return false;
     }
     return true;
