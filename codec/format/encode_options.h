@@ -38,7 +38,8 @@ struct EncodeOptions {
     // largest position error allowed, in model units, choose the bits per axis (at most
     // 16). Key frames come at least every keyInterval frames (1 .. kMaxKeyInterval) and
     // wherever the topology (counts, triangles, UVs) changes. rebuildNormals stores no
-    // normals: the decoder makes them from positions and triangles.
+    // normals: the decoder makes them from positions and triangles. The tool, when not
+    // told a bound, takes DefaultPositionError (stream_encoder.h), a share of the box.
     float maxPositionError = 0.0005f;
     float boxMin[3] = {0, 0, 0};
     float boxMax[3] = {0, 0, 0};

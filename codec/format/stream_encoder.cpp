@@ -80,6 +80,13 @@ void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen) {
     options->boxGiven = true;
 }
 
+float DefaultPositionError(const EncodeOptions& options) {
+    double extent = 0;
+    for (int d = 0; d < 3; ++d) extent = std::max(extent, double(options.boxMax[d]) - double(options.boxMin[d]));
+    if (!std::isfinite(extent) || !(extent > 0)) extent = 1;
+    return float(extent * double(kDefaultErrorShare));
+}
+
 bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side, float frameRate,
                           SequenceHeader* header, std::string* error) {
     options = opts;

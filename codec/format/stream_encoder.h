@@ -21,6 +21,13 @@ namespace zyd {
 // before it opens the writer.
 void GrowStreamBox(const Model& model, EncodeOptions* options, bool* seen);
 
+// The position error bound a sequence gets when its maker names none: a share of the box's
+// largest extent (1/4000: half a millimetre on a 2 m figure), so that a model in millimetres
+// or in inches is coded as finely as one in metres, with 12 bits on its longest axis. A box
+// that is empty or a point gets the share of one unit. Needs options.boxGiven.
+constexpr float kDefaultErrorShare = 1.0f / 4000.0f;
+float DefaultPositionError(const EncodeOptions& options);
+
 // Encodes a stream sequence frame by frame, in order; it remembers the frame before to
 // code the next one against it. Not thread-safe; one per sequence.
 class StreamEncoder {

@@ -46,7 +46,10 @@ bool LoadObj(const std::string& path, Model* out, std::string* error) {
                     return false;
                 }
                 out->positions.insert(out->positions.end(), &attrib.vertices[v * 3], &attrib.vertices[v * 3] + 3);
-                out->uvs.insert(out->uvs.end(), &attrib.texcoords[t * 2], &attrib.texcoords[t * 2] + 2);
+                // OBJ's v counts up from the image's bottom row; a sequence's v counts down
+                // from its top row (row 0, the first stored, is drawn at v = 0).
+                out->uvs.push_back(attrib.texcoords[t * 2]);
+                out->uvs.push_back(1.0f - attrib.texcoords[t * 2 + 1]);
                 out->normals.insert(out->normals.end(), &attrib.normals[n * 3], &attrib.normals[n * 3] + 3);
             }
             out->indices.push_back(it->second);
@@ -67,7 +70,7 @@ bool SaveObj(const std::string& path, const Model& m, const std::string& materia
         std::fprintf(f, "v %.9g %.9g %.9g\n", double(m.positions[i * 3]), double(m.positions[i * 3 + 1]),
                      double(m.positions[i * 3 + 2]));
     for (uint32_t i = 0; i < m.vertexCount; ++i)
-        std::fprintf(f, "vt %.9g %.9g\n", double(m.uvs[i * 2]), double(m.uvs[i * 2 + 1]));
+        std::fprintf(f, "vt %.9g %.9g\n", double(m.uvs[i * 2]), 1.0 - double(m.uvs[i * 2 + 1]));
     for (uint32_t i = 0; i < m.vertexCount; ++i)
         std::fprintf(f, "vn %.9g %.9g %.9g\n", double(m.normals[i * 3]), double(m.normals[i * 3 + 1]),
                      double(m.normals[i * 3 + 2]));

@@ -11,7 +11,9 @@ namespace zyd {
 
 // Loads a triangulated OBJ whose faces carry position, UV and normal indices;
 // each distinct corner becomes one vertex (an OBJ without faces is an empty model). The
-// texture is not touched. Anything but a regular file is refused.
+// texture is not touched. Anything but a regular file is refused. OBJ's v counts from the
+// image's bottom, a model's from its top (the image's first stored row): v becomes 1 - v.
+// SaveObj turns it back, so that an OBJ and its image read as they were written.
 bool LoadObj(const std::string& path, Model* out, std::string* error);
 // Writes positions, UVs, normals and faces; `materialName` (may be empty) is the file
 // name of a material file beside it (SaveMaterial), referenced as its library. Every

@@ -39,7 +39,8 @@ constexpr const char* kEncodeUsage =
     "      lossless indices: recent indices by default (a version 4 file); --compact-indices: the\n"
     "      index codec (the smallest, slower to decode); --narrow-indices: 16-bit where they fit\n"
     "      (the largest, for readers before version 4)\n"
-    "      stream: positions within D model units (default 0.0005) on one grid for the whole\n"
+    "      stream: positions within D model units (default 1/4000 of the sequence's largest extent:\n"
+    "      0.5 mm on a 2 m figure, in whatever units the model has) on one grid for the whole\n"
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
     "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
     "      or stored as E's blocks with --texture blocks; key frames store their triangles as a\n"
@@ -138,6 +139,7 @@ struct Args {
     bool frameGiven = false;
     bool listFrames = false;
     bool textureBlocks = false;  // stream profile: store blocks instead of the texture video
+    bool maxErrorGiven = false;  // else the bound is a share of the sequence's box
     bool help = false;
     std::vector<std::string> positional;
 };
@@ -215,6 +217,7 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
             if (v.empty() || *end != '\0' || !std::isfinite(a->options.maxPositionError) ||
                 !(a->options.maxPositionError > 0))
                 return "--max-error needs a positive number, not '" + v + "'";
+            a->maxErrorGiven = true;
         } else if (arg == "--texture") {
             if (v != "video" && v != "blocks") return "--texture is video or blocks, not '" + v + "'";
             a->textureBlocks = v == "blocks";
@@ -365,6 +368,7 @@ int Encode(const Args& c) {
             if (!LoadObj(inputs[f * 2], &model, &boxError)) return Fail(boxError);
             GrowStreamBox(model, &options, &seen);
         }
+        if (!c.maxErrorGiven) options.maxPositionError = DefaultPositionError(options);
     }
     atomic_file::PendingFile output(c.out);
     SequenceWriter writer;
@@ -419,6 +423,7 @@ int Synth(const Args& c) {
             performer.Frame(f, &model, &rgba);
             GrowStreamBox(model, &options, &seen);
         }
+        if (!c.maxErrorGiven) options.maxPositionError = DefaultPositionError(options);
     }
     atomic_file::PendingFile output(c.out);
     SequenceWriter writer;
