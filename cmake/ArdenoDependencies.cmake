@@ -75,6 +75,11 @@ add_library(deps::etc1 ALIAS deps_etc1)
 # The codec library decodes and converts pictures only: without the container library
 # (and the network, module and subtitle libraries it loads) in its process.
 ardeno_pkg_config(deps::ffmpeg_codec - FFMPEG_CODEC libavcodec libswscale libavutil)
+# The zyd tool's import: model files through assimp, JPEG pictures through libjpeg-turbo,
+# video files through FFmpeg's container library as well.
+ardeno_pkg_config(deps::assimp - ASSIMP assimp)
+ardeno_pkg_config(deps::turbojpeg - TURBOJPEG libturbojpeg)
+ardeno_pkg_config(deps::ffmpeg_files - FFMPEG_FILES libavformat libavcodec libswscale libavutil)
 
 # ---- The engine and everything on it ----
 if(ARDENO_ENGINE)

@@ -1,8 +1,5 @@
-// The zyd command-line tool: info, encode, synth and dump.
-#include <unistd.h>
-
+// The zyd command-line tool: info, encode, synth, import and dump.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +14,9 @@
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/trial_decode.h"
+#include "codec/tools/import_sequence.h"
 #include "codec/tools/mesh_io.h"
+#include "codec/tools/progress_bar.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
 #include "platform/atomic_file/atomic_file.h"
@@ -55,6 +54,21 @@ constexpr const char* kSynthUsage =
     "      [--max-error D] [--key-interval K] [--rebuild-normals] [--no-parallelogram] [--no-walk]\n"
     "      [--texture video|blocks] [--crf N] [--compact-video]\n"
     "      --compact-indices, --narrow-indices, --no-walk, --compact-video: as for encode\n";
+constexpr const char* kImportUsage =
+    "  zyd import -o OUT [--fps F] [--start S] [--end E] [--animation NAME|N] [--scale K]\n"
+    "      [--up x|y|z|-x|-y|-z] [--keep-handedness] [--atlas-size N] [--texture-from SOURCE]\n"
+    "      [--encoding E] [--profile lossless|quantised|stream] and encode's other options MODEL...\n"
+    "      one MODEL (glTF 2.0, GLB, FBX, COLLADA, OBJ, PLY or another format assimp reads): its\n"
+    "      animation (the first, or --animation's, by name or number; node and skeletal) baked\n"
+    "      at F frames a second (default 30) from S to E seconds (default: all of it); a model\n"
+    "      without animation is one frame. Several MODELs: a mesh sequence, file i at i / F.\n"
+    "      --scale multiplies positions; --up names the file's up axis (default: the file's own\n"
+    "      statement, else y), turned to +y; the right-handed file is mirrored in x into the\n"
+    "      sequence's left-handed coordinates (--keep-handedness: as it is). The texture: the\n"
+    "      materials' pictures (PNG or JPEG, embedded or beside the file; plain colours) in one\n"
+    "      N x N atlas (default 1024), or --texture-from: one picture (.png, .jpg), numbered\n"
+    "      pictures (a name with %d or %04d: picture n from n / F seconds) or a video file.\n"
+    "      Default encoding etc1, lossless; frames made on every core\n";
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
@@ -65,6 +79,7 @@ void PrintUsage(std::FILE* to, const std::string& command) {
     if (command.empty() || command == "info") std::fputs(kInfoUsage, to);
     if (command.empty() || command == "encode") std::fputs(kEncodeUsage, to);
     if (command.empty() || command == "synth") std::fputs(kSynthUsage, to);
+    if (command.empty() || command == "import") std::fputs(kImportUsage, to);
     if (command.empty() || command == "dump") std::fputs(kDumpUsage, to);
     std::fprintf(to, "encodings: %s\n", kEncodings);
 }
@@ -89,30 +104,6 @@ bool Commit(atomic_file::PendingFile& output, std::string* error) {
     if (!result) *error = "cannot write " + output.Destination() + ": " + std::strerror(result.error);
     return result.ok;
 }
-
-// On a terminal a bar on stderr; the final line goes to stdout either way.
-class Progress {
-public:
-    Progress(const char* label, uint32_t total) : label(label), total(total), tty(isatty(2)) {}
-    void Step(uint32_t done) {
-        if (!tty) return;
-        const int width = 40, filled = int(uint64_t(done) * width / std::max(total, 1u));
-        std::fprintf(stderr, "\r%s [%.*s%*s] %u/%u", label, filled, "########################################",
-                     width - filled, "", done, total);
-        if (done == total) std::fprintf(stderr, "\n");
-    }
-    void Finish(const std::string& path, uint64_t bytes) const {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("wrote %s: %u frames, %llu bytes in %.1f s\n", path.c_str(), total, (unsigned long long)bytes,
-                    seconds);
-    }
-
-private:
-    const char* label;
-    uint32_t total;
-    bool tty;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
 
 bool ParseProfile(const std::string& s, GeometryProfile* p) {
     if (s == "lossless")
@@ -141,6 +132,8 @@ struct Args {
     bool textureBlocks = false;  // stream profile: store blocks instead of the texture video
     bool maxErrorGiven = false;  // else the bound is a share of the sequence's box
     bool help = false;
+    bool encodes = false;  // a command that writes a sequence (encode, synth, import)
+    ImportRequest import;  // import's own options
     std::vector<std::string> positional;
 };
 
@@ -159,28 +152,35 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
         const bool takesValue = arg == "-o" || arg == "--fps" || arg == "--encoding" || arg == "--profile" ||
                                 arg == "--frames" || arg == "--vertices" || arg == "--texture-size" ||
                                 arg == "--frame" || arg == "--max-error" || arg == "--key-interval" ||
-                                arg == "--texture" || arg == "--crf";
-        if (arg == "--compact-indices" && (a->command == "encode" || a->command == "synth")) {
+                                arg == "--texture" || arg == "--crf" ||
+                                (a->command == "import" &&
+                                 (arg == "--start" || arg == "--end" || arg == "--animation" || arg == "--scale" ||
+                                  arg == "--up" || arg == "--atlas-size" || arg == "--texture-from"));
+        if (arg == "--keep-handedness" && a->command == "import") {
+            a->import.keepHandedness = true;
+            continue;
+        }
+        if (arg == "--compact-indices" && a->encodes) {
             a->options.compactIndices = true;
             continue;
         }
-        if (arg == "--narrow-indices" && (a->command == "encode" || a->command == "synth")) {
+        if (arg == "--narrow-indices" && a->encodes) {
             a->options.narrowIndices = true;
             continue;
         }
-        if (arg == "--rebuild-normals" && (a->command == "encode" || a->command == "synth")) {
+        if (arg == "--rebuild-normals" && a->encodes) {
             a->options.rebuildNormals = true;
             continue;
         }
-        if (arg == "--no-parallelogram" && (a->command == "encode" || a->command == "synth")) {
+        if (arg == "--no-parallelogram" && a->encodes) {
             a->options.predictAcrossTriangles = false;
             continue;
         }
-        if (arg == "--no-walk" && (a->command == "encode" || a->command == "synth")) {
+        if (arg == "--no-walk" && a->encodes) {
             a->options.walkTriangles = false;
             continue;
         }
-        if (arg == "--compact-video" && (a->command == "encode" || a->command == "synth")) {
+        if (arg == "--compact-video" && a->encodes) {
             a->options.videoCheapDecode = false;
             continue;
         }
@@ -199,8 +199,33 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
             *out = uint32_t(n);
             return true;
         };
+        auto seconds = [&](double* out) {
+            *out = std::strtod(v.c_str(), &end);
+            return !v.empty() && *end == '\0' && std::isfinite(*out) && *out >= 0;
+        };
         if (arg == "-o") {
             a->out = v;
+        } else if (arg == "--start" || arg == "--end") {
+            const bool isStart = arg == "--start";
+            if (!seconds(isStart ? &a->import.start : &a->import.end))
+                return arg + " needs seconds (a number, at least 0), not '" + v + "'";
+            (isStart ? a->import.startGiven : a->import.endGiven) = true;
+        } else if (arg == "--animation") {
+            a->import.animation = v;
+            a->import.animationGiven = true;
+        } else if (arg == "--scale") {
+            a->import.scale = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !std::isfinite(a->import.scale) || !(a->import.scale > 0))
+                return "--scale needs a positive number, not '" + v + "'";
+        } else if (arg == "--up") {
+            if (v != "x" && v != "y" && v != "z" && v != "-x" && v != "-y" && v != "-z")
+                return "--up is x, y, z, -x, -y or -z, not '" + v + "'";
+            a->import.up = v;
+        } else if (arg == "--atlas-size") {
+            if (!whole(&a->import.atlasSize) || a->import.atlasSize < 16 || a->import.atlasSize > 4096)
+                return "--atlas-size needs a whole number in 16..4096, not '" + v + "'";
+        } else if (arg == "--texture-from") {
+            a->import.textureFrom = v;
         } else if (arg == "--fps") {
             a->fps = std::strtof(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !std::isfinite(a->fps)) return "--fps needs a number, not '" + v + "'";
@@ -374,7 +399,7 @@ int Encode(const Args& c) {
     SequenceWriter writer;
     TextureCompressor textures;
     std::string error;
-    Progress progress("encoding", frames);
+    ProgressBar progress("encoding", frames);
     uint32_t size = 0;
     for (uint32_t f = 0; f < frames; ++f) {
         Model model;
@@ -435,7 +460,7 @@ int Synth(const Args& c) {
     std::vector<TextureCompressor> codecs(threads);
     std::vector<Model> batch(threads);
     std::vector<std::string> errors(threads);
-    Progress progress("synthesising", c.frames);
+    ProgressBar progress("synthesising", c.frames);
     for (uint32_t base = 0; base < c.frames; base += threads) {
         const uint32_t count = std::min(threads, c.frames - base);
         std::vector<std::thread> workers;
@@ -457,6 +482,25 @@ int Synth(const Args& c) {
     }
     if (!writer.Finish(&error) || !Commit(output, &error)) return Fail(output.Explain(error));
     progress.Finish(c.out, writer.Bytes());
+    return 0;
+}
+
+int Import(const Args& a) {
+    if (a.positional.empty()) return UsageError("import", "import needs a MODEL file (or one per frame)");
+    ImportRequest r = a.import;
+    r.inputs = a.positional;
+    r.out = a.out;
+    r.fps = a.fps;
+    r.encoding = a.encoding;
+    r.options = a.options;
+    r.maxErrorGiven = a.maxErrorGiven;
+    ImportReport report;
+    std::string error;
+    if (!ImportSequence(r, &report, &error)) return Fail(error);
+    std::printf("%u vertices, %u triangles a frame at most%s\n", report.vertices, report.triangles,
+                report.animation.empty() && r.inputs.size() == 1 ? ", no animation"
+                : r.inputs.size() == 1 ? (", animation '" + report.animation + "'").c_str()
+                                       : "");
     return 0;
 }
 
@@ -499,13 +543,17 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         const std::string topic = argc > 2 ? argv[2] : "";
-        PrintUsage(stdout, topic == "info" || topic == "encode" || topic == "synth" || topic == "dump" ? topic : "");
+        PrintUsage(stdout, topic == "info" || topic == "encode" || topic == "synth" || topic == "import" ||
+                                   topic == "dump"
+                               ? topic
+                               : "");
         return 0;
     }
-    if (command != "info" && command != "encode" && command != "synth" && command != "dump")
+    if (command != "info" && command != "encode" && command != "synth" && command != "import" && command != "dump")
         return UsageError("", "unknown command '" + command + "'");
     Args a;
     a.command = command;
+    a.encodes = command == "encode" || command == "synth" || command == "import";
     if (const std::string wrong = ParseArgs(argc, argv, &a); !wrong.empty()) return UsageError(command, wrong);
     if (a.help) {
         PrintUsage(stdout, command);
@@ -522,6 +570,7 @@ int main(int argc, char** argv) {
         if (!a.frameGiven) return UsageError(command, "dump needs --frame K (the frame to write)");
         return Dump(a.positional[0], a.frame, a.out);
     }
+    if (command == "import") return Import(a);
     if (command == "encode") {
         if (!a.fpsGiven) return UsageError(command, "encode needs --fps F");
         if (!a.encodingGiven) return UsageError(command, "encode needs --encoding E");
