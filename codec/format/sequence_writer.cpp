@@ -64,13 +64,31 @@ bool SequenceWriter::Add(const Model& model, std::string* error) {
                              : EncodeFrame(model, frame, header.encoding, header.textureSize, options, &record, &st,
                                            error);
     if (!encoded) return false;
+    return Append(record, st, model.vertexCount, model.triangleCount, error);
+}
+
+bool SequenceWriter::AddEncoded(const std::vector<uint8_t>& bytes, const EncodeStats& st, uint32_t vertices,
+                                uint32_t triangles, std::string* error) {
+    if (!file || index.size() >= header.frameCount) {
+        *error = "more frames than announced";
+        return false;
+    }
+    if (options.profile == GeometryProfile::Stream) {
+        *error = "a stream frame builds on the one before; the writer encodes it";
+        return false;
+    }
+    return Append(bytes, st, vertices, triangles, error);
+}
+
+bool SequenceWriter::Append(const std::vector<uint8_t>& bytes, const EncodeStats& st, uint32_t vertices,
+                            uint32_t triangles, std::string* error) {
     keyFrames += st.keyFrame;
-    if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) return WriteFailed(error);
-    index.push_back({offset, uint32_t(record.size()), Crc32(record.data(), record.size())});
-    offset += record.size();
-    header.maxVertices = std::max(header.maxVertices, model.vertexCount);
-    header.maxTriangles = std::max(header.maxTriangles, model.triangleCount);
-    header.maxRecordSize = std::max(header.maxRecordSize, uint32_t(record.size()));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) return WriteFailed(error);
+    index.push_back({offset, uint32_t(bytes.size()), Crc32(bytes.data(), bytes.size())});
+    offset += bytes.size();
+    header.maxVertices = std::max(header.maxVertices, vertices);
+    header.maxTriangles = std::max(header.maxTriangles, triangles);
+    header.maxRecordSize = std::max(header.maxRecordSize, uint32_t(bytes.size()));
     header.maxPositionError = std::max(header.maxPositionError, st.maxPositionError);
     header.maxUvError = std::max(header.maxUvError, st.maxUvError);
     header.maxNormalError = std::max(header.maxNormalError, st.maxNormalError);

@@ -21,6 +21,13 @@ public:
               const EncodeOptions& options, std::string* error);
     // Encodes and appends the next frame.
     bool Add(const Model& model, std::string* error);
+    // The self-contained profiles only: appends the next frame as `record`, encoded by the
+    // caller (EncodeFrame with the encoding, side and options given to Open, as frame
+    // NextFrame()), so that frames can be encoded on several threads and added in order.
+    // `stats` is what EncodeFrame said; `vertices` and `triangles` are the model's counts.
+    bool AddEncoded(const std::vector<uint8_t>& record, const EncodeStats& stats, uint32_t vertices,
+                    uint32_t triangles, std::string* error);
+    uint32_t NextFrame() const { return uint32_t(index.size()); }
     // Writes the index and the final header; the file is complete after this.
     bool Finish(std::string* error);
 
@@ -34,6 +41,8 @@ public:
 
 private:
     bool WriteFailed(std::string* error);
+    bool Append(const std::vector<uint8_t>& bytes, const EncodeStats& st, uint32_t vertices, uint32_t triangles,
+                std::string* error);
 
     std::FILE* file = nullptr;
     std::string path;

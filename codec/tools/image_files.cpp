@@ -52,8 +52,8 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, const std::string& what, Image* 
         return false;
     }
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    bool ok = tjDecompressHeader3(tj, bytes.data(), (unsigned long)bytes.size(), &w, &h, &subsampling,
-                                  &colourspace) == 0;
+    bool ok =
+        tjDecompressHeader3(tj, bytes.data(), (unsigned long)bytes.size(), &w, &h, &subsampling, &colourspace) == 0;
     if (!ok) {
         *error = what + ": not a readable JPEG (" + tjGetErrorStr2(tj) + ")";
     } else if (w <= 0 || h <= 0 || uint32_t(w) > kMaxImageSide || uint32_t(h) > kMaxImageSide) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_encoder.h"
 #include "codec/tools/image_files.h"
@@ -173,6 +174,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 struct Slot {
     Model model;
+    std::vector<uint8_t> record;  // the self-contained profiles' frame, encoded here
+    EncodeStats stats;
     TextureCompressor codec;
     std::vector<uint8_t> rgba;
     Image picture;
@@ -346,6 +349,12 @@ bool ImportSequence(const ImportRequest& r, ImportReport* report, std::string* e
         *error = output.Explain(*error);
         return false;
     }
+    // Self-contained frames are encoded on the workers too; a stream frame builds on the one
+    // before it, so the writer encodes it in order.
+    const bool encodeHere = options.profile != GeometryProfile::Stream;
+    auto encode = [&](uint32_t i, Slot& slot, std::string* why) {
+        return !encodeHere || EncodeFrame(slot.model, i, r.encoding, side, options, &slot.record, &slot.stats, why);
+    };
     ProgressBar progress("importing", frames);
     const bool ok = OrderedParallel(
         frames, threads,
@@ -357,24 +366,27 @@ bool ImportSequence(const ImportRequest& r, ImportReport* report, std::string* e
             }
             if (shared) {
                 slot.model.texture = sharedTexture;
-                return true;
+                return encode(i, slot, why);
             }
             if (textureGiven && !(given.PictureAt(i, timeOf(i), r.fps, &slot.picture, why) &&
                                   WholePicture(slot.picture, side, &slot.rgba, why))) {
                 given.Stop();
                 return false;
             }
-            if (r.options.textureVideo) {
+            if (r.options.textureVideo)
                 slot.model.texture = slot.rgba;
-                return true;
-            }
-            return slot.codec.Compress(slot.rgba.data(), side, r.encoding, &slot.model.texture, why);
+            else if (!slot.codec.Compress(slot.rgba.data(), side, r.encoding, &slot.model.texture, why))
+                return false;
+            return encode(i, slot, why);
         },
         [&](uint32_t i, uint32_t s, std::string* why) {
             const Model& m = slots[s].model;
             report->vertices = std::max(report->vertices, m.vertexCount);
             report->triangles = std::max(report->triangles, m.triangleCount);
-            if (!writer.Add(m, why)) {
+            const bool added =
+                encodeHere ? writer.AddEncoded(slots[s].record, slots[s].stats, m.vertexCount, m.triangleCount, why)
+                           : writer.Add(m, why);
+            if (!added) {
                 *why = output.Explain(*why);
                 given.Stop();
                 return false;

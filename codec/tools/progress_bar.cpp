@@ -41,8 +41,7 @@ void ProgressBar::Step(uint32_t done) {
 
 void ProgressBar::Finish(const std::string& path, uint64_t bytes) const {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("wrote %s: %u frames, %llu bytes in %.1f s\n", path.c_str(), total, (unsigned long long)bytes,
-                seconds);
+    std::printf("wrote %s: %u frames, %llu bytes in %.1f s\n", path.c_str(), total, (unsigned long long)bytes, seconds);
 }
 
 }  // namespace zyd

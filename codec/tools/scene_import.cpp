@@ -120,9 +120,9 @@ struct ImportedScene::Impl {
     std::vector<Node> nodes;
     std::vector<std::vector<const aiNodeAnim*>> channels;  // [animation][node]
     std::vector<Instance> instances;
-    std::vector<float> pictureUvs;        // each vertex's UV in its own picture (v down)
+    std::vector<float> pictureUvs;         // each vertex's UV in its own picture (v down)
     std::vector<uint32_t> vertexMaterial;  // each vertex's material slot
-    aiMatrix4x4 place;                    // the placement, after the file's own transforms
+    aiMatrix4x4 place;                     // the placement, after the file's own transforms
 
     void Globals(int animation, double seconds, std::vector<aiMatrix4x4>* out) const {
         out->resize(nodes.size());
@@ -157,10 +157,9 @@ bool ImportedScene::Load(const std::string& path, const Placement& placement, st
     s.folder = std::filesystem::path(path).parent_path();
     // Points and lines are dropped; only triangles make a surface.
     s.importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    s.scene = s.importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                            aiProcess_GenSmoothNormals | aiProcess_FlipUVs |
-                                            aiProcess_LimitBoneWeights | aiProcess_SortByPType |
-                                            aiProcess_ValidateDataStructure);
+    s.scene = s.importer.ReadFile(
+        path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_FlipUVs |
+                  aiProcess_LimitBoneWeights | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
     if (!s.scene) {
         const std::string ext = std::filesystem::path(path).extension().string();
         if (ext.empty() || !s.importer.IsExtensionSupported(ext))
@@ -293,7 +292,8 @@ bool ImportedScene::Load(const std::string& path, const Placement& placement, st
                     aiColor4D c(1, 1, 1, 1);
                     if (m->Get(AI_MATKEY_BASE_COLOR, c) != AI_SUCCESS) m->Get(AI_MATKEY_COLOR_DIFFUSE, c);
                     const float rgba[4] = {c.r, c.g, c.b, c.a};
-                    for (int i = 0; i < 4; ++i) pic.colour[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.0f, 1.0f) * 255));
+                    for (int i = 0; i < 4; ++i)
+                        pic.colour[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.0f, 1.0f) * 255));
                 }
                 materials.push_back(pic);
             }
@@ -324,7 +324,8 @@ bool ImportedScene::Load(const std::string& path, const Placement& placement, st
     if (materials.empty()) materials.push_back(MaterialPicture{});
     vertexCount = uint32_t(vertices);
     uvs = s.pictureUvs;
-    for (size_t i = 0; i + 1 < uvs.size(); i += 2) CellUv(AtlasCell{0, 0, 1, 1}, 1, uvs[i], uvs[i + 1], &uvs[i], &uvs[i + 1]);
+    for (size_t i = 0; i + 1 < uvs.size(); i += 2)
+        CellUv(AtlasCell{0, 0, 1, 1}, 1, uvs[i], uvs[i + 1], &uvs[i], &uvs[i + 1]);
     return true;
 }
 

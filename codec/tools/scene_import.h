@@ -30,9 +30,9 @@ struct Placement {
 // What a material shows: its picture (a file beside the model, or bytes in it) or, with
 // none, its colour.
 struct MaterialPicture {
-    std::string file;             // the picture's path, resolved against the model's folder
+    std::string file;                // the picture's path, resolved against the model's folder
     const void* embedded = nullptr;  // else the embedded picture (an aiTexture), or none
-    std::string what;             // how to name it in an error
+    std::string what;                // how to name it in an error
     uint8_t colour[4] = {255, 255, 255, 255};
     bool HasPicture() const { return !file.empty() || embedded; }
 };

@@ -77,9 +77,9 @@ bool DrawCell(const Image& picture, const AtlasCell& cell, uint32_t side, std::v
         return false;
     }
     const bool down = cell.width < picture.width || cell.height < picture.height;
-    SwsContext* sws = sws_getContext(int(picture.width), int(picture.height), AV_PIX_FMT_RGBA, int(cell.width),
-                                     int(cell.height), AV_PIX_FMT_RGBA, down ? SWS_AREA : SWS_BICUBIC, nullptr,
-                                     nullptr, nullptr);
+    SwsContext* sws =
+        sws_getContext(int(picture.width), int(picture.height), AV_PIX_FMT_RGBA, int(cell.width), int(cell.height),
+                       AV_PIX_FMT_RGBA, down ? SWS_AREA : SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws) {
         *error = "cannot scale a picture of " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                  " to " + std::to_string(cell.width) + "x" + std::to_string(cell.height);

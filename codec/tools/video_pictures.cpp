@@ -49,8 +49,8 @@ struct VideoPictures::State {
         for (;;) {
             int status = avcodec_receive_frame(codec, frame);
             if (status == 0) {
-                const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
-                                                                                    : frame->pts;
+                const int64_t pts =
+                    frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
                 *time = pts != AV_NOPTS_VALUE ? double(pts) * timeBase - startSeconds : currentTime;
                 if (frame->width <= 0 || frame->height <= 0 || uint32_t(frame->width) > kMaxImageSide ||
                     uint32_t(frame->height) > kMaxImageSide) {
@@ -58,9 +58,8 @@ struct VideoPictures::State {
                              std::to_string(frame->height);
                     return false;
                 }
-                sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format),
-                                           frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr,
-                                           nullptr, nullptr);
+                sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
                 if (!sws) {
                     *error = path + ": cannot convert its pictures to RGBA";
                     return false;

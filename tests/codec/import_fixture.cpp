@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <turbojpeg.h>
+
 #include "codec/tools/mesh_io.h"
 
 namespace zyd::test {
@@ -51,6 +53,25 @@ void WriteQuadrantPng(const std::string& path, uint32_t side) {
     ASSERT_TRUE(SavePng(path, rgba.data(), side, side, &error)) << error;
 }
 
+void WriteQuadrantJpeg(const std::string& path, uint32_t side) {
+    std::vector<uint8_t> rgb(size_t(side) * side * 3);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+            std::memcpy(&rgb[(size_t(y) * side + x) * 3],
+                        QuadrantColour((float(x) + 0.5f) / float(side), (float(y) + 0.5f) / float(side)), 3);
+    tjhandle tj = tjInitCompress();
+    ASSERT_NE(tj, nullptr);
+    unsigned char* jpeg = nullptr;
+    unsigned long bytes = 0;
+    const int status = tjCompress2(tj, rgb.data(), int(side), 0, int(side), TJPF_RGB, &jpeg, &bytes, TJSAMP_444, 95,
+                                   TJFLAG_ACCURATEDCT);
+    if (status == 0)
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), std::streamsize(bytes));
+    tjFree(jpeg);
+    tjDestroy(tj);
+    ASSERT_EQ(status, 0);
+}
+
 void StripAt(StripAnimation animation, double seconds, float x, float y, float out[3]) {
     out[0] = x;
     out[1] = y;
@@ -87,8 +108,7 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
             Put(&bin, y);
             Put(&bin, 0.0f);
         }
-    const int positions = accessor(view(at, bin.size() - at), 5126, 6, "VEC3",
-                                   ",\"min\":[-0.5,0,0],\"max\":[0.5,2,0]");
+    const int positions = accessor(view(at, bin.size() - at), 5126, 6, "VEC3", ",\"min\":[-0.5,0,0],\"max\":[0.5,2,0]");
     at = bin.size();
     for (int i = 0; i < 6; ++i) {
         Put(&bin, 0.0f);
@@ -133,8 +153,8 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
         // Inverse bind matrices: the lower joint at the origin, the upper one at (0, 2, 0).
         at = bin.size();
         for (float ty : {0.0f, -2.0f})
-            for (float m : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, ty, 0.0f,
-                            1.0f})
+            for (float m :
+                 {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, ty, 0.0f, 1.0f})
                 Put(&bin, m);
         const int ibm = accessor(view(at, bin.size() - at), 5126, 2, "MAT4", "");
         at = bin.size();
@@ -143,8 +163,9 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
         at = bin.size();
         for (float v : {0.0f, 2.0f, 0.0f, 1.0f, 2.0f, 0.0f}) Put(&bin, v);
         const int moves = accessor(view(at, 24), 5126, 2, "VEC3", "");
-        nodes = "{\"name\":\"strip\",\"mesh\":0,\"skin\":0},{\"name\":\"lower\",\"children\":[2]},"
-                "{\"name\":\"upper\",\"translation\":[0,2,0]}";
+        nodes =
+            "{\"name\":\"strip\",\"mesh\":0,\"skin\":0},{\"name\":\"lower\",\"children\":[2]},"
+            "{\"name\":\"upper\",\"translation\":[0,2,0]}";
         skins = ",\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" + std::to_string(ibm) + "}]";
         animations = ",\"animations\":[{\"name\":\"reach\",\"samplers\":[{\"input\":" + std::to_string(times) +
                      ",\"output\":" + std::to_string(moves) +
@@ -175,9 +196,12 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
         bin.insert(bin.end(), bytes.begin(), bytes.end());
         image = "{\"bufferView\":" + std::to_string(view(at, bytes.size())) + ",\"mimeType\":\"image/png\"}";
     } else {
-        const char* name = picture == StripPicture::Missing ? "missing.png" : "skin.png";
+        const char* name = picture == StripPicture::Missing ? "missing.png"
+                           : picture == StripPicture::Jpeg  ? "skin.jpg"
+                                                            : "skin.png";
         image = std::string("{\"uri\":\"") + name + "\"}";
         if (picture == StripPicture::Beside) WriteQuadrantPng(folder + "/skin.png", 64);
+        if (picture == StripPicture::Jpeg) WriteQuadrantJpeg(folder + "/skin.jpg", 64);
         if (picture == StripPicture::Damaged) std::ofstream(folder + "/skin.png") << "not a picture at all";
     }
     Align4(&bin);
@@ -193,8 +217,8 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
     std::ofstream out(path, std::ios::binary);
     if (!glb) {
         out << json;
-        std::ofstream(folder + "/" + binName, std::ios::binary).write(reinterpret_cast<const char*>(bin.data()),
-                                                                       std::streamsize(bin.size()));
+        std::ofstream(folder + "/" + binName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bin.data()), std::streamsize(bin.size()));
         return;
     }
     while (json.size() % 4) json += ' ';
@@ -209,6 +233,118 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
     Put(&g, uint32_t(0x004E4942));  // "BIN"
     g.insert(g.end(), bin.begin(), bin.end());
     out.write(reinterpret_cast<const char*>(g.data()), std::streamsize(g.size()));
+}
+
+}  // namespace zyd::test
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace zyd::test {
+
+void WriteRampVideo(const std::string& path, int frames, int fps, int side, int step) {
+    AVFormatContext* out = nullptr;
+    ASSERT_GE(avformat_alloc_output_context2(&out, nullptr, "nut", path.c_str()), 0);
+    AVStream* st = avformat_new_stream(out, nullptr);
+    ASSERT_NE(st, nullptr);
+    st->time_base = AVRational{1, fps};
+    st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    st->codecpar->codec_id = AV_CODEC_ID_RAWVIDEO;
+    st->codecpar->format = AV_PIX_FMT_RGB24;
+    // Without its tag the container would guess the layout from the bits per sample.
+    st->codecpar->codec_tag = avcodec_pix_fmt_to_codec_tag(AV_PIX_FMT_RGB24);
+    st->codecpar->bits_per_coded_sample = 24;
+    st->codecpar->width = side;
+    st->codecpar->height = side;
+    ASSERT_GE(avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
+    ASSERT_GE(avformat_write_header(out, nullptr), 0);
+    std::vector<uint8_t> picture(size_t(side) * side * 3);
+    for (int i = 0; i < frames; ++i) {
+        for (size_t p = 0; p < picture.size(); p += 3) {
+            picture[p] = uint8_t(std::min(255, i * step));
+            picture[p + 1] = picture[p + 2] = 40;
+        }
+        AVPacket* packet = av_packet_alloc();
+        ASSERT_GE(av_new_packet(packet, int(picture.size())), 0);
+        std::memcpy(packet->data, picture.data(), picture.size());
+        packet->pts = packet->dts = av_rescale_q(i, AVRational{1, fps}, st->time_base);
+        packet->duration = av_rescale_q(1, AVRational{1, fps}, st->time_base);
+        packet->stream_index = st->index;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        ASSERT_GE(av_interleaved_write_frame(out, packet), 0);
+        av_packet_free(&packet);
+    }
+    ASSERT_GE(av_write_trailer(out), 0);
+    avio_closep(&out->pb);
+    avformat_free_context(out);
+}
+
+}  // namespace zyd::test
+
+namespace zyd::test {
+
+void WriteColladaStrip(const std::string& path, double metres) {
+    std::string positions, uvs, triangles;
+    for (float y : {0.0f, 1.0f, 2.0f})
+        for (float x : {-0.5f, 0.5f}) {
+            float u = 0, v = 0;
+            StripUv(x, y, &u, &v);
+            positions += std::to_string(x) + " 0 " + std::to_string(y) + " ";  // z is up
+            uvs += std::to_string(u) + " " + std::to_string(1 - v) + " ";
+        }
+    for (int i : {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}) triangles += std::to_string(i) + " 0 " + std::to_string(i) + " ";
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    WriteQuadrantPng(folder + "/skin.png", 64);
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="unit" meter=")"
+                        << metres << R"("/><up_axis>Z_UP</up_axis></asset>
+  <library_images><image id="skin-png"><init_from>skin.png</init_from></image></library_images>
+  <library_effects><effect id="skin-fx"><profile_COMMON>
+    <newparam sid="skin-surface"><surface type="2D"><init_from>skin-png</init_from></surface></newparam>
+    <newparam sid="skin-sampler"><sampler2D><source>skin-surface</source></sampler2D></newparam>
+    <technique sid="common"><lambert><diffuse><texture texture="skin-sampler" texcoord="UVMap"/></diffuse></lambert></technique>
+  </profile_COMMON></effect></library_effects>
+  <library_materials><material id="skin-mat" name="skin"><instance_effect url="#skin-fx"/></material></library_materials>
+  <library_geometries><geometry id="strip-mesh"><mesh>
+    <source id="strip-pos"><float_array id="strip-pos-a" count="18">)"
+                        << positions << R"(</float_array>
+      <technique_common><accessor source="#strip-pos-a" count="6" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+    <source id="strip-nrm"><float_array id="strip-nrm-a" count="3">0 -1 0</float_array>
+      <technique_common><accessor source="#strip-nrm-a" count="1" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+    <source id="strip-uv"><float_array id="strip-uv-a" count="12">)"
+                        << uvs << R"(</float_array>
+      <technique_common><accessor source="#strip-uv-a" count="6" stride="2"><param name="S" type="float"/><param name="T" type="float"/></accessor></technique_common></source>
+    <vertices id="strip-vtx"><input semantic="POSITION" source="#strip-pos"/></vertices>
+    <triangles material="skin-material" count="4">
+      <input semantic="VERTEX" source="#strip-vtx" offset="0"/>
+      <input semantic="NORMAL" source="#strip-nrm" offset="1"/>
+      <input semantic="TEXCOORD" source="#strip-uv" offset="2" set="0"/>
+      <p>)" << triangles << R"(</p>
+    </triangles>
+  </mesh></geometry></library_geometries>
+  <library_animations><animation id="rise">
+    <source id="rise-in"><float_array id="rise-in-a" count="2">0 2</float_array>
+      <technique_common><accessor source="#rise-in-a" count="2" stride="1"><param name="TIME" type="float"/></accessor></technique_common></source>
+    <source id="rise-out"><float_array id="rise-out-a" count="6">0 0 0 0 0 2</float_array>
+      <technique_common><accessor source="#rise-out-a" count="2" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+    <source id="rise-how"><Name_array id="rise-how-a" count="2">LINEAR LINEAR</Name_array>
+      <technique_common><accessor source="#rise-how-a" count="2" stride="1"><param name="INTERPOLATION" type="name"/></accessor></technique_common></source>
+    <sampler id="rise-sampler"><input semantic="INPUT" source="#rise-in"/><input semantic="OUTPUT" source="#rise-out"/><input semantic="INTERPOLATION" source="#rise-how"/></sampler>
+    <channel source="#rise-sampler" target="strip/location"/>
+  </animation></library_animations>
+  <library_visual_scenes><visual_scene id="scene">
+    <node id="strip" name="strip"><translate sid="location">0 0 0</translate>
+      <instance_geometry url="#strip-mesh"><bind_material><technique_common>
+        <instance_material symbol="skin-material" target="#skin-mat"><bind_vertex_input semantic="UVMap" input_semantic="TEXCOORD" input_set="0"/></instance_material>
+      </technique_common></bind_material></instance_geometry>
+    </node>
+  </visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
 }
 
 }  // namespace zyd::test

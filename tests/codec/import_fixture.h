@@ -16,6 +16,7 @@ enum class StripAnimation {
 
 enum class StripPicture {
     Beside,    // skin.png beside the .gltf
+    Jpeg,      // skin.jpg beside the .gltf
     Embedded,  // in the GLB's binary chunk
     Missing,   // names missing.png
     Damaged,   // skin.png holds bytes that are no picture
@@ -31,11 +32,28 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
 void StripUv(float x, float y, float* u, float* v);
 // The colour of the test picture at UV (u, v), v from the top.
 const uint8_t* QuadrantColour(float u, float v);
-// Writes the test picture (side × side) as a PNG.
+// Writes the test picture (side × side) as a PNG, or as a JPEG (quality 95).
 void WriteQuadrantPng(const std::string& path, uint32_t side);
+void WriteQuadrantJpeg(const std::string& path, uint32_t side);
 
 // Where vertex (x, y) of the strip is at `seconds` into its animation (in the file's own
 // right-handed coordinates).
 void StripAt(StripAnimation animation, double seconds, float x, float y, float out[3]);
+
+}  // namespace zyd::test
+
+namespace zyd::test {
+
+// A video of `frames` plain pictures at `fps` (side × side, raw RGB in a NUT file), picture
+// i all of colour (i * step, 40, 40).
+void WriteRampVideo(const std::string& path, int frames, int fps, int side, int step);
+
+}  // namespace zyd::test
+
+namespace zyd::test {
+
+// The strip as COLLADA, in its own units (`metres` a unit) and with z up: the same node
+// animation (2 units up over 2 s), skin.png beside it (v from its bottom, as COLLADA counts).
+void WriteColladaStrip(const std::string& path, double metres);
 
 }  // namespace zyd::test

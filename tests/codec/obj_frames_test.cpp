@@ -19,8 +19,8 @@ namespace {
 
 // A picture no flip or mirror maps onto itself: its four quadrants in four colours.
 struct Quadrants {
-    static constexpr uint8_t kTopLeft[3] = {230, 20, 20}, kTopRight[3] = {20, 200, 20},
-                             kBottomLeft[3] = {20, 20, 230}, kBottomRight[3] = {240, 240, 240};
+    static constexpr uint8_t kTopLeft[3] = {230, 20, 20}, kTopRight[3] = {20, 200, 20}, kBottomLeft[3] = {20, 20, 230},
+                             kBottomRight[3] = {240, 240, 240};
     // The colour an OBJ texture coordinate (v from the bottom) points at.
     static const uint8_t* AtObjUv(float u, float v) {
         return v > 0.5f ? (u < 0.5f ? kTopLeft : kTopRight) : (u < 0.5f ? kBottomLeft : kBottomRight);
@@ -114,7 +114,8 @@ void WriteFigureFrames(const TempDir& dir, const std::string& name, float scale,
         std::vector<uint8_t> rgba;
         performer.Frame(f, &m, &rgba);
         for (float& p : m.positions) p *= scale;
-        const std::string obj = dir.Path(name + std::to_string(f) + ".obj"), png = dir.Path(name + std::to_string(f) + ".png");
+        const std::string obj = dir.Path(name + std::to_string(f) + ".obj"),
+                          png = dir.Path(name + std::to_string(f) + ".png");
         std::string error;
         ASSERT_TRUE(SaveObj(obj, m, "", &error)) << error;
         ASSERT_TRUE(SavePng(png, rgba.data(), 64, 64, &error)) << error;

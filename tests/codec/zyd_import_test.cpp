@@ -76,7 +76,7 @@ TEST(ZydImport, BakesNodeAndSkeletalAnimationsFrameByFrame) {
     } cases[] = {
         {"node gltf lossless", StripAnimation::Node, StripPicture::Beside, false, "--encoding dxt1", 2, 1e-5f},
         {"skin glb lossless", StripAnimation::Skin, StripPicture::Embedded, true, "--encoding dxt1", 1, 1e-5f},
-        {"skin gltf quantised", StripAnimation::Skin, StripPicture::Beside, false, "--profile quantised", 1, 2e-3f},
+        {"skin gltf jpeg quantised", StripAnimation::Skin, StripPicture::Jpeg, false, "--profile quantised", 1, 2e-3f},
         {"node glb stream video", StripAnimation::Node, StripPicture::Embedded, true, "--profile stream", 2, 2e-3f},
     };
     for (const auto& c : cases) {
@@ -84,8 +84,8 @@ TEST(ZydImport, BakesNodeAndSkeletalAnimationsFrameByFrame) {
         TempDir dir;
         const std::string model = dir.Path(c.glb ? "strip.glb" : "strip.gltf"), seq = dir.Path("strip.zyd");
         WriteStrip(model, c.animation, c.picture, c.glb);
-        const ToolOutput r = RunZyd("import -o " + seq + " --fps 10 --atlas-size 64 --keep-handedness " +
-                                    c.options + " " + model);
+        const ToolOutput r =
+            RunZyd("import -o " + seq + " --fps 10 --atlas-size 64 --keep-handedness " + c.options + " " + model);
         ASSERT_EQ(r.status, 0) << r.out;
         DecodedFrame f;
         ASSERT_TRUE(DecodeFrame(seq, 0, &f));
@@ -134,6 +134,21 @@ TEST(ZydImport, TimeRangeScaleUpAxisAndHandedness) {
         lowest = std::min(lowest, f.model.positions[i * 3 + 2]);
     }
     EXPECT_NEAR(lowest, -2000.0f, 1e-2f);
+}
+
+// COLLADA says its units and its up axis; both are taken (assimp scales and turns its root).
+TEST(ZydImport, ColladaInItsOwnUnitsWithZUp) {
+    TempDir dir;
+    WriteColladaStrip(dir.Path("strip.dae"), 0.5);
+    const ToolOutput r = RunZyd("import -o " + dir.Path("c.zyd") + " --fps 10 --atlas-size 64 --keep-handedness " +
+                                dir.Path("strip.dae"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (uint32_t frame : {0u, 10u, 20u}) {
+        DecodedFrame f;
+        ASSERT_TRUE(DecodeFrame(dir.Path("c.zyd"), frame, &f));
+        for (float& p : f.model.positions) p *= 2;  // half a metre a unit
+        ExpectStrip(f, StripAnimation::Node, frame / 10.0, true, 1e-4f);
+    }
 }
 
 // OBJ frames each with their own material and picture (v from the picture's bottom) and a
@@ -205,8 +220,9 @@ TEST(ZydImport, NumberedPicturesFollowTheFrames) {
         std::string error;
         ASSERT_TRUE(SavePng(dir.Path(name), rgba.data(), 32, 32, &error)) << error;
     }
-    ToolOutput r = RunZyd("import -o " + dir.Path("n.zyd") + " --fps 2 --atlas-size 32 --encoding dxt1 --texture-from " +
-                          dir.Path("tex_%03d.png") + " " + dir.Path("strip.gltf"));
+    ToolOutput r =
+        RunZyd("import -o " + dir.Path("n.zyd") + " --fps 2 --atlas-size 32 --encoding dxt1 --texture-from " +
+               dir.Path("tex_%03d.png") + " " + dir.Path("strip.gltf"));
     ASSERT_EQ(r.status, 0) << r.out;
     for (uint32_t frame = 0; frame < 5; ++frame) {
         DecodedFrame f;
@@ -222,6 +238,21 @@ TEST(ZydImport, NumberedPicturesFollowTheFrames) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path("m.zyd")));
 }
 
+// A video as the texture: each frame shows the picture on show at its time.
+TEST(ZydImport, VideoPicturesFollowTheFrames) {
+    TempDir dir;
+    WriteStrip(dir.Path("strip.gltf"), StripAnimation::Node, StripPicture::Beside, false);
+    WriteRampVideo(dir.Path("clip.nut"), 9, 4, 48, 25);  // picture i at i / 4 s
+    const ToolOutput r = RunZyd("import -o " + dir.Path("v.zyd") + " --fps 2 --atlas-size 32 --encoding dxt1 " +
+                                "--texture-from " + dir.Path("clip.nut") + " " + dir.Path("strip.gltf"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (uint32_t frame = 0; frame < 5; ++frame) {
+        DecodedFrame f;
+        ASSERT_TRUE(DecodeFrame(dir.Path("v.zyd"), frame, &f));
+        EXPECT_NEAR(f.Texel(0.5f, 0.5f)[0], frame * 2 * 25, 8) << "frame " << frame;
+    }
+}
+
 TEST(ZydImport, SaysWhatIsWrongWithEachInput) {
     TempDir dir;
     WriteStrip(dir.Path("still.gltf"), StripAnimation::None, StripPicture::Beside, false);
@@ -231,8 +262,9 @@ TEST(ZydImport, SaysWhatIsWrongWithEachInput) {
     WriteStrip(damaged.Path("d.gltf"), StripAnimation::Node, StripPicture::Damaged, false);
     std::ofstream(dir.Path("notes.xyzq")) << "hello";
     std::ofstream(dir.Path("broken.gltf")) << "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"mesh\":";
-    std::ofstream(dir.Path("empty.gltf")) << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
-                                             "\"nodes\":[{\"name\":\"alone\"}]}";
+    std::ofstream(dir.Path("empty.gltf"))
+        << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+           "\"nodes\":[{\"name\":\"alone\"}]}";
     const std::string out = " -o " + dir.Path("out.zyd") + " --atlas-size 64 ";
     const struct {
         std::string args;
