@@ -121,7 +121,7 @@ public:
         }
         turns.Wait(i);
         if (turns.Broken()) {
-            *error = "stopped";
+            error->clear();  // another frame failed and says why
             return false;
         }
         const bool ok = video.PictureAt(seconds, out, error);

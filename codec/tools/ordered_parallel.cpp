@@ -34,9 +34,11 @@ bool OrderedParallel(uint32_t count, uint32_t threads,
             std::string why;
             const bool ok = make(i, i % slots, &why);
             std::lock_guard lock(m);
-            if (!ok && !stop) {
+            // A make that stopped because another failed says nothing (an empty error);
+            // the one that failed first with a reason is the one reported.
+            if (!ok) {
                 stop = true;
-                firstError = why;
+                if (firstError.empty()) firstError = why;
             }
             ready[i % slots] = 1;
             made.notify_all();
@@ -58,7 +60,7 @@ bool OrderedParallel(uint32_t count, uint32_t threads,
         ++consumed;
         if (!ok) {
             stop = true;
-            firstError = why;
+            if (firstError.empty()) firstError = why;
         }
         taken.notify_all();
         if (!ok) break;
@@ -69,7 +71,7 @@ bool OrderedParallel(uint32_t count, uint32_t threads,
         taken.notify_all();
     }
     for (auto& t : pool) t.join();
-    if (!firstError.empty() || consumed < count) {
+    if (stop && consumed < count) {
         *error = firstError;
         return false;
     }

@@ -16,7 +16,8 @@ uint32_t OrderedSlots(uint32_t threads);
 // slot) on the calling thread for i = 0, 1, ... in order, with slot = i % OrderedSlots; a
 // slot is made again only after it was taken. The first false from either stops the run
 // (the work in flight finishes; no take runs after it) and its `error` is returned through
-// `error`. make runs concurrently with other makes and with take, on other slots.
+// `error` (the first non-empty one: a make that gives up because another failed leaves its
+// error empty). make runs concurrently with other makes and with take, on other slots.
 bool OrderedParallel(uint32_t count, uint32_t threads,
                      const std::function<bool(uint32_t i, uint32_t slot, std::string* error)>& make,
                      const std::function<bool(uint32_t i, uint32_t slot, std::string* error)>& take,
