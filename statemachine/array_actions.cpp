@@ -8,11 +8,6 @@ namespace ardeno::statemachine {
 
 using fsm::VariableType;
 
-void ArrayPush::Reset() {
-    array.Clear();
-    addedArray.Clear();
-}
-
 void ArrayPush::OnEnter() {
     fsm::Variable* target = array.MutableArray();
     const fsm::Variable& added = addedArray.Array();
@@ -35,11 +30,6 @@ void ArrayPush::Register(fsm::ActionRegistry& registry) {
     registry.Register<ArrayPush>("ArrayPush")
         .Param("array", &ArrayPush::array)
         .Param("addedArray", &ArrayPush::addedArray);
-}
-
-void GetChildrenObjects::Reset() {
-    storeArray.Clear();
-    objsNode.Clear();
 }
 
 void GetChildrenObjects::OnEnter() {

@@ -17,7 +17,6 @@ class ArrayPush : public fsm::StateAction {
 public:
     fsm::ArrayParam array;
     fsm::ArrayParam addedArray;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -29,7 +28,6 @@ class GetChildrenObjects : public fsm::StateAction {
 public:
     fsm::ArrayParam storeArray;
     fsm::OwnerDefault objsNode;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };

@@ -8,11 +8,6 @@
 
 namespace ardeno::statemachine {
 
-void AudioFadeOut::Reset() {
-    gameObject.Clear();
-    fadeOutTime.Clear();
-}
-
 void AudioFadeOut::OnEnter() {
     counter = 0;
     _audio.Reset();

@@ -21,7 +21,6 @@ class AudioFadeOut : public fsm::StateAction {
 public:
     fsm::OwnerDefault gameObject;
     fsm::FloatParam fadeOutTime;
-    void Reset() override;
     void OnEnter() override;
     void OnUpdate() override;
     static void Register(fsm::ActionRegistry& registry);

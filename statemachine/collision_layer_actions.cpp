@@ -33,11 +33,6 @@ void AddRefused(std::string& refused, const std::string& what) {
 
 }  // namespace
 
-void SetPhysics2DCollisionLayermaskById::Reset() {
-    targetLayerId.Clear();
-    layersNotToCollide.clear();
-}
-
 void SetPhysics2DCollisionLayermaskById::OnEnter() {
     std::string refused;
     const int target = targetLayerId.Value();
@@ -55,11 +50,6 @@ void SetPhysics2DCollisionLayermaskById::Register(fsm::ActionRegistry& registry)
     registry.Register<SetPhysics2DCollisionLayermaskById>("SetPhysics2DCollisionLayermaskById")
         .Param("targetLayerId", &SetPhysics2DCollisionLayermaskById::targetLayerId)
         .Param("layersNotToCollide", &SetPhysics2DCollisionLayermaskById::layersNotToCollide);
-}
-
-void SetPhysics2DCollisionLayermaskByName::Reset() {
-    targetLayerName.Clear();
-    layersNotToCollide.clear();
 }
 
 void SetPhysics2DCollisionLayermaskByName::OnEnter() {

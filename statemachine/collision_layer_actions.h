@@ -19,7 +19,6 @@ class SetPhysics2DCollisionLayermaskById : public fsm::StateAction {
 public:
     fsm::IntParam targetLayerId;
     std::vector<fsm::IntParam> layersNotToCollide;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -30,7 +29,6 @@ class SetPhysics2DCollisionLayermaskByName : public fsm::StateAction {
 public:
     fsm::StringParam targetLayerName;
     std::vector<fsm::StringParam> layersNotToCollide;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };

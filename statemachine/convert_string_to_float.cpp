@@ -25,12 +25,6 @@ std::optional<float> ParseDecimal(std::string_view text) {
 }
 }  // namespace
 
-void ConvertStringToFloat::Reset() {
-    stringVariable.Clear();
-    floatVariable.Clear();
-    everyFrame = false;
-}
-
 void ConvertStringToFloat::Work() {
     const std::string text = stringVariable.Value();
     if (std::optional<float> value = ParseDecimal(text)) floatVariable.SetValue(*value);

@@ -18,7 +18,6 @@ class ConvertStringToFloat : public EveryFrameAction {
 public:
     fsm::StringParam stringVariable;
     fsm::FloatParam floatVariable;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:

@@ -8,12 +8,6 @@
 
 namespace ardeno::statemachine {
 
-void SendEventByNameAsync::Reset() {
-    gameObject.Clear();
-    eventName.Clear();
-    delayedTime.Clear();
-}
-
 void SendEventByNameAsync::OnEnter() {
     if (engine::GameObject* go = gameObject.Resolve(*this)) {
         auto* trigger = go->AddComponentWith<FsmEventCountdownTrigger>([&](FsmEventCountdownTrigger& t) {
@@ -33,12 +27,6 @@ void SendEventByNameAsync::Register(fsm::ActionRegistry& registry) {
         .Param("gameObject", &SendEventByNameAsync::gameObject)
         .Param("eventName", &SendEventByNameAsync::eventName)
         .Param("delayedTime", &SendEventByNameAsync::delayedTime);
-}
-
-void SendEventByNameToChildren::Reset() {
-    gameObject.Clear();
-    eventName.Clear();
-    includeSubFSMs = false;
 }
 
 void SendEventByNameToChildren::OnEnter() {

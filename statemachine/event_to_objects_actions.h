@@ -20,7 +20,6 @@ public:
     fsm::OwnerDefault gameObject;
     fsm::StringParam eventName;
     fsm::FloatParam delayedTime;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -33,7 +32,6 @@ public:
     fsm::OwnerDefault gameObject;
     fsm::StringParam eventName;
     fsm::BoolParam includeSubFSMs;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };

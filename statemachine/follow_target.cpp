@@ -6,17 +6,6 @@
 
 namespace ardeno::statemachine {
 
-void FollowTarget::Reset() {
-    gameObject.Clear();
-    targetToFollow.Clear();
-    followPositionX.Clear();
-    followPositionY.Clear();
-    followPositionZ.Clear();
-    followRotationX.Clear();
-    followRotationY.Clear();
-    followRotationZ.Clear();
-}
-
 void FollowTarget::OnEnter() {
     engine::GameObject* self = gameObject.Resolve(*this);
     engine::GameObject* target = targetToFollow.Value();

@@ -27,7 +27,6 @@ public:
     fsm::BoolParam followRotationX, followRotationY, followRotationZ;
     engine::Space space = engine::Space::World;
 
-    void Reset() override;
     void OnEnter() override;
     void OnUpdate() override { Follow(); }
     static void Register(fsm::ActionRegistry& registry);

@@ -18,7 +18,6 @@ class GetFPS : public fsm::StateAction {
 public:
     fsm::FloatParam storeFloat;
     fsm::BoolParam everySecond;
-    void Reset() override { storeFloat.Clear(); }
     void OnUpdate() override;
     static void Register(fsm::ActionRegistry& registry);
 

@@ -6,13 +6,6 @@
 
 namespace ardeno::statemachine {
 
-void GetStringDictionary::Reset() {
-    keyName.Clear();
-    keyStringArray.Clear();
-    dataStringArray.Clear();
-    storeString.Clear();
-}
-
 void GetStringDictionary::OnEnter() {
     Lookup();
     Finish();

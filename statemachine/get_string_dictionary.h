@@ -22,7 +22,6 @@ public:
     fsm::StringParam storeString;
     fsm::EventParam notFoundKeyEvent;
     fsm::EventParam foundKeyEvent;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 

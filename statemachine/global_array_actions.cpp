@@ -6,12 +6,6 @@
 
 namespace ardeno::statemachine {
 
-void SetGlobalArray::Reset() {
-    variableName.Clear();
-    toArray.Clear();
-    everyFrame.Clear();
-}
-
 void SetGlobalArray::Work() {
     if (GlobalVariableManager* m = Manager()) m->setGlobalArray(variableName.Value(), toArray);
 }
@@ -21,13 +15,6 @@ void SetGlobalArray::Register(fsm::ActionRegistry& registry) {
         .Param("variableName", &SetGlobalArray::variableName)
         .Param("toArray", &SetGlobalArray::toArray)
         .Param<fsm::BoolParam>("everyFrame", &SetGlobalArray::everyFrame);
-}
-
-void SetGlobalArrayValue::Reset() {
-    arrayName.Clear();
-    setIndex.Clear();
-    setValue.Clear();
-    everyFrame.Clear();
 }
 
 void SetGlobalArrayValue::Work() {
@@ -40,12 +27,6 @@ void SetGlobalArrayValue::Register(fsm::ActionRegistry& registry) {
         .Param("setIndex", &SetGlobalArrayValue::setIndex)
         .Param("setValue", &SetGlobalArrayValue::setValue)
         .Param<fsm::BoolParam>("everyFrame", &SetGlobalArrayValue::everyFrame);
-}
-
-void GetGlobalArray::Reset() {
-    variableName.Clear();
-    storeArray.Clear();
-    everyFrame.Clear();
 }
 
 void GetGlobalArray::Work() {

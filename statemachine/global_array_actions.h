@@ -14,7 +14,6 @@ class SetGlobalArray : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::ArrayParam toArray;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -26,7 +25,6 @@ public:
     fsm::StringParam arrayName;
     fsm::IntParam setIndex;
     fsm::AnyParam setValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -40,7 +38,6 @@ class GetGlobalArray : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::ArrayParam storeArray;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:

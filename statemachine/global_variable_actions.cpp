@@ -8,12 +8,6 @@ namespace ardeno::statemachine {
 
 bool StoreNotSet(const fsm::Parameter& store) { return !store.UsesVariable() || store.IsNone(); }
 
-void SetGlobalVariable::Reset() {
-    variableName.Clear();
-    toValue.Clear();
-    everyFrame.Clear();
-}
-
 void SetGlobalVariable::Work() {
     GlobalVariableManager* m = Manager();
     if (!m) return;
@@ -27,12 +21,6 @@ void SetGlobalVariable::Register(fsm::ActionRegistry& registry) {
         .Param("variableName", &SetGlobalVariable::variableName)
         .Param("toValue", &SetGlobalVariable::toValue)
         .Param<fsm::BoolParam>("everyFrame", &SetGlobalVariable::everyFrame);
-}
-
-void GetGlobalVariable::Reset() {
-    variableName.Clear();
-    storeValue.Clear();
-    everyFrame.Clear();
 }
 
 void GetGlobalVariable::Work() {

@@ -16,7 +16,6 @@ class SetGlobalVariable : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::AnyParam toValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -29,7 +28,6 @@ class GetGlobalVariable : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::AnyParam storeValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:

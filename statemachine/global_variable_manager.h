@@ -40,7 +40,6 @@ public:
     // nothing of the original's and resolves its own store, if it is first.
     GlobalVariableManager(const GlobalVariableManager& other);
 
-    void Reset() override { targetFsmName.Clear(); }
     void OnInit() override;
 
     // The store machine; null when unresolved or destroyed.

@@ -7,13 +7,6 @@
 
 namespace ardeno::statemachine {
 
-void IntRemainder::Reset() {
-    intVariable.Clear();
-    add.Clear();
-    maxValueRemainder.Clear();
-    everyFrame = false;
-}
-
 void IntRemainder::Work() {
     const int max = maxValueRemainder.Value();
     if (max < 1) {

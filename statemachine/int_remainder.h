@@ -17,7 +17,6 @@ namespace ardeno::statemachine {
 class IntRemainder : public EveryFrameAction {
 public:
     fsm::IntParam intVariable, add, maxValueRemainder;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:

@@ -25,10 +25,8 @@ float Advance(const fsm::StateAction& action, float& timePassed, const fsm::Floa
 
 }  // namespace
 
+// The main colour by default, and no fade under way.
 void LazyMaterialColorTo::Reset() {
-    gameObject.Clear();
-    toColor.Clear();
-    time.Clear();
     colorName = std::string("_Color");
     _isStart = false;
     _timePassed = 0;
@@ -78,10 +76,8 @@ void LazyMaterialColorTo::Register(fsm::ActionRegistry& registry) {
         .Param("time", &LazyMaterialColorTo::time);
 }
 
+// No fade under way.
 void LazySpriteColorTo::Reset() {
-    gameObject.Clear();
-    toColor.Clear();
-    time.Clear();
     _timePassed = 0;
     _t = 0;
     _isStart = false;

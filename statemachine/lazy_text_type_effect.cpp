@@ -17,13 +17,6 @@ int CutWithin(double x, int length) {
 }
 }  // namespace
 
-void LazyTextTypeEffect::Reset() {
-    gameObject.Clear();
-    textContent.Clear();
-    time.Clear();
-    effectType = TypeEffectType::TypeIn;
-}
-
 void LazyTextTypeEffect::OnEnter() {
     engine::GameObject* go = gameObject.Resolve(*this);
     engine::TextMesh* text = go ? go->GetComponent<engine::TextMesh>() : nullptr;

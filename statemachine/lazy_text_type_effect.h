@@ -27,7 +27,6 @@ public:
     TypeEffectType effectType = TypeEffectType::TypeIn;
     fsm::FloatParam time{1.0f};
 
-    void Reset() override;
     void OnEnter() override;
     void OnUpdate() override;
     static void Register(fsm::ActionRegistry& registry);

@@ -7,12 +7,6 @@
 
 namespace ardeno::statemachine {
 
-void FloatMax::Reset() {
-    floatA.Clear();
-    floatB.Clear();
-    storeFloat.Clear();
-    everyFrame = false;
-}
 void FloatMax::Work() { storeFloat.SetValue(std::max(floatA.Value(), floatB.Value())); }
 void FloatMax::Register(fsm::ActionRegistry& registry) {
     registry.Register<FloatMax>("FloatMax")
@@ -22,12 +16,6 @@ void FloatMax::Register(fsm::ActionRegistry& registry) {
         .Param<bool>("everyFrame", &FloatMax::everyFrame);
 }
 
-void FloatMin::Reset() {
-    floatA.Clear();
-    floatB.Clear();
-    storeFloat.Clear();
-    everyFrame = false;
-}
 void FloatMin::Work() { storeFloat.SetValue(std::min(floatA.Value(), floatB.Value())); }
 void FloatMin::Register(fsm::ActionRegistry& registry) {
     registry.Register<FloatMin>("FloatMin")
@@ -37,12 +25,6 @@ void FloatMin::Register(fsm::ActionRegistry& registry) {
         .Param<bool>("everyFrame", &FloatMin::everyFrame);
 }
 
-void IntMin::Reset() {
-    intA.Clear();
-    intB.Clear();
-    storeInt.Clear();
-    everyFrame = false;
-}
 void IntMin::Work() { storeInt.SetValue(std::min(intA.Value(), intB.Value())); }
 void IntMin::Register(fsm::ActionRegistry& registry) {
     registry.Register<IntMin>("IntMin")

@@ -13,7 +13,6 @@ namespace ardeno::statemachine {
 class FloatMax : public EveryFrameAction {
 public:
     fsm::FloatParam floatA, floatB, storeFloat;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -23,7 +22,6 @@ protected:
 class FloatMin : public EveryFrameAction {
 public:
     fsm::FloatParam floatA, floatB, storeFloat;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -33,7 +31,6 @@ protected:
 class IntMin : public EveryFrameAction {
 public:
     fsm::IntParam intA, intB, storeInt;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:

@@ -20,12 +20,9 @@ float ClampToRange(float v, engine::Vector2 range) {
 }
 }  // namespace
 
+// The grab offset is kept by default (unlike TouchDragTarget2D, whose reset clears it).
 void MouseDragTarget2D::Reset() {
-    layerMask.clear();
-    invertMask = false;
-    limitXRange.Clear();
-    limitYRange.Clear();
-    limitZRange.Clear();
+    calculateBias = true;
 }
 
 int MouseDragTarget2D::LayerMaskBits() const {

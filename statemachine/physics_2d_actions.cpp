@@ -7,12 +7,6 @@
 
 namespace ardeno::statemachine {
 
-void SetCollider2DEnabled::Reset() {
-    gameObject.Clear();
-    isEnabled = false;
-    setAllColliders = false;
-}
-
 void SetCollider2DEnabled::OnEnter() {
     if (engine::GameObject* go = gameObject.Resolve(*this)) {
         const std::vector<engine::Collider2D*> colliders = go->GetComponents<engine::Collider2D>();
@@ -31,11 +25,6 @@ void SetCollider2DEnabled::Register(fsm::ActionRegistry& registry) {
         .Param("setAllColliders", &SetCollider2DEnabled::setAllColliders);
 }
 
-void SetSimulated::Reset() {
-    gameObject.Clear();
-    simulated = false;
-}
-
 void SetSimulated::OnEnter() {
     if (UpdateCache(gameObject.Resolve(*this))) cachedComponent->simulated = simulated.Value();
     Finish();
@@ -45,11 +34,6 @@ void SetSimulated::Register(fsm::ActionRegistry& registry) {
     registry.Register<SetSimulated>("SetSimulated")
         .Param("gameObject", &SetSimulated::gameObject)
         .Param("simulated", &SetSimulated::simulated);
-}
-
-void SetUseGravity2DEnabled::Reset() {
-    gameObject.Clear();
-    isEnabled = false;
 }
 
 void SetUseGravity2DEnabled::OnEnter() {

@@ -18,7 +18,6 @@ public:
     fsm::OwnerDefault gameObject;
     fsm::BoolParam isEnabled;
     bool setAllColliders = false;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -28,7 +27,6 @@ class SetSimulated : public fsm::ComponentAction<engine::Rigidbody2D> {
 public:
     fsm::OwnerDefault gameObject;
     fsm::BoolParam simulated;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -39,7 +37,6 @@ class SetUseGravity2DEnabled : public fsm::StateAction {
 public:
     fsm::OwnerDefault gameObject;
     fsm::BoolParam isEnabled;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };

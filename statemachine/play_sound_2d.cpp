@@ -8,8 +8,8 @@
 
 namespace ardeno::statemachine {
 
+// Full volume, where a cleared parameter reads 0.
 void PlaySound2D::Reset() {
-    clip.Clear();
     volume = 1.0f;
 }
 

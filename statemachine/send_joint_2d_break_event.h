@@ -22,7 +22,6 @@ public:
     fsm::OwnerDefault gameObject;
     fsm::EventParam sendEvent;
     fsm::BoolParam logBreakForce;
-    void Reset() override { sendEvent.Clear(); }
     void OnEnter() override;
     void OnUpdate() override;
     void OnJointBreak(float breakForce) override;

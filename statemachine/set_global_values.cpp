@@ -16,11 +16,6 @@ void RegisterSetter(fsm::ActionRegistry& registry, const char* name, const char*
 }
 }  // namespace
 
-void SetGlobalIntValue::Reset() {
-    variableName.Clear();
-    toIntValue.Clear();
-    everyFrame.Clear();
-}
 void SetGlobalIntValue::Work() {
     if (GlobalVariableManager* m = Manager()) m->setGlobalInt(variableName.Value(), toIntValue);
 }
@@ -28,11 +23,6 @@ void SetGlobalIntValue::Register(fsm::ActionRegistry& registry) {
     RegisterSetter(registry, "SetGlobalIntValue", "toIntValue", &SetGlobalIntValue::toIntValue);
 }
 
-void SetGlobalFloatValue::Reset() {
-    variableName.Clear();
-    toFloatValue.Clear();
-    everyFrame.Clear();
-}
 void SetGlobalFloatValue::Work() {
     if (GlobalVariableManager* m = Manager()) m->setGlobalFloat(variableName.Value(), toFloatValue);
 }
@@ -40,11 +30,6 @@ void SetGlobalFloatValue::Register(fsm::ActionRegistry& registry) {
     RegisterSetter(registry, "SetGlobalFloatValue", "toFloatValue", &SetGlobalFloatValue::toFloatValue);
 }
 
-void SetGlobalBoolValue::Reset() {
-    variableName.Clear();
-    toFsmBool.Clear();
-    everyFrame.Clear();
-}
 void SetGlobalBoolValue::Work() {
     if (GlobalVariableManager* m = Manager()) m->setGlobalBool(variableName.Value(), toFsmBool);
 }
@@ -52,11 +37,6 @@ void SetGlobalBoolValue::Register(fsm::ActionRegistry& registry) {
     RegisterSetter(registry, "SetGlobalBoolValue", "toFsmBool", &SetGlobalBoolValue::toFsmBool);
 }
 
-void SetGlobalStringValue::Reset() {
-    variableName.Clear();
-    toStringValue.Clear();
-    everyFrame.Clear();
-}
 void SetGlobalStringValue::Work() {
     if (GlobalVariableManager* m = Manager()) m->setGlobalString(variableName.Value(), toStringValue);
 }
@@ -64,11 +44,6 @@ void SetGlobalStringValue::Register(fsm::ActionRegistry& registry) {
     RegisterSetter(registry, "SetGlobalStringValue", "toStringValue", &SetGlobalStringValue::toStringValue);
 }
 
-void SetGlobalObjectValue::Reset() {
-    variableName.Clear();
-    toObjectValue.Clear();
-    everyFrame.Clear();
-}
 void SetGlobalObjectValue::Work() {
     if (GlobalVariableManager* m = Manager()) m->setGlobalObject(variableName.Value(), toObjectValue);
 }

@@ -15,7 +15,6 @@ class SetGlobalIntValue : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::IntParam toIntValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -26,7 +25,6 @@ class SetGlobalFloatValue : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::FloatParam toFloatValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -37,7 +35,6 @@ class SetGlobalBoolValue : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::BoolParam toFsmBool;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -48,7 +45,6 @@ class SetGlobalStringValue : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::StringParam toStringValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:
@@ -59,7 +55,6 @@ class SetGlobalObjectValue : public GlobalVariableAction {
 public:
     fsm::StringParam variableName;
     fsm::ObjectParam toObjectValue;
-    void Reset() override;
     static void Register(fsm::ActionRegistry& registry);
 
 protected:

@@ -5,11 +5,6 @@
 
 namespace ardeno::statemachine {
 
-void SetParticleEmissionEnable::Reset() {
-    gameObject.Clear();
-    enable.Clear();
-}
-
 void SetParticleEmissionEnable::OnEnter() {
     if (UpdateCache(gameObject.Resolve(*this))) cachedComponent->emission.enabled = enable.Value();
     Finish();
@@ -19,11 +14,6 @@ void SetParticleEmissionEnable::Register(fsm::ActionRegistry& registry) {
     registry.Register<SetParticleEmissionEnable>("SetParticleEmissionEnable")
         .Param("gameObject", &SetParticleEmissionEnable::gameObject)
         .Param("enable", &SetParticleEmissionEnable::enable);
-}
-
-void SetSprite::Reset() {
-    gameObject.Clear();
-    spriteObj.Clear();
 }
 
 void SetSprite::OnEnter() {
@@ -44,12 +34,6 @@ void SetSprite::Register(fsm::ActionRegistry& registry) {
     registry.Register<SetSprite>("SetSprite")
         .Param("gameObject", &SetSprite::gameObject)
         .Param("spriteObj", &SetSprite::spriteObj);
-}
-
-void SetSpriteColor::Reset() {
-    gameObject.Clear();
-    toColor.Clear();
-    everyFrame.Clear();
 }
 
 void SetSpriteColor::OnEnter() {

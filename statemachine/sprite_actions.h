@@ -16,7 +16,6 @@ class SetParticleEmissionEnable : public fsm::ComponentAction<engine::ParticleSy
 public:
     fsm::OwnerDefault gameObject;
     fsm::BoolParam enable;
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -27,7 +26,6 @@ class SetSprite : public fsm::ComponentAction<engine::SpriteRenderer> {
 public:
     fsm::OwnerDefault gameObject;
     fsm::ObjectParam spriteObj{fsm::ObjectType::Of<engine::Sprite>()};
-    void Reset() override;
     void OnEnter() override;
     static void Register(fsm::ActionRegistry& registry);
 };
@@ -38,7 +36,6 @@ public:
     fsm::OwnerDefault gameObject;
     fsm::ColorParam toColor;
     fsm::BoolParam everyFrame;
-    void Reset() override;
     void OnEnter() override;
     void OnUpdate() override;
     static void Register(fsm::ActionRegistry& registry);

@@ -9,14 +9,6 @@
 
 namespace ardeno::statemachine {
 
-void TouchDragTarget2D::Reset() {
-    dragTarget.Clear();
-    calculateBias.Clear();
-    freezeX.Clear();
-    freezeY.Clear();
-    freezeZ.Clear();
-}
-
 void TouchDragTarget2D::OnEnter() {
     engine::GameObject* target = dragTarget.Resolve(*this);
     if (!target) return;

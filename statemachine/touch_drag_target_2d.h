@@ -25,7 +25,6 @@ public:
     fsm::BoolParam freezeX, freezeY;
     fsm::BoolParam freezeZ;  // no effect: Z is always held
 
-    void Reset() override;
     void OnEnter() override;
     void OnUpdate() override;
     static void Register(fsm::ActionRegistry& registry);

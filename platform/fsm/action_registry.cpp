@@ -28,7 +28,7 @@ std::unique_ptr<StateAction> ActionRegistry::Create(const std::string& typeName,
     const ActionTypeInfo* info = &index_.Need(typeName);
     if (!params.is_null() && !params.is_object()) throw FieldError(typeName + ": params must be an object");
     std::unique_ptr<StateAction> action = info->factory();
-    action->Reset();
+    Reset(*action);
     const ParamContext pctx{ctx, *this};
     if (params.is_object()) {
         for (auto it = params.begin(); it != params.end(); ++it) {
@@ -50,6 +50,14 @@ void ActionRegistry::VisitParameters(StateAction& action, const ParamVisitor& f)
     const ActionTypeInfo* info = Find(std::type_index(typeid(action)));
     if (!info) return;
     for (const auto& p : info->params) p.visit(action, f);
+}
+
+void ActionRegistry::Reset(StateAction& action) const {
+    if (const ActionTypeInfo* info = Find(std::type_index(typeid(action)))) {
+        const std::unique_ptr<StateAction> fresh = info->factory();
+        for (const auto& p : info->params) p.reset(action, *fresh);
+    }
+    action.Reset();
 }
 
 void ActionRegistry::AddObjectType(ObjectType type) {

@@ -8,7 +8,10 @@
 //       .Param("intA", &IntMin::intA)          // IntParam: 3, {"variable": "a"}, null
 //       .Param("everyFrame", &IntMin::everyFrame);  // plain bool: engine::FieldReader
 //
-// The JSON of each kind of member is in description_reader.h.
+// The JSON of each kind of member is in description_reader.h. The registration is also
+// what resets an action (ActionRegistry::Reset): the parameters it lists are cleared and
+// its plain values set back to a new action's, so that an action's own Reset only does
+// what goes beyond that.
 #pragma once
 
 #include <functional>
@@ -30,27 +33,33 @@ namespace fsm {
 
 using ParamVisitor = std::function<void(const std::string& name, Parameter&)>;
 
+// Per kind of registered member: reading it from JSON, visiting its parameters, and
+// resetting it (`fresh` is the member of a newly made action).
 template <class M, class Enable = void>
 struct ParamTraits {
     static void Read(M& m, const engine::Json& v, const ParamContext& ctx) {
         m = engine::FieldReader<M>::Read(v, ctx.field);
     }
     static void Visit(M&, const std::string&, const ParamVisitor&) {}
+    static void Reset(M& m, const M& fresh) { m = fresh; }
 };
 template <class M>
 struct ParamTraits<M, std::enable_if_t<std::is_base_of_v<Parameter, M>>> {
     static void Read(M& m, const engine::Json& v, const ParamContext& ctx) { ReadParameter(m, v, ctx); }
     static void Visit(M& m, const std::string& name, const ParamVisitor& f) { f(name, m); }
+    static void Reset(M& m, const M&) { m.Clear(); }
 };
 template <>
 struct ParamTraits<OwnerDefault> {
     static void Read(OwnerDefault& m, const engine::Json& v, const ParamContext& ctx) { ReadOwnerDefault(m, v, ctx); }
     static void Visit(OwnerDefault& m, const std::string& name, const ParamVisitor& f) { f(name, m.gameObject); }
+    static void Reset(OwnerDefault& m, const OwnerDefault&) { m.Clear(); }
 };
 template <>
 struct ParamTraits<EventParam> {
     static void Read(EventParam& m, const engine::Json& v, const ParamContext&) { ReadEvent(m, v); }
     static void Visit(EventParam&, const std::string&, const ParamVisitor&) {}
+    static void Reset(EventParam& m, const EventParam&) { m.Clear(); }
 };
 template <class P>
 struct ParamTraits<std::vector<P>, std::enable_if_t<std::is_base_of_v<Parameter, P>>> {
@@ -67,12 +76,14 @@ struct ParamTraits<std::vector<P>, std::enable_if_t<std::is_base_of_v<Parameter,
     static void Visit(std::vector<P>& m, const std::string& name, const ParamVisitor& f) {
         for (size_t i = 0; i < m.size(); ++i) f(name + "[" + std::to_string(i) + "]", m[i]);
     }
+    static void Reset(std::vector<P>& m, const std::vector<P>&) { m.clear(); }
 };
 
 struct ActionParamInfo {
     std::string name;
     std::function<void(StateAction&, const engine::Json&, const ParamContext&)> read;
     std::function<void(StateAction&, const ParamVisitor&)> visit;
+    std::function<void(StateAction& action, const StateAction& fresh)> reset;
 };
 
 struct ActionTypeInfo {
@@ -96,6 +107,9 @@ public:
             },
             [member, name](StateAction& a, const ParamVisitor& f) {
                 ParamTraits<M>::Visit(static_cast<T&>(a).*member, name, f);
+            },
+            [member](StateAction& a, const StateAction& fresh) {
+                ParamTraits<M>::Reset(static_cast<T&>(a).*member, static_cast<const T&>(fresh).*member);
             }});
         return *this;
     }
@@ -133,6 +147,12 @@ public:
 
     // Calls f for every parameter of a registered action (nothing for others).
     void VisitParameters(StateAction& action, const ParamVisitor& f) const;
+
+    // Puts an action's designer values back to their defaults: for a registered type,
+    // every parameter its registration lists is cleared (a list emptied, an owner-or-
+    // object back to the owner, an event unset) and every plain value set to a new
+    // action's; then, for any type, the action's own Reset() does the rest.
+    void Reset(StateAction& action) const;
 
     // Object types by the names descriptions use: the C++ name ("engine::Texture"),
     // the name without namespaces, or the name of a component type registered in the

@@ -2,6 +2,8 @@
 #include "platform/fsm/state.h"
 
 #include "platform/engine/core/log.h"
+#include "platform/engine/core/world.h"
+#include "platform/fsm/action_registry.h"
 #include "platform/fsm/state_machine.h"
 
 namespace fsm {
@@ -21,6 +23,13 @@ State::State(StateMachine& fsm, const State& other)
         copy->state_ = this;
         actions_.push_back({std::move(copy), slot.clone});
     }
+}
+
+void State::ResetNewAction(StateAction& action) {
+    if (engine::World* world = fsm_.GetWorld())
+        world->GetSystem<ActionRegistry>().Reset(action);
+    else
+        action.Reset();
 }
 
 StateAction* State::AddActionInstance(std::unique_ptr<StateAction> action, CloneFn clone) {

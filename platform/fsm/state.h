@@ -33,7 +33,7 @@ public:
     T* AddAction() {
         static_assert(std::is_base_of_v<StateAction, T>);
         auto action = std::make_unique<T>();
-        action->Reset();
+        ResetNewAction(*action);
         T* raw = action.get();
         AddActionInstance(std::move(action), &CloneAs<T>);
         return raw;
@@ -61,6 +61,10 @@ public:
     }
 
 private:
+    // The reset of the world's action registry (ActionRegistry::Reset), or the action's
+    // own Reset where the state machine has no world.
+    void ResetNewAction(StateAction& action);
+
     struct Slot {
         std::unique_ptr<StateAction> action;
         CloneFn clone;

@@ -1,6 +1,10 @@
 // The state-action base. An action lives in one state of one state machine:
-//   Reset     puts the designer values back to their defaults (when the action is
-//             made by AddAction or by the action registry, before values are set)
+//   Reset     when the action is made by AddAction or by the action registry, before
+//             values are set: what putting the designer values back to their defaults
+//             takes beyond the registry's reset, which has already cleared every
+//             parameter the type's registration lists and set its plain values to a new
+//             action's (ActionRegistry::Reset). An override sets a default that is not
+//             "cleared" (a literal such as 1 s) and the action's own state.
 //   OnInit    once, when its state machine initialises (at the component's creation),
 //             whether or not the state is ever entered; parameters are bound before
 //   OnEnter   when the state is entered, in the state's action order

@@ -2,6 +2,8 @@
 // of the subsystem by name, with its parameters and fields.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/engine/reflect/type_registry.h"
 #include "platform/fsm/action_registry.h"
 #include "statemachine/animation_send_fsm_event.h"
@@ -110,6 +112,36 @@ TEST_F(RegisterTypesTest, ADescriptionBuildsTheActionsWithTheirValues) {
     EXPECT_THROW(world->GetSystem<fsm::ActionRegistry>().Create(
                      "LazyTextTypeEffect", Json::parse(R"({"effectType": "Sideways"})"), ctx),
                  engine::FieldError);
+}
+
+// A new action of every registered type (the layer's own and the subsystem's) holds its
+// parameters cleared, except the few whose default is a value.
+TEST_F(RegisterTypesTest, ANewActionHasItsParametersClearedBesideItsDocumentedDefaults) {
+    const std::map<std::pair<std::string, std::string>, std::string> defaults = {
+        {{"ActivateGameObject", "activate"}, "True"},
+        {{"SendEvent", "toSelf"}, "True"},
+        {{"Wait", "time"}, "1"},
+        {{"PlaySound2D", "volume"}, "1"},
+        {{"LazyMaterialColorTo", "colorName"}, "_Color"},
+        {{"MouseDragTarget2D", "calculateBias"}, "True"},
+    };
+    fsm::ActionRegistry& registry = world->GetSystem<fsm::ActionRegistry>();
+    const engine::FieldContext ctx{*world, nullptr, {}};
+    size_t seen = 0;
+    for (const std::string& type : registry.Names()) {
+        const std::unique_ptr<fsm::StateAction> action = registry.Create(type, Json(), ctx);
+        registry.VisitParameters(*action, [&](const std::string& name, fsm::Parameter& p) {
+            const auto d = defaults.find({type, name});
+            if (d == defaults.end()) {
+                EXPECT_FALSE(p.HasValue()) << type << "." << name << " reads " << p.ToText();
+                return;
+            }
+            ++seen;
+            EXPECT_TRUE(p.HasValue()) << type << "." << name;
+            EXPECT_EQ(p.ToText(), d->second) << type << "." << name;
+        });
+    }
+    EXPECT_EQ(seen, defaults.size()) << "every default above belongs to a registered parameter";
 }
 
 TEST_F(RegisterTypesTest, ComponentsAreMadeFromFieldsAndCalledByName) {

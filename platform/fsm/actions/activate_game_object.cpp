@@ -6,10 +6,9 @@
 
 namespace fsm {
 
+// A new action activates its object: true, where a cleared parameter reads false.
 void ActivateGameObject::Reset() {
-    gameObject.Clear();
     activate = true;
-    resetOnExit = false;
 }
 
 void ActivateGameObject::OnEnter() {

@@ -40,14 +40,6 @@ engine::FieldContext ObjectTokens::Context(engine::World& world, engine::GameObj
                                 }};
 }
 
-void CallOperation::Reset() {
-    gameObject.Clear();
-    behaviour.Clear();
-    methodName.Clear();
-    parameters.clear();
-    storeResult.Clear();
-}
-
 void CallOperation::OnEnter() {
     Call();
     Finish();

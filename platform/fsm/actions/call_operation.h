@@ -43,7 +43,6 @@ public:
     std::vector<AnyParam> parameters;
     AnyParam storeResult;       // bound to a variable, or left none / cleared
 
-    void Reset() override;
     void OnEnter() override;
     static void Register(ActionRegistry& registry);
 

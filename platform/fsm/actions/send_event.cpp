@@ -7,10 +7,9 @@
 
 namespace fsm {
 
+// A new action sends to its own state machine.
 void SendEvent::Reset() {
     toSelf = true;
-    gameObject.Clear();
-    eventName.Clear();
 }
 
 void SendEvent::OnEnter() {

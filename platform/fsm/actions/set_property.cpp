@@ -10,13 +10,6 @@
 
 namespace fsm {
 
-void SetProperty::Reset() {
-    gameObject.Clear();
-    behaviour.Clear();
-    property.Clear();
-    value.Clear();
-}
-
 void SetProperty::OnEnter() {
     engine::World* world = GetWorld();
     engine::GameObject* go = gameObject.Resolve(*this);

@@ -20,7 +20,6 @@ public:
     StringParam property;   // a registered field of that type
     AnyParam value;
 
-    void Reset() override;
     void OnEnter() override;
     static void Register(ActionRegistry& registry);
 };

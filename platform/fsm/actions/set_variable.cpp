@@ -5,12 +5,6 @@
 
 namespace fsm {
 
-void SetVariable::Reset() {
-    variable.Clear();
-    value.Clear();
-    everyFrame = false;
-}
-
 void SetVariable::OnEnter() {
     Apply();
     if (!everyFrame.Value()) Finish();

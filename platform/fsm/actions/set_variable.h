@@ -15,7 +15,6 @@ public:
     AnyParam value;     // of the same variable type (arrays: the same element type)
     BoolParam everyFrame;
 
-    void Reset() override;
     void OnEnter() override;
     void OnUpdate() override;
     static void Register(ActionRegistry& registry);

@@ -7,9 +7,9 @@
 
 namespace fsm {
 
+// A new action waits one second, where a cleared time would end it at once.
 void Wait::Reset() {
     time = 1.0f;
-    finishEvent.Clear();
 }
 
 void Wait::OnEnter() {
