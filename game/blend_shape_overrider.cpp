@@ -5,7 +5,7 @@
 
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/number_format.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 
 namespace engine {
 

@@ -18,8 +18,8 @@
 #include "game/setup_option_instrument_on_start.h"
 #include "platform/engine/anim/animation_curve.h"
 #include "platform/engine/reflect/saved_fields.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/type_builder.h"
 
 namespace ardeno::game {
 

@@ -1,4 +1,5 @@
 // Reading a synchronised animator from a scene file.
+#include "platform/engine/reflect/field_readers.h"
 #include "playback/animation_source_zyd.h"
 
 namespace engine {

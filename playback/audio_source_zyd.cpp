@@ -1,4 +1,5 @@
 // Reading a synchronised sound track from a scene file.
+#include "platform/engine/reflect/field_readers.h"
 #include "playback/audio_source_zyd.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 #include "playback/register_types.h"
 
 #include "platform/engine/anim/timeline_file.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/scene/asset_kinds.h"
 #include "platform/engine/reflect/saved_fields.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 #include "playback/loading_bar_zyd.h"
 #include "playback/out_range_mode.h"

@@ -2,7 +2,7 @@
 #include "statemachine/array_actions.h"
 
 #include "platform/engine/core/game_object.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

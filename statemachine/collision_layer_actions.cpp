@@ -4,7 +4,7 @@
 #include "platform/engine/core/layer_mask.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/physics/physics_2d.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

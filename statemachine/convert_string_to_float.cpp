@@ -1,4 +1,5 @@
 // ConvertStringToFloat.
+#include "platform/fsm/action_builder.h"
 #include "statemachine/convert_string_to_float.h"
 
 #include <charconv>
@@ -6,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/fsm/action_registry.h"
 
 namespace ardeno::statemachine {
 

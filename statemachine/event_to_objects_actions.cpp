@@ -2,7 +2,7 @@
 #include "statemachine/event_to_objects_actions.h"
 
 #include "platform/engine/core/game_object.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/state_machine.h"
 #include "statemachine/fsm_event_countdown_trigger.h"
 

@@ -2,7 +2,7 @@
 #include "statemachine/get_fps.h"
 
 #include "platform/engine/core/world.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

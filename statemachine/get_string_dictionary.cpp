@@ -1,7 +1,7 @@
 // GetStringDictionary.
 #include "statemachine/get_string_dictionary.h"
 
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/state_machine.h"
 
 namespace ardeno::statemachine {

@@ -1,7 +1,7 @@
 // SetGlobalArray, SetGlobalArrayValue and GetGlobalArray.
 #include "statemachine/global_array_actions.h"
 
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "statemachine/global_variable_actions.h"
 
 namespace ardeno::statemachine {

@@ -2,7 +2,7 @@
 #include "statemachine/global_variable_actions.h"
 
 #include "platform/engine/core/log.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

@@ -1,9 +1,9 @@
 // IntRemainder.
+#include "platform/fsm/action_builder.h"
 #include "statemachine/int_remainder.h"
 
 #include <cstdint>
 
-#include "platform/fsm/action_registry.h"
 
 namespace ardeno::statemachine {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

@@ -4,7 +4,7 @@
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/core/utf16_text.h"
 #include "platform/engine/core/world.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

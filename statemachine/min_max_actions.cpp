@@ -1,9 +1,9 @@
 // FloatMax, FloatMin and IntMin.
+#include "platform/fsm/action_builder.h"
 #include "statemachine/min_max_actions.h"
 
 #include <algorithm>
 
-#include "platform/fsm/action_registry.h"
 
 namespace ardeno::statemachine {
 

@@ -6,7 +6,7 @@
 #include "platform/engine/media/camera.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/physics/physics_2d.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/state_machine.h"
 
 namespace ardeno::statemachine {

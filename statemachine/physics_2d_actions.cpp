@@ -3,7 +3,7 @@
 
 #include "platform/engine/core/game_object.h"
 #include "platform/engine/physics/collider_2d.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

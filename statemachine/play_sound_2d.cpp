@@ -4,7 +4,7 @@
 #include "game/destroy_over_time.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/world.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace ardeno::statemachine {
 

@@ -2,11 +2,11 @@
 #include "statemachine/register_types.h"
 
 #include "platform/engine/reflect/saved_fields.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
-#include "platform/fsm/action_registry.h"
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/media/sprite.h"
+#include "platform/engine/reflect/type_builder.h"
+#include "platform/fsm/action_builder.h"
 #include "statemachine/animation_send_fsm_event.h"
 #include "statemachine/array_actions.h"
 #include "statemachine/audio_fade_out.h"

@@ -7,7 +7,7 @@
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/number_format.h"
 #include "platform/engine/physics/rigidbody_2d.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/state_machine.h"
 
 namespace ardeno::statemachine {

@@ -1,7 +1,7 @@
 // The typed setters of global variables.
+#include "platform/fsm/action_builder.h"
 #include "statemachine/set_global_values.h"
 
-#include "platform/fsm/action_registry.h"
 
 namespace ardeno::statemachine {
 

@@ -1,7 +1,7 @@
 // SetParticleEmissionEnable, SetSprite and SetSpriteColor.
+#include "platform/fsm/action_builder.h"
 #include "statemachine/sprite_actions.h"
 
-#include "platform/fsm/action_registry.h"
 
 namespace ardeno::statemachine {
 

@@ -1,7 +1,7 @@
 // Type-effect kinds and their names in descriptions.
+#include "platform/engine/reflect/field_readers.h"
 #include "statemachine/type_effect_type.h"
 
-#include "platform/engine/reflect/type_registry.h"
 
 namespace ardeno::statemachine {
 

@@ -2,8 +2,8 @@
 #include "tracking/register_types.h"
 
 #include "platform/engine/reflect/saved_fields.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "tracking/ar_resource_loader.h"
 #include "tracking/ar_tracking_event_handler.h"
 #include "tracking/ar_tracking_manager.h"

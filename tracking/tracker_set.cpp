@@ -1,4 +1,5 @@
 // Reading a content-set member from a scene file.
+#include "platform/engine/reflect/field_readers.h"
 #include "tracking/tracker_set.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 #include "platform/ar/register_types.h"
 
 #include "platform/ar/image_target.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/type_builder.h"
 
 namespace ar {
 

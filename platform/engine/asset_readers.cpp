@@ -3,6 +3,7 @@
 
 #include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/audio/audio_clip.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/scene/asset_kinds.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/world.h"

@@ -3,6 +3,7 @@
 #include "platform/fsm/action_registry.h"
 
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/fsm/register_types.h"
 
 namespace fsm {

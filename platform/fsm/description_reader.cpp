@@ -1,6 +1,7 @@
 // Reading parameter values and whole state machines from JSON descriptions.
 #include "platform/fsm/description_reader.h"
 
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/state_machine.h"
 

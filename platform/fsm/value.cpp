@@ -5,6 +5,7 @@
 #include "platform/engine/core/number_format.h"
 #include "platform/engine/core/resources.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/field_readers.h"
 
 namespace fsm {
 

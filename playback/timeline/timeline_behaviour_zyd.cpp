@@ -4,6 +4,7 @@
 #include "platform/engine/anim/timeline.h"
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/number_format.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "playback/plugin_zyd.h"
 
 namespace ardeno::playback {

@@ -8,8 +8,8 @@
 #include "app/visit_player.h"
 #include "platform/ar/tracking_session.h"
 #include "platform/engine/core/input.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/scene/scene_loader.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace ardeno::app {

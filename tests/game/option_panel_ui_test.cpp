@@ -5,8 +5,8 @@
 
 #include "game/set_instrument_answer.h"
 #include "game/setup_option_instrument_on_start.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/sprite_renderer.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"

@@ -9,7 +9,7 @@
 #include "game/random_pitch.h"
 #include "game/set_instrument_answer.h"
 #include "platform/engine/core/resources.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "tests/game/game_fixture.h"
 
 namespace ardeno::game {

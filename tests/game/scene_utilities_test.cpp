@@ -6,9 +6,9 @@
 #include "game/information_page.h"
 #include "game/open_url.h"
 #include "game/screenshots_script.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/png_file.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/services/application.h"
 #include "tests/game/game_fixture.h"
 

@@ -2,7 +2,7 @@
 // press, over the scripted codec.
 #include <gtest/gtest.h>
 
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/ui/button.h"
 #include "playback/loading_bar_zyd.h"

@@ -1,6 +1,7 @@
 // The player test object.
 #include "tests/playback/player_fixture.h"
 
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/fsm/register_types.h"
 
 namespace ardeno::playback::testing {

@@ -1,6 +1,7 @@
 // The player's initialisation, buffers, settings and closing, over the scripted codec.
 #include <gtest/gtest.h>
 
+#include "platform/engine/reflect/field_readers.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/register_types.h"
 #include "tests/playback/player_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "platform/engine/anim/animator.h"
 #include "platform/engine/audio/audio_source.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/ui/gui.h"
 #include "playback/register_types.h"
 #include "playback/sync_zyd.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/fsm/action_registry.h"
 #include "statemachine/animation_send_fsm_event.h"
 #include "statemachine/fsm_event_countdown_trigger.h"

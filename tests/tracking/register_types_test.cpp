@@ -4,8 +4,8 @@
 
 #include "platform/ar/register_types.h"
 #include "platform/engine/core/resources.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/register_types.h"
 #include "platform/fsm/register_types.h"
 #include "tracking/ar_resource_loader.h"

@@ -1,5 +1,6 @@
 // Keyed Hermite curves and their scene-file reader.
 #include "platform/engine/anim/animation_curve.h"
+#include "platform/engine/reflect/field_readers.h"
 
 #include <algorithm>
 #include <cmath>

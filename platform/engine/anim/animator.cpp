@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "platform/engine/core/component_pass.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/field_readers.h"
 
 namespace engine {
 

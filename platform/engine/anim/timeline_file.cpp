@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/scene/json_document.h"
 #include "platform/engine/core/world.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/field_readers.h"
 
 namespace engine {
 

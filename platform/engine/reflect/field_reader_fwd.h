@@ -1,5 +1,5 @@
 // What a header needs to declare the JSON reader of its own type beside it,
-// without the type registry: FieldReader<T> (defined in type_registry.h) reads a
+// without the type registry: FieldReader<T> (its general forms in field_readers.h) reads a
 // designer value of type T from JSON, Read(const Json&, const FieldContext&) -> T.
 //
 //   template <> struct FieldReader<Color> {

@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/scene/asset_kinds.h"
 #include "platform/engine/core/resources.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
 
 namespace engine {

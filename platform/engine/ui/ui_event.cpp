@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/engine/core/world.h"
+#include "platform/engine/reflect/field_readers.h"
 
 namespace engine {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>  // a call holds its arguments
+
 #include "platform/engine/core/object.h"
 #include "platform/engine/reflect/type_registry.h"
 

@@ -2,7 +2,7 @@
 #include "platform/fsm/actions/activate_game_object.h"
 
 #include "platform/engine/core/game_object.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 
 namespace fsm {
 

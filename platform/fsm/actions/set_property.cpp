@@ -3,9 +3,9 @@
 #include "platform/fsm/actions/set_property.h"
 
 #include "platform/engine/core/game_object.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/core/world.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/engine/reflect/type_builder.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/actions/call_operation.h"
 
 namespace fsm {

@@ -1,7 +1,7 @@
 // SetVariable.
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/actions/set_variable.h"
 
-#include "platform/fsm/action_registry.h"
 
 namespace fsm {
 

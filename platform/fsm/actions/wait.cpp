@@ -2,7 +2,7 @@
 #include "platform/fsm/actions/wait.h"
 
 #include "platform/engine/core/world.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/state_machine.h"
 
 namespace fsm {

@@ -4,8 +4,8 @@
 #include "platform/ar/image_target.h"
 #include "platform/ar/register_types.h"
 #include "platform/ar/tracking_session.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/reflect/type_registry.h"
 
 namespace ar {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/testing/world_fixture.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/state_machine.h"
 

@@ -2,11 +2,11 @@
 // registry, and rejecting faulty ones.
 #include <gtest/gtest.h>
 
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/ui/text_mesh.h"
 #include "platform/engine/media/texture.h"
-#include "platform/engine/reflect/type_registry.h"
-#include "platform/fsm/action_registry.h"
+#include "platform/fsm/action_builder.h"
 #include "platform/fsm/actions/call_operation.h"
 #include "platform/fsm/register_types.h"
 #include "platform/fsm/state_machine.h"

@@ -10,7 +10,7 @@
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/core/require.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "playback/register_types.h"
 #include "playback/timeline/playable_zyd.h"
 #include "playback/timeline/timeline_player.h"

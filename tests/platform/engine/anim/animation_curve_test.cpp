@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/engine/anim/animation_curve.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {

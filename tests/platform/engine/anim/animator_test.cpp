@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/anim/animator.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 namespace {

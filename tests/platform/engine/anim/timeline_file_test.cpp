@@ -10,6 +10,7 @@
 #include "platform/engine/anim/playable_director.h"
 #include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/core/resources.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/testing/world_fixture.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "platform/engine/anim/playable_director.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 namespace {

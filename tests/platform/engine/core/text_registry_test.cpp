@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/number_format.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
-#include "platform/engine/reflect/type_registry.h"
 
 namespace engine {
 namespace {

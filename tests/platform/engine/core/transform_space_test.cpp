@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/space.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/testing/world_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/reflect/named_index.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {

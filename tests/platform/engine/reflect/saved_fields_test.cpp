@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "platform/engine/reflect/saved_fields.h"
-#include "platform/engine/reflect/type_registry.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {

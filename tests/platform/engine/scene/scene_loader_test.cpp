@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/engine/core/resources.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/scene/scene_loader.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/png_file.h"
 #include "platform/engine/media/texture_2d.h"
 #include "platform/engine/physics/rigidbody_2d.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/pointer_router.h"
-#include "platform/engine/reflect/type_registry.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/physics/collider_2d.h"
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/ui/button.h"

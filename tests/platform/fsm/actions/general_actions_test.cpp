@@ -2,6 +2,7 @@
 // CallOperation and SetProperty.
 #include <gtest/gtest.h>
 
+#include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/fsm/actions/activate_game_object.h"
 #include "platform/fsm/actions/call_operation.h"
