@@ -26,6 +26,18 @@ std::vector<std::string> TimelineTypes::TrackNames() const {
     return out;
 }
 
+std::vector<std::string> TimelineTypes::ClipNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, type] : clips_) out.push_back(name);
+    return out;
+}
+
+const TimelineKeys& TimelineFileKeys() {
+    static const TimelineKeys keys{
+        {"$schema", "description", "tracks"}, {"name", "type", "clips"}, {"name", "start", "duration", "type"}};
+    return keys;
+}
+
 namespace {
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -42,7 +54,7 @@ public:
     std::shared_ptr<TimelineAsset> Read() {
         auto timeline = std::make_shared<TimelineAsset>();
         const Json& root = doc_.Root();
-        if (!Keys(root, "", {"$schema", "description", "tracks"}, "a timeline")) return timeline;
+        if (!Keys(root, "", TimelineFileKeys().file, "a timeline")) return timeline;
         if (!root.contains("tracks")) {
             Fail("", "a timeline needs \"tracks\" (an array)");
             return timeline;
@@ -108,7 +120,7 @@ private:
     }
 
     void ReadTrack(TimelineAsset& timeline, const Json& track, const std::string& pointer) {
-        if (!Keys(track, pointer, {"name", "type", "clips"}, "a track")) return;
+        if (!Keys(track, pointer, TimelineFileKeys().track, "a track")) return;
         const std::optional<std::string> name = Name(track, pointer, "track");
         if (!name) {
             if (!track.contains("name")) Fail(pointer, "a track needs a \"name\" (its bindings go by it)");
@@ -151,7 +163,7 @@ private:
                             (typeName.empty() ? "" : ", not '" + typeName + "'"));
         const TimelineClipType* type = types_.FindClip(typeName);
         if (!type) return Fail(pointer + "/type", "unknown clip type '" + typeName + "'");
-        std::vector<std::string> allowed{"name", "start", "duration", "type"};
+        std::vector<std::string> allowed = TimelineFileKeys().clip;
         allowed.insert(allowed.end(), type->keys.begin(), type->keys.end());
         const bool keysOk = Keys(clip, pointer, allowed, "a clip");
         const std::optional<std::string> name = Name(clip, pointer, "clip");

@@ -48,11 +48,22 @@ public:
     const TimelineTrackType* FindTrack(const std::string& name) const;
     const TimelineClipType* FindClip(const std::string& name) const;
     std::vector<std::string> TrackNames() const;
+    std::vector<std::string> ClipNames() const;
 
 private:
     std::map<std::string, TimelineTrackType> tracks_;
     std::map<std::string, TimelineClipType> clips_;
 };
+
+// The keys a timeline file may hold: at its top level, in a track, and in a clip
+// beside the keys of its clip type (TimelineClipType::keys). The timeline part of
+// docs/scene.schema.json lists the same keys; a test holds the two together.
+struct TimelineKeys {
+    std::vector<std::string> file;
+    std::vector<std::string> track;
+    std::vector<std::string> clip;
+};
+const TimelineKeys& TimelineFileKeys();
 
 // Reads a timeline file (named displayName in messages) with the track and clip
 // types of ctx's world. Throws FieldError naming the file, the JSON path inside it

@@ -2,7 +2,7 @@
 // each kind names the file endings it reads by default, the extra keys its
 // description may carry, and a reader that makes the asset from its file.
 // The engine's rooms and the app's folders add their kinds when they register
-// their types, so the scene loader (in core) needs to know none of them.
+// their types, so the scene loader needs to know none of them.
 //
 //   world.GetSystem<AssetKinds>().Add({"texture", {".png"}, {"wrapMode"}, ReadTexture});
 #pragma once

@@ -116,10 +116,10 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string_view text, const std
 
 void JsonDocument::Expand(Json& node, const std::string& pointer, const fs::path& file, const std::string& display,
                           std::vector<fs::path>& chain, std::vector<FileProblem>& problems) {
-    if (node.is_object() && node.contains("$include")) {
-        const std::string at = pointer + "/$include";
+    if (node.is_object() && node.contains(kIncludeKey)) {
+        const std::string at = pointer + "/" + kIncludeKey;
         auto fail = [&](std::string why) { problems.push_back(Problem(at, std::move(why))); };
-        const Json& target = node.at("$include");
+        const Json& target = node.at(kIncludeKey);
         if (node.size() != 1) return fail("an include stands alone: no other keys beside \"$include\"");
         if (!target.is_string() || target.get<std::string>().empty()) return fail("expected a relative file path");
         const fs::path rel(target.get<std::string>());

@@ -34,6 +34,8 @@ struct FileProblem {
 
 class JsonDocument {
 public:
+    // The one key of an include ({"$include": "part.json"}).
+    static constexpr const char* kIncludeKey = "$include";
     static constexpr int kMaxIncludeDepth = 16;
     static constexpr int kMaxNesting = 128;
     static constexpr std::size_t kMaxFileBytes = 16u << 20;

@@ -32,7 +32,7 @@ std::string WithoutFieldPrefix(std::string message, const std::string& field) {
 
 // An include that could not be expanded stays in the document as it was; its
 // problem is reported already, so nothing else is said about it.
-bool FailedInclude(const Json& node) { return node.is_object() && node.contains("$include"); }
+bool FailedInclude(const Json& node) { return node.is_object() && node.contains(JsonDocument::kIncludeKey); }
 
 // Objects by path inside one scene or one template ("Root/Child").
 struct Scope {
@@ -135,7 +135,7 @@ public:
                 Fail(at, "an asset needs a \"file\" or a \"kind\"");
                 continue;
             }
-            std::vector<std::string> allowed{"name", "kind", "file"};
+            std::vector<std::string> allowed = SceneFileKeys().asset;
             allowed.insert(allowed.end(), kind->keys.begin(), kind->keys.end());
             const size_t before = problems_.size();
             CheckKeys(a, at, allowed, "an asset");
@@ -170,10 +170,8 @@ public:
     // template, templateRoot receives the new root.
     GameObject* BuildObject(const Json& spec, const std::string& pointer, Transform* parent,
                             const std::string& parentPath, Scope& scope, std::shared_ptr<GameObject>* templateRoot) {
-        static const std::vector<std::string> kKeys{"name",     "tag",   "layer",      "active",  "position",
-                                                    "rotation", "scale", "components", "children"};
         if (FailedInclude(spec)) return nullptr;
-        if (!CheckKeys(spec, pointer, kKeys, "an object")) return nullptr;
+        if (!CheckKeys(spec, pointer, SceneFileKeys().object, "an object")) return nullptr;
         std::string name = "(unnamed)";
         if (!spec.contains("name") || !spec.at("name").is_string() || spec.at("name").get<std::string>().empty()) {
             Fail(pointer + (spec.contains("name") ? "/name" : ""), "an object needs a name (text)");
@@ -314,6 +312,14 @@ private:
 
 }  // namespace
 
+const SceneKeys& SceneFileKeys() {
+    static const SceneKeys keys{
+        {"$schema", "format", "description", "assetsFolder", "assets", "templates", "objects"},
+        {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+        {"name", "kind", "file"}};
+    return keys;
+}
+
 SceneResult SceneLoader::Load(const fs::path& file, const SceneOptions& options, const std::string& displayName) {
     const std::string display = displayName.empty() ? file.string() : displayName;
     std::vector<FileProblem> problems;
@@ -343,9 +349,7 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
     SceneResult result;
     Builder b(world_, doc, problems);
     const Json& root = doc.Root();
-    static const std::vector<std::string> kTop{"$schema", "format", "description", "assetsFolder",
-                                               "assets",  "templates", "objects"};
-    if (FailedInclude(root) || !b.CheckKeys(root, "", kTop, "a scene")) {
+    if (FailedInclude(root) || !b.CheckKeys(root, "", SceneFileKeys().scene, "a scene")) {
         result.problems = std::move(problems);
         return result;
     }

@@ -61,6 +61,16 @@ struct SceneResult {
     bool Ok() const { return problems.empty(); }
 };
 
+// The keys the loader takes where it checks a scene's keys: at the top level, in an
+// object (or template), and in an asset beside the keys of its kind (AssetKind::keys).
+// docs/scene.schema.json lists the same keys; a test holds the two together.
+struct SceneKeys {
+    std::vector<std::string> scene;
+    std::vector<std::string> object;
+    std::vector<std::string> asset;
+};
+const SceneKeys& SceneFileKeys();
+
 class SceneLoader {
 public:
     explicit SceneLoader(World& world) : world_(world) {}
