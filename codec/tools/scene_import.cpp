@@ -212,8 +212,18 @@ bool ImportedScene::Load(const std::string& path, const Placement& placement, st
         *error = "the up axis is x, y, z, -x, -y or -z, not '" + up + "'";
         return false;
     }
+    // The file's units into metres where it states them and assimp leaves them: FBX's
+    // centimetres a unit (glTF is in metres; COLLADA's unit assimp applies itself).
+    double unitMetres = 1;
+    if (scene->mMetaData) {
+        double centimetres = 0;
+        float asFloat = 0;
+        if (!scene->mMetaData->Get("UnitScaleFactor", centimetres) && scene->mMetaData->Get("UnitScaleFactor", asFloat))
+            centimetres = asFloat;
+        if (std::isfinite(centimetres) && centimetres > 0) unitMetres = centimetres / 100.0;
+    }
     aiMatrix4x4 scale;
-    aiMatrix4x4::Scaling(aiVector3D(placement.scale), scale);
+    aiMatrix4x4::Scaling(aiVector3D(float(double(placement.scale) * unitMetres)), scale);
     aiMatrix4x4 mirror;
     if (!placement.keepHandedness) mirror.a1 = -1;
     s.place = mirror * scale * turn;

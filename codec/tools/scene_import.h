@@ -20,6 +20,8 @@ namespace zyd {
 // left-handed ones (x mirrored, triangle windings turned, so that the figure keeps its
 // left and right and shows its outside).
 struct Placement {
+    // Multiplies the file's coordinates, after they are turned into metres where the file
+    // says its units (FBX; COLLADA's assimp applies; glTF is in metres).
     float scale = 1;
     // "x", "y", "z", "-x", "-y" or "-z": the file's up axis; empty: the file's own
     // statement (FBX), else y.

@@ -348,3 +348,156 @@ void WriteColladaStrip(const std::string& path, double metres) {
 }
 
 }  // namespace zyd::test
+
+namespace zyd::test {
+
+void WriteFbxStrip(const std::string& path) {
+    std::string text = R"fbx(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+GlobalSettings:  {
+	Version: 1000
+	Properties70:  {
+		P: "UpAxis", "int", "Integer", "",2
+		P: "UpAxisSign", "int", "Integer", "",1
+		P: "FrontAxis", "int", "Integer", "",1
+		P: "FrontAxisSign", "int", "Integer", "",-1
+		P: "CoordAxis", "int", "Integer", "",0
+		P: "CoordAxisSign", "int", "Integer", "",1
+		P: "UnitScaleFactor", "double", "Number", "",@UNIT@
+	}
+}
+Objects:  {
+	Geometry: 1000, "Geometry::strip", "Mesh" {
+		Vertices: *18 {
+			a: @VERTICES@
+		}
+		PolygonVertexIndex: *12 {
+			a: 0,1,-4,0,3,-3,2,3,-6,2,5,-5
+		}
+		GeometryVersion: 124
+		LayerElementNormal: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "ByVertice"
+			ReferenceInformationType: "Direct"
+			Normals: *18 {
+				a: 0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0
+			}
+		}
+		LayerElementUV: 0 {
+			Version: 101
+			Name: "UVMap"
+			MappingInformationType: "ByVertice"
+			ReferenceInformationType: "Direct"
+			UV: *12 {
+				a: 0.2,0.1,0.8,0.1,0.2,0.6,0.8,0.6,0.2,0.9,0.8,0.9
+			}
+		}
+		LayerElementMaterial: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "AllSame"
+			ReferenceInformationType: "IndexToDirect"
+			Materials: *1 {
+				a: 0
+			}
+		}
+		Layer: 0 {
+			Version: 100
+			LayerElement:  {
+				Type: "LayerElementNormal"
+				TypedIndex: 0
+			}
+			LayerElement:  {
+				Type: "LayerElementUV"
+				TypedIndex: 0
+			}
+			LayerElement:  {
+				Type: "LayerElementMaterial"
+				TypedIndex: 0
+			}
+		}
+	}
+	Model: 2000, "Model::strip", "Mesh" {
+		Version: 232
+		Properties70:  {
+			P: "Lcl Translation", "Lcl Translation", "", "A",0,0,0
+		}
+	}
+	Material: 3000, "Material::skin", "" {
+		Version: 102
+		ShadingModel: "lambert"
+		Properties70:  {
+			P: "DiffuseColor", "Color", "", "A",1,1,1
+		}
+	}
+	Texture: 4000, "Texture::skin", "" {
+		Type: "TextureVideoClip"
+		Version: 202
+		TextureName: "Texture::skin"
+		FileName: "skin.png"
+		RelativeFilename: "skin.png"
+	}
+	AnimationStack: 5000, "AnimStack::rise", "" {
+		Properties70:  {
+			P: "LocalStop", "KTime", "Time", "",92372316000
+		}
+	}
+	AnimationLayer: 6000, "AnimLayer::base", "" {
+	}
+	AnimationCurveNode: 7000, "AnimCurveNode::T", "" {
+		Properties70:  {
+			P: "d|X", "Number", "", "A",0
+			P: "d|Y", "Number", "", "A",0
+			P: "d|Z", "Number", "", "A",0
+		}
+	}
+	AnimationCurve: 8000, "AnimCurve::", "" {
+		Default: 0
+		KeyVer: 4008
+		KeyTime: *2 {
+			a: 0,92372316000
+		}
+		KeyValueFloat: *2 {
+			a: 0,@RISE@
+		}
+		KeyAttrFlags: *1 {
+			a: 260
+		}
+		KeyAttrDataFloat: *4 {
+			a: 0,0,0,0
+		}
+		KeyAttrRefCount: *1 {
+			a: 2
+		}
+	}
+}
+Connections:  {
+	C: "OO",2000,0
+	C: "OO",1000,2000
+	C: "OO",3000,2000
+	C: "OP",4000,3000, "DiffuseColor"
+	C: "OO",6000,5000
+	C: "OO",7000,6000
+	C: "OP",7000,2000, "Lcl Translation"
+	C: "OP",8000,7000, "d|Z"
+}
+)fbx";
+    std::string vertices;
+    for (float y : {0.0f, 1.0f, 2.0f})
+        for (float x : {-0.5f, 0.5f})  // z is up
+            vertices += (vertices.empty() ? "" : ",") + std::to_string(x * 100) + ",0," + std::to_string(y * 100);
+    auto put = [&](const std::string& name, const std::string& value) {
+        text.replace(text.find(name), name.size(), value);
+    };
+    put("@UNIT@", "1");
+    put("@VERTICES@", vertices);
+    put("@RISE@", "200");
+    std::ofstream(path) << text;
+    WriteQuadrantPng(std::filesystem::path(path).parent_path().string() + "/skin.png", 64);
+}
+
+}  // namespace zyd::test

@@ -57,3 +57,11 @@ namespace zyd::test {
 void WriteColladaStrip(const std::string& path, double metres);
 
 }  // namespace zyd::test
+
+namespace zyd::test {
+
+// The strip as an ASCII FBX 7.4 file with z up, in centimetres (UnitScaleFactor 1: its
+// coordinates 100 times the strip's metres), its node rising 2 m over 2 s, skin.png beside.
+void WriteFbxStrip(const std::string& path);
+
+}  // namespace zyd::test

@@ -151,6 +151,20 @@ TEST(ZydImport, ColladaInItsOwnUnitsWithZUp) {
     }
 }
 
+// FBX says its units (centimetres here) and its up axis (z) in its settings; both are taken.
+TEST(ZydImport, FbxInCentimetresWithZUp) {
+    TempDir dir;
+    WriteFbxStrip(dir.Path("strip.fbx"));
+    const ToolOutput r = RunZyd("import -o " + dir.Path("f.zyd") + " --fps 10 --atlas-size 64 --keep-handedness " +
+                                dir.Path("strip.fbx"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (uint32_t frame : {0u, 5u, 20u}) {
+        DecodedFrame f;
+        ASSERT_TRUE(DecodeFrame(dir.Path("f.zyd"), frame, &f));
+        ExpectStrip(f, StripAnimation::Node, frame / 10.0, true, 1e-4f);
+    }
+}
+
 // OBJ frames each with their own material and picture (v from the picture's bottom) and a
 // PLY frame coloured by one picture for all.
 TEST(ZydImport, MeshSequencesFromObjAndPly) {
