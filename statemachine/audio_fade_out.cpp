@@ -5,6 +5,7 @@
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/world.h"
 #include "platform/fsm/action_builder.h"
+#include "statemachine/fade_clock.h"
 
 namespace ardeno::statemachine {
 
@@ -32,10 +33,8 @@ void AudioFadeOut::OnUpdate() {
         Finish();  // the source went away during the fade: nothing left to fade
         return;
     }
-    counter += world->GetTime().deltaTime;
     const float duration = fadeOutTime.Value();
-    const float t = duration > 0 ? counter / duration : 1.0f;
-    source->volume = engine::math::Lerp(volume, 0.0f, t);
+    source->volume = engine::math::Lerp(volume, 0.0f, AdvanceFade(world, counter, duration));
     if (counter >= duration) {
         source->Stop();
         Finish();

@@ -6,6 +6,7 @@
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/fsm/action_builder.h"
+#include "statemachine/fade_clock.h"
 
 namespace ardeno::statemachine {
 
@@ -13,14 +14,6 @@ namespace {
 
 void NormaliseTime(fsm::FloatParam& time) {
     if (time.Value() <= 0) time.SetValue(1.0f);
-}
-
-// The fraction of the fade after this frame. A bound time set to 0 or less during
-// the fade ends it (as an infinite fraction would), without dividing by it.
-float Advance(const fsm::StateAction& action, float& timePassed, const fsm::FloatParam& time) {
-    if (const engine::World* w = action.GetWorld()) timePassed += w->GetTime().deltaTime;
-    const float duration = time.Value();
-    return duration > 0 ? timePassed / duration : 1.0f;
 }
 
 }  // namespace
@@ -59,7 +52,7 @@ void LazyMaterialColorTo::OnEnter() {
 
 void LazyMaterialColorTo::OnUpdate() {
     if (!_isStart) return;
-    _t = Advance(*this, _timePassed, time);
+    _t = AdvanceFade(GetWorld(), _timePassed, time.Value());
     if (engine::Material* m = _targetMat.Get())
         m->SetColor(colorName.Value(), engine::math::Lerp(_colorFrom, toColor.Value(), _t));
     if (_t >= 1) {
@@ -101,7 +94,7 @@ void LazySpriteColorTo::OnEnter() {
 
 void LazySpriteColorTo::OnUpdate() {
     if (!_isStart) return;
-    _t = Advance(*this, _timePassed, time);
+    _t = AdvanceFade(GetWorld(), _timePassed, time.Value());
     if (engine::SpriteRenderer* r = _spriteRenderer.Get()) r->color = engine::math::Lerp(_colorFrom, toColor.Value(), _t);
     if (_t >= 1) {
         _isStart = false;
