@@ -159,6 +159,55 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The scene pass over a scene shaped like the programme's: many objects that draw
+// nothing (sets, anchors, scripts), a share of hidden sets, and some live
+// drawables, seen by three cameras at a small screen so that what is measured is
+// the pass finding what to draw rather than the rasteriser. Arg: objects in the
+// scene (a tenth of them draw, half of those are in a hidden set).
+void BM_ScenePassFind(benchmark::State& state) {
+    World world;
+    world.GetLog().ClearSinks();
+    world.GetSettings().screenWidth = 64;
+    world.GetSettings().screenHeight = 64;
+    RenderSystem& renderer = world.GetSystem<RenderSystem>();
+    if (!renderer.Ready()) {
+        state.SkipWithError(renderer.Failure().c_str());
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        GameObject* cam = world.CreateGameObject("Camera " + std::to_string(i));
+        cam->GetTransform().SetPosition({0, 0, -5});
+        auto* c = cam->AddComponent<Camera>();
+        c->depth = static_cast<float>(i);
+        c->clearFlags = i == 0 ? CameraClearFlags::SolidColor : CameraClearFlags::Depth;
+    }
+    auto mesh = std::make_shared<Mesh>("quad");
+    const std::vector<Vector3> corners{{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}};
+    const std::vector<std::int32_t> triangles{0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(corners);
+    mesh->SetTriangles(triangles);
+    mesh->RecalculateBounds();
+    auto material = std::make_shared<Material>(std::make_shared<Shader>("Unlit/Color", std::vector<ShaderProperty>{}));
+    const int objects = static_cast<int>(state.range(0));
+    GameObject* hidden = world.CreateGameObject("Hidden set");
+    hidden->SetActive(false);
+    GameObject* shown = world.CreateGameObject("Shown set");
+    for (int i = 0; i < objects; ++i) {
+        const bool draws = i % 10 == 0;
+        GameObject* parent = !draws ? shown : (i % 20 == 0 ? hidden : shown);
+        GameObject* go = world.CreateGameObject("Object " + std::to_string(i), &parent->GetTransform());
+        go->GetTransform().SetLocalPosition({static_cast<float>(i % 17) * 0.2f - 1.6f, 0, 0});
+        if (!draws) continue;
+        go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    }
+    for (int i = 0; i < 3; ++i) world.Step(1.0f / 30);
+    for (auto _ : state) world.Step(1.0f / 30);
+    state.counters["draw_calls_per_frame"] =
+        static_cast<double>(renderer.Stats().drawCalls) / static_cast<double>(renderer.Stats().framesDrawn);
+}
+BENCHMARK(BM_ScenePassFind)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
 // The upload of a changed model alone: the texture in its ETC1 form into the same GL
 // texture, the mesh's arrays into its buffers in place, finished by the GL.
 void BM_ModelUpload(benchmark::State& state) {
