@@ -84,6 +84,14 @@ private:
     friend class GameObject;
     friend class Lifecycle;
     friend class World;
+    // The engine's own lists of what is live (the render list, the cameras) keep
+    // themselves through this, not through the designer hooks, so an override of
+    // OnEnable that forgets its base cannot drop a component from them. Runs when
+    // the component goes live and when it stops (destruction included), each time
+    // just before OnEnable / OnDisable, so a hook that switches the component back
+    // leaves the lists right; it must not throw.
+    virtual void LiveChanged(bool /*live*/) {}
+
     using CloneFn = std::shared_ptr<Component> (*)(const Component&);
 
     GameObject* owner_ = nullptr;

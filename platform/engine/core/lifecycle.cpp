@@ -17,12 +17,14 @@ void Lifecycle::Enable(Component& c) {
     if (!c.IsAlive() || !c.awoken_ || c.enableFired_ || !c.enabled_ || !c.HasEnabledFlag()) return;
     if (!c.GetGameObject() || !c.GetGameObject()->ActiveInHierarchy()) return;
     c.enableFired_ = true;
+    c.LiveChanged(true);
     world_.CallHook(c, Hook::OnEnable);
 }
 
 void Lifecycle::Disable(Component& c) {
     if (!c.IsAlive() || !c.enableFired_) return;
     c.enableFired_ = false;
+    c.LiveChanged(false);
     world_.CallHook(c, Hook::OnDisable);
 }
 

@@ -72,6 +72,7 @@ public:
     static Camera* Main(const World& world);
 
 private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
     Vector3 CameraSpaceAt(Vector2 ndc, float depth) const;
     float aspect_ = 1;
     bool aspectSet_ = false;

@@ -34,6 +34,7 @@ public:
     void Update() override;
 
 private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
     bool playing_ = false;
     int emitted_ = 0;
     double pending_ = 0;

@@ -17,6 +17,9 @@ public:
     float nearClipPlane = 0.1f;
     float farClipPlane = 100;
     std::shared_ptr<Material> material;
+
+private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
 };
 
 }  // namespace engine

@@ -43,6 +43,9 @@ private:
 };
 
 // Draws the mesh of the mesh filter on its object with its materials.
-class MeshRenderer : public Renderer {};
+class MeshRenderer : public Renderer {
+private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
+};
 
 }  // namespace engine

@@ -27,6 +27,7 @@ public:
     void SetBlendShapeWeight(int index, float weight);
 
 private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
     bool CheckIndex(int index) const;
 
     std::shared_ptr<Mesh> mesh_;

@@ -13,6 +13,9 @@ class SpriteRenderer : public Renderer {
 public:
     std::shared_ptr<Sprite> sprite;
     Color color = Color::White();
+
+private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/core/world.h"
+#include "platform/engine/media/render_list.h"
 #include "platform/engine/render/quad_batch.h"
 
 namespace engine {
@@ -26,29 +27,35 @@ Vector3 ConeDirection(int index, float coneDegrees) {
 void ParticleBillboards::Update(World& world) {
     const float dt = world.GetTime().deltaTime;
     for (auto& [key, s] : states_) s.seen = false;
-    for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
-        State& s = states_[ps];
-        if (s.system.Get() != ps) {
-            s = State{};
-            s.system = Ref<ParticleSystem>(ps);
-        }
-        s.seen = true;
-        for (Particle& p : s.particles) {
-            p.age += dt;
-            p.position += p.velocity * dt;
-        }
-        std::erase_if(s.particles, [&](const Particle& p) { return p.age >= look.lifetime; });
-        // A new Play starts the count again.
-        if (ps->EmittedCount() < s.emitted) s.emitted = 0;
-        const Transform* t = ps->GetTransform();
-        const int fresh = std::min(ps->EmittedCount() - s.emitted, 1000);
-        for (int i = 0; i < fresh; ++i) {
-            const Vector3 dir = t->TransformDirection(ConeDirection(s.emitted + i, look.coneDegrees));
-            s.particles.push_back({t->Position(), dir * look.speed, 0});
-        }
-        s.emitted = ps->EmittedCount();
-    }
+    // A hidden system's particles go; a disabled one's fly on (render_list.h).
+    if (RenderList* list = world.FindSystem<RenderList>())
+        list->ForEachParticleSystem([&](ParticleSystem& ps) {
+            if (ps.GetGameObject()->ActiveInHierarchy()) Advance(ps, dt);
+        });
     std::erase_if(states_, [](const auto& kv) { return !kv.second.seen; });
+}
+
+void ParticleBillboards::Advance(ParticleSystem& ps, float dt) {
+    State& s = states_[&ps];
+    if (s.system.Get() != &ps) {
+        s = State{};
+        s.system = Ref<ParticleSystem>(&ps);
+    }
+    s.seen = true;
+    for (Particle& p : s.particles) {
+        p.age += dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(s.particles, [&](const Particle& p) { return p.age >= look.lifetime; });
+    // A new Play starts the count again.
+    if (ps.EmittedCount() < s.emitted) s.emitted = 0;
+    const Transform* t = ps.GetTransform();
+    const int fresh = std::min(ps.EmittedCount() - s.emitted, 1000);
+    for (int i = 0; i < fresh; ++i) {
+        const Vector3 dir = t->TransformDirection(ConeDirection(s.emitted + i, look.coneDegrees));
+        s.particles.push_back({t->Position(), dir * look.speed, 0});
+    }
+    s.emitted = ps.EmittedCount();
 }
 
 std::size_t ParticleBillboards::Count(const ParticleSystem& system) const {

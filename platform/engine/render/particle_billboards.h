@@ -24,8 +24,9 @@ struct ParticleLook {
 
 class ParticleBillboards {
 public:
-    // Advances every system by the frame's game time: new particles for what each
-    // emitted since the last frame, old ones aged and dropped at their lifetime.
+    // Advances every system of the world's render list on an active object by the
+    // frame's game time: new particles for what each emitted since the last frame,
+    // old ones aged and dropped at their lifetime.
     // Deterministic: a particle's direction follows from its number since Play.
     void Update(World& world);
     // Camera-facing quads of the system's particles, in world space.
@@ -46,6 +47,8 @@ private:
         std::vector<Particle> particles;
         bool seen = false;
     };
+    void Advance(ParticleSystem& system, float dt);
+
     std::unordered_map<const ParticleSystem*, State> states_;
 };
 

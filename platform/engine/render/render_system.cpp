@@ -6,6 +6,7 @@
 
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
+#include "platform/engine/media/render_list.h"
 #include "platform/engine/media/render_texture.h"
 #include "platform/engine/media/texture_format.h"
 #include "platform/engine/render/overlay_pass.h"
@@ -79,6 +80,7 @@ bool RenderSystem::DrawFrame(World& world) {
     device_->Meshes().Sweep();
     scene_->Sweep();
     particles_.Update(world);
+    scene_->BeginFrame(world);
 
     const Settings& s = world.GetSettings();
     screenWidth_ = std::clamp(s.screenWidth, 1, kMaxTextureSide);
@@ -92,8 +94,7 @@ bool RenderSystem::DrawFrame(World& world) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     std::vector<Camera*> cameras;
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (c->Enabled()) cameras.push_back(c);
+    if (const RenderList* list = world.FindSystem<RenderList>()) cameras = list->Cameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* camera : cameras) {
         if (camera->targetTexture) {
@@ -103,12 +104,12 @@ bool RenderSystem::DrawFrame(World& world) {
             if (IsAlive(camera->targetTexture)) {
                 if (!rt || rt->Width() <= 0 || rt->Height() <= 0) continue;
                 const GpuRenderTarget t = device_->Textures().Target(rt);
-                scene_->Draw(world, *camera, {t.framebuffer, t.width, t.height, 1.0f});
+                scene_->Draw(*camera, {t.framebuffer, t.width, t.height, 1.0f});
                 ReadBack(camera->targetTexture);
                 continue;
             }
         }
-        scene_->Draw(world, *camera, screen, IsAlive(background_) ? background_ : nullptr);
+        scene_->Draw(*camera, screen, IsAlive(background_) ? background_ : nullptr);
     }
     overlay_->Draw(world, screen);
     // The screen is opaque whatever the cameras and the GUI left in alpha.

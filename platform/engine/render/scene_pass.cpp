@@ -12,6 +12,7 @@
 #include "platform/engine/media/mesh.h"
 #include "platform/engine/media/mesh_filter.h"
 #include "platform/engine/media/projector.h"
+#include "platform/engine/media/render_list.h"
 #include "platform/engine/media/renderer.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/engine/media/sprite_renderer.h"
@@ -119,51 +120,81 @@ GpuMeshDraw ScenePass::Blend(const SkinnedMeshRenderer& r, const std::shared_ptr
     return device_.Meshes().Blended(&r, mesh, b.positions, changed);
 }
 
-void ScenePass::Collect(World& world, const Camera& camera, const glm::mat4& view) {
+void ScenePass::BeginFrame(World& world) {
+    frame_.clear();
+    projectors_.clear();
+    RenderList* list = world.FindSystem<RenderList>();
+    if (!list) return;
+    for (const Projector* p : list->Projectors()) projectors_.push_back(p);
+    for (const RenderList::Drawable& d : list->Drawables()) {
+        const GameObject& go = *d.component->GetGameObject();
+        if (go.GetComponent<RectTransform>()) continue;
+        Candidate c{Kind::Mesh, d.component, &go, go.GetTransform().LocalToWorldMatrix(), nullptr, nullptr, {}};
+        switch (d.kind) {
+            case DrawKind::Mesh: {
+                const auto* filter = go.GetComponent<MeshFilter>();
+                c.mesh = filter ? filter->SharedMesh() : nullptr;
+                if (!c.mesh || c.mesh->Triangles().empty()) continue;
+                c.look = LookOf(static_cast<const MeshRenderer*>(d.component)->SharedMaterial().get(),
+                                !c.mesh->Normals().empty());
+                break;
+            }
+            case DrawKind::SkinnedMesh: {
+                const auto* sr = static_cast<const SkinnedMeshRenderer*>(d.component);
+                c.mesh = sr->SharedMesh();
+                if (!c.mesh || c.mesh->Triangles().empty()) continue;
+                c.look = LookOf(sr->SharedMaterial().get(), !c.mesh->Normals().empty());
+                c.skinned = sr;
+                break;
+            }
+            case DrawKind::Sprite: {
+                const auto* sp = static_cast<const SpriteRenderer*>(d.component);
+                if (!sp->sprite || !IsAlive(sp->sprite->texture)) continue;
+                c.kind = Kind::Sprite;
+                c.look.transparent = true;
+                break;
+            }
+            case DrawKind::Text: {
+                // A text under a canvas is UI (drawn by the overlay), even without a rectangle.
+                const auto* tm = static_cast<const TextMesh*>(d.component);
+                if (tm->text.empty() || Canvas::RootOf(go.GetTransform())) continue;
+                c.kind = Kind::Text;
+                c.look.transparent = true;
+                break;
+            }
+            case DrawKind::Particles:
+                c.kind = Kind::Particles;
+                c.look.transparent = true;
+                break;
+        }
+        frame_.push_back(std::move(c));
+    }
+}
+
+void ScenePass::Collect(const Camera& camera, const glm::mat4& view) {
     opaque_.clear();
     transparent_.clear();
-    world.ForEachObject([&](GameObject& go) {
-        if (!go.ActiveInHierarchy() || go.layer < 0 || go.layer > 31) return;
-        if (((static_cast<unsigned>(camera.cullingMask) >> go.layer) & 1u) == 0) return;
-        if (go.GetComponent<RectTransform>()) return;
-        const glm::mat4 model = go.GetTransform().LocalToWorldMatrix();
-        auto depthOf = [&](const Vector3& local) { return (view * model * glm::vec4(local, 1)).z; };
-        auto push = [&](Item item) {
-            (item.look.transparent ? transparent_ : opaque_).push_back(std::move(item));
-        };
-        if (auto* mr = go.GetComponent<MeshRenderer>(); mr && mr->Enabled()) {
-            auto* filter = go.GetComponent<MeshFilter>();
-            auto mesh = filter ? filter->SharedMesh() : nullptr;
-            if (mesh && !mesh->Triangles().empty()) {
-                const MaterialLook look = LookOf(mr->SharedMaterial().get(), !mesh->Normals().empty());
-                push({Kind::Mesh, mr, device_.Meshes().Draw(mesh), model, look, depthOf(mesh->GetBounds().center)});
-            }
+    for (const Candidate& c : frame_) {
+        const int layer = c.object->layer;
+        if (layer < 0 || layer > 31) continue;
+        if (((static_cast<unsigned>(camera.cullingMask) >> layer) & 1u) == 0) continue;
+        auto depthOf = [&](const Vector3& local) { return (view * c.model * glm::vec4(local, 1)).z; };
+        Item item{c.kind, c.component, {}, c.model, c.look, 0};
+        switch (c.kind) {
+            case Kind::Mesh:
+                item.mesh = c.skinned ? Blend(*c.skinned, c.mesh) : device_.Meshes().Draw(c.mesh);
+                item.depth = depthOf(c.mesh->GetBounds().center);
+                break;
+            case Kind::Particles:
+                // Particles are placed in world space; the system's position only orders them.
+                item.model = glm::mat4(1.0f);
+                item.depth = depthOf({0, 0, 0});
+                break;
+            case Kind::Sprite:
+            case Kind::Text: item.depth = depthOf({0, 0, 0}); break;
         }
-        if (auto* sr = go.GetComponent<SkinnedMeshRenderer>(); sr && sr->Enabled()) {
-            auto mesh = sr->SharedMesh();
-            if (mesh && !mesh->Triangles().empty()) {
-                const MaterialLook look = LookOf(sr->SharedMaterial().get(), !mesh->Normals().empty());
-                push({Kind::Mesh, sr, Blend(*sr, mesh), model, look, depthOf(mesh->GetBounds().center)});
-            }
-        }
-        if (auto* sp = go.GetComponent<SpriteRenderer>(); sp && sp->Enabled() && sp->sprite && IsAlive(sp->sprite->texture)) {
-            MaterialLook look;
-            look.transparent = true;
-            push({Kind::Sprite, sp, {}, model, look, depthOf({0, 0, 0})});
-        }
-        // A text under a canvas is UI (drawn by the overlay), even without a rectangle.
-        if (auto* tm = go.GetComponent<TextMesh>();
-            tm && tm->Enabled() && !tm->text.empty() && !Canvas::RootOf(go.GetTransform())) {
-            MaterialLook look;
-            look.transparent = true;
-            push({Kind::Text, tm, {}, model, look, depthOf({0, 0, 0})});
-        }
-        if (auto* ps = go.GetComponent<ParticleSystem>(); ps && ps->Enabled()) {
-            MaterialLook look;
-            look.transparent = true;
-            push({Kind::Particles, ps, {}, glm::mat4(1.0f), look, depthOf({0, 0, 0})});
-        }
-    });
+        (item.look.transparent ? transparent_ : opaque_).push_back(std::move(item));
+    }
     // Far to near; equal depths keep scene order.
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
@@ -206,10 +237,10 @@ void ScenePass::DrawMesh(const Item& item, const glm::mat4& viewProj, const Draw
     ++drawCalls_;
 }
 
-void ScenePass::DrawProjectors(World& world, const glm::mat4& viewProj, const DrawTarget& target) {
+void ScenePass::DrawProjectors(const glm::mat4& viewProj, const DrawTarget& target) {
     const MeshProgram& p = device_.ProjectorMesh();
-    for (Projector* projector : world.FindObjectsOfType<Projector>()) {
-        if (!projector->Enabled() || !IsAlive(projector->material)) continue;
+    for (const Projector* projector : projectors_) {
+        if (!IsAlive(projector->material)) continue;
         const Material& m = *projector->material;
         MaterialLook look = LookOf(&m, false);
         if (m.HasProperty("_ShadowTex"))
@@ -293,8 +324,7 @@ void ScenePass::DrawBackground(const std::shared_ptr<Texture>& background, const
     ++drawCalls_;
 }
 
-void ScenePass::Draw(World& world, const Camera& camera, const DrawTarget& target,
-                     const std::shared_ptr<Texture>& background) {
+void ScenePass::Draw(const Camera& camera, const DrawTarget& target, const std::shared_ptr<Texture>& background) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, target.width, target.height);
     glDepthMask(GL_TRUE);
@@ -312,7 +342,7 @@ void ScenePass::Draw(World& world, const Camera& camera, const DrawTarget& targe
     }
     const glm::mat4 view = camera.WorldToCameraMatrix();
     const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
-    Collect(world, camera, view);
+    Collect(camera, view);
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -326,7 +356,7 @@ void ScenePass::Draw(World& world, const Camera& camera, const DrawTarget& targe
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
-    DrawProjectors(world, viewProj, target);
+    DrawProjectors(viewProj, target);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     for (const Item& item : transparent_) DrawQuads(item, viewProj, view, target);

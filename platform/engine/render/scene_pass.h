@@ -13,9 +13,11 @@ namespace engine {
 
 class Camera;
 class Component;
+class GameObject;
 class Material;
 class Mesh;
 class ParticleBillboards;
+class Projector;
 class SkinnedMeshRenderer;
 class World;
 
@@ -47,18 +49,31 @@ CoverCrop CoverCropOf(int pictureWidth, int pictureHeight, int targetWidth, int 
 class ScenePass {
 public:
     ScenePass(GlResources& device, const ParticleBillboards& particles) : device_(device), particles_(particles) {}
-    // Draws camera into target: clears it, then the scene objects on the layers of
-    // its culling mask. Objects with a RectTransform, and texts under a canvas, are
-    // UI and drawn by the overlay. A background (a camera's picture) is drawn after a
-    // colour clear, covering the target (see CoverCropOf), behind everything.
-    void Draw(World& world, const Camera& camera, const DrawTarget& target,
-              const std::shared_ptr<Texture>& background = nullptr);
+    // Takes the frame's drawables from the world's render list (media/render_list.h),
+    // in scene order, with their world matrices and looks: once a frame, before the
+    // cameras draw. Objects with a RectTransform, and texts under a canvas, are UI
+    // and left to the overlay.
+    void BeginFrame(World& world);
+    // Draws camera into target: clears it, then the frame's drawables on the layers
+    // of its culling mask. A background (a camera's picture) is drawn after a colour
+    // clear, covering the target (see CoverCropOf), behind everything.
+    void Draw(const Camera& camera, const DrawTarget& target, const std::shared_ptr<Texture>& background = nullptr);
     // Forgets the blended copies of skinned renderers that are gone.
     void Sweep();
     std::uint64_t DrawCalls() const { return drawCalls_; }
 
 private:
     enum class Kind { Mesh, Sprite, Text, Particles };
+    // A drawable of this frame, whatever camera sees it.
+    struct Candidate {
+        Kind kind;
+        const Component* component;
+        const GameObject* object;
+        glm::mat4 model;
+        std::shared_ptr<Mesh> mesh;                   // for meshes and skinned meshes
+        const SkinnedMeshRenderer* skinned = nullptr;  // its blend shapes deform mesh
+        MaterialLook look;
+    };
     struct Item {
         Kind kind;
         const Component* component;
@@ -73,15 +88,17 @@ private:
         std::vector<Vector3> positions;
         bool seen = true;
     };
-    void Collect(World& world, const Camera& camera, const glm::mat4& view);
+    void Collect(const Camera& camera, const glm::mat4& view);
     GpuMeshDraw Blend(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
     void DrawMesh(const Item& item, const glm::mat4& viewProj, const DrawTarget& target);
-    void DrawProjectors(World& world, const glm::mat4& viewProj, const DrawTarget& target);
+    void DrawProjectors(const glm::mat4& viewProj, const DrawTarget& target);
     void DrawBackground(const std::shared_ptr<Texture>& background, const DrawTarget& target);
     void DrawQuads(const Item& item, const glm::mat4& viewProj, const glm::mat4& view, const DrawTarget& target);
 
     GlResources& device_;
     const ParticleBillboards& particles_;
+    std::vector<Candidate> frame_;
+    std::vector<const Projector*> projectors_;
     std::vector<Item> opaque_, transparent_;
     std::unordered_map<const SkinnedMeshRenderer*, BlendState> blends_;
     std::uint64_t drawCalls_ = 0;

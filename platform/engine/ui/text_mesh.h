@@ -30,6 +30,9 @@ public:
     // (Utf16Prefix: units clamped to the text; a cut inside a pair leaves the
     // character out).
     void SetTextPrefix(std::string_view full, int units);
+
+private:
+    void LiveChanged(bool live) override;  // joins the render list (media/render_list.h)
 };
 
 }  // namespace engine

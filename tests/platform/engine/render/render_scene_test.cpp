@@ -2,6 +2,8 @@
 // depth order, render textures, projectors, alpha order, blend shapes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/media/particle_system.h"
 #include "platform/engine/media/projector.h"
 #include "platform/engine/media/render_texture.h"
@@ -177,6 +179,39 @@ TEST_F(RenderSceneTest, TransparentMeshesBlendBackToFrontWhateverTheirSceneOrder
     MakeQuad("white front", QuadMesh(-1, -1, 0, 1, 0.5f), Unlit(Color(1, 1, 1, 1)));
     Step();
     EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {255, 255, 255, 255}));
+}
+
+TEST_F(RenderSceneTest, EqualDepthsDrawInSceneOrderWhateverWasSwitchedOffAndOnBetween) {
+    // Two half-transparent quads at the same depth: the later object's lies on top.
+    GameObject* set = Make("set");
+    GameObject* red = Make("red", set);
+    red->AddComponent<MeshFilter>()->SetSharedMesh(QuadMesh(-1, -1, 1, 1, 1));
+    MakeQuad("green", QuadMesh(-1, -1, 1, 1, 1), Unlit(Color(0, 1, 0, 0.5f)));
+    // Red's renderer comes after green's, on the older object.
+    auto* renderer = red->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(Unlit(Color(1, 0, 0, 0.5f)));
+    const Rgba greenOverRed{64, 128, 0, 255}, greenAlone{0, 128, 0, 255};
+    Step();
+    EXPECT_TRUE(Near(AtPoint(0, 0), greenOverRed));
+
+    struct Case {
+        const char* what;
+        std::function<void(bool)> set;
+    };
+    const std::vector<Case> cases{
+        {"renderer", [&](bool on) { renderer->SetEnabled(on); }},
+        {"object", [&](bool on) { red->SetActive(on); }},
+        {"parent", [&](bool on) { set->SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set(false);
+        Step();
+        EXPECT_TRUE(Near(AtPoint(0, 0), greenAlone));
+        c.set(true);
+        Step();
+        EXPECT_TRUE(Near(AtPoint(0, 0), greenOverRed));
+    }
 }
 
 TEST_F(RenderSceneTest, BlendShapeWeightsMoveTheSkinnedMeshsVertices) {
