@@ -14,20 +14,14 @@
 // change there that the bridge does not follow fails to compile. Nothing here calls or
 // takes the address of these declarations at run time; the library is never linked.
 #include "codec/bridge_codec_zyd.h"
+#include "codec/entry_points.h"
 
 namespace ardeno::playback {
 
 namespace {
 
-// Every entry point, once; the enum, the bound-pointer cache and the type checks below
-// walk this list.
-#define ZYD_ENTRY_POINTS(X)                                                                                         \
-    X(CreateSequence) X(DestroySequence) X(Stop) X(Play) X(UpdateModel) X(GetTextureSize) X(GetTextureEncoding)    \
-    X(GetSequenceMaxVertices) X(GetSequenceMaxTriangles) X(GetSequenceFramerate) X(GetSequenceNbFrames)             \
-    X(GotoFrame) X(SetSpeed) X(GetChunkBufferSize) X(GetMeshBufferSize) X(SetChunkBufferMaxSize)                    \
-    X(SetMeshBufferMaxSize) X(SetHTTPDownloadSize) X(SetHTTPKeepInCache) X(GetSequenceCurrentFrame)                 \
-    X(GetHTTPDownloadSize) X(GetHTTPKeepInCache)
-
+// The enum, the bound-pointer cache and the type checks below walk the codec's one list
+// of its entry points.
 #define ZYD_ENTRY_ENUM(name) k##name,
 enum Entry { ZYD_ENTRY_POINTS(ZYD_ENTRY_ENUM) kEntryCount };
 #undef ZYD_ENTRY_ENUM
@@ -196,6 +190,5 @@ int32_t BridgeZyd::GetHTTPDownloadSize(int32_t key) { return ZYD_CALL(GetHTTPDow
 bool BridgeZyd::GetHTTPKeepInCache(int32_t key) { return ZYD_CALL(GetHTTPKeepInCache)(key) != 0; }
 
 #undef ZYD_CALL
-#undef ZYD_ENTRY_POINTS
 
 }  // namespace ardeno::playback
