@@ -225,6 +225,13 @@ bool ImportSequence(const ImportRequest& r, ImportReport* report, std::string* e
     const bool sequence = r.inputs.size() > 1;
     auto first = std::make_unique<ImportedScene>();
     if (!first->Load(r.inputs[0], placement, error)) return false;
+    if (!r.animationFrom.empty()) {
+        if (sequence) {
+            *error = "--animation-from animates one model file, not a mesh sequence";
+            return false;
+        }
+        if (!first->UseAnimationsFrom(r.animationFrom, error)) return false;
+    }
     int animation = -1;
     uint32_t frames = 1, firstFile = 0;
     double start = 0;

@@ -23,6 +23,8 @@ struct ImportRequest {
     bool startGiven = false, endGiven = false;
     std::string animation;  // a name or an index; empty: the file's first
     bool animationGiven = false;
+    // The animations of another file of the model's skeleton instead of its own.
+    std::string animationFrom;
     float scale = 1;
     std::string up;  // the file's up axis (scene_import.h's Placement); empty: the file's own
     bool keepHandedness = false;

@@ -116,6 +116,9 @@ bool ParseUp(const std::string& up, aiMatrix4x4* turn) {
 struct ImportedScene::Impl {
     Assimp::Importer importer;
     const aiScene* scene = nullptr;
+    // Where the animations come from: the file itself, or another file of its skeleton.
+    Assimp::Importer animationImporter;
+    const aiScene* animations = nullptr;
     std::filesystem::path folder;
     std::vector<Node> nodes;
     std::vector<std::vector<const aiNodeAnim*>> channels;  // [animation][node]
@@ -124,9 +127,26 @@ struct ImportedScene::Impl {
     std::vector<uint32_t> vertexMaterial;  // each vertex's material slot
     aiMatrix4x4 place;                     // the placement, after the file's own transforms
 
+    // Each animation's channel for each node (by the node's name), none where it has none.
+    // Returns how many channels found their node.
+    size_t MapChannels() {
+        size_t found = 0;
+        channels.assign(animations->mNumAnimations, std::vector<const aiNodeAnim*>(nodes.size(), nullptr));
+        for (unsigned a = 0; a < animations->mNumAnimations; ++a)
+            for (unsigned c = 0; c < animations->mAnimations[a]->mNumChannels; ++c) {
+                const aiNodeAnim* ch = animations->mAnimations[a]->mChannels[c];
+                for (size_t n = 0; n < nodes.size(); ++n)
+                    if (nodes[n].node->mName == ch->mNodeName) {
+                        channels[a][n] = ch;
+                        ++found;
+                    }
+            }
+        return found;
+    }
+
     void Globals(int animation, double seconds, std::vector<aiMatrix4x4>* out) const {
         out->resize(nodes.size());
-        const aiAnimation* anim = animation >= 0 ? scene->mAnimations[animation] : nullptr;
+        const aiAnimation* anim = animation >= 0 ? animations->mAnimations[animation] : nullptr;
         const double tps = anim && anim->mTicksPerSecond > 0 ? anim->mTicksPerSecond : kDefaultTicksPerSecond;
         const double t = seconds * tps;
         for (size_t n = 0; n < nodes.size(); ++n) {
@@ -187,13 +207,8 @@ bool ImportedScene::Load(const std::string& path, const Placement& placement, st
         byName.emplace(n.node->mName.C_Str(), index);
         for (unsigned c = n.node->mNumChildren; c-- > 0;) stack.push_back({n.node->mChildren[c], index});
     }
-    s.channels.assign(scene->mNumAnimations, std::vector<const aiNodeAnim*>(s.nodes.size(), nullptr));
-    for (unsigned a = 0; a < scene->mNumAnimations; ++a)
-        for (unsigned c = 0; c < scene->mAnimations[a]->mNumChannels; ++c) {
-            const aiNodeAnim* ch = scene->mAnimations[a]->mChannels[c];
-            for (size_t n = 0; n < s.nodes.size(); ++n)
-                if (s.nodes[n].node->mName == ch->mNodeName) s.channels[a][n] = ch;
-        }
+    s.animations = scene;
+    s.MapChannels();
 
     // The placement: the file's up axis to +y, its scale, and the mirror into left-handed
     // coordinates.
@@ -339,15 +354,42 @@ bool ImportedScene::Load(const std::string& path, const Placement& placement, st
     return true;
 }
 
-size_t ImportedScene::AnimationCount() const { return impl->scene ? impl->scene->mNumAnimations : 0; }
+size_t ImportedScene::AnimationCount() const { return impl->animations ? impl->animations->mNumAnimations : 0; }
+
+bool ImportedScene::UseAnimationsFrom(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        *error = std::filesystem::exists(path, ec) ? path + ": not a regular file" : "no such file: " + path;
+        return false;
+    }
+    Impl& s = *impl;
+    const aiScene* other = s.animationImporter.ReadFile(path, aiProcess_ValidateDataStructure);
+    if (!other) {
+        *error = "cannot read " + path + ": " + s.animationImporter.GetErrorString();
+        return false;
+    }
+    if (other->mNumAnimations == 0) {
+        *error = path + ": no animation in it";
+        return false;
+    }
+    const aiScene* own = s.animations;
+    s.animations = other;
+    if (s.MapChannels() == 0) {
+        s.animations = own;
+        s.MapChannels();
+        *error = path + ": its animations move no node of the model (their channels name other nodes)";
+        return false;
+    }
+    return true;
+}
 
 std::string ImportedScene::AnimationName(size_t a) const {
-    return a < AnimationCount() ? impl->scene->mAnimations[a]->mName.C_Str() : "";
+    return a < AnimationCount() ? impl->animations->mAnimations[a]->mName.C_Str() : "";
 }
 
 double ImportedScene::AnimationSeconds(size_t a) const {
     if (a >= AnimationCount()) return 0;
-    const aiAnimation* anim = impl->scene->mAnimations[a];
+    const aiAnimation* anim = impl->animations->mAnimations[a];
     double last = anim->mDuration;
     for (unsigned c = 0; c < anim->mNumChannels; ++c) {
         const aiNodeAnim* ch = anim->mChannels[c];

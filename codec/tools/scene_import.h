@@ -51,6 +51,12 @@ public:
     // naming a bone no node has, more vertices or triangles than a sequence frame holds.
     bool Load(const std::string& path, const Placement& placement, std::string* error);
 
+    // Takes the animations of another file instead of this one's: a skeleton's animations
+    // kept apart from its mesh, their channels naming this file's nodes. False with
+    // `error`: a missing or unreadable file, no animation in it, or none of its channels
+    // naming a node here (the file's own animations are kept then).
+    bool UseAnimationsFrom(const std::string& path, std::string* error);
+
     // The file's animations: name (may be empty) and length in seconds.
     size_t AnimationCount() const;
     std::string AnimationName(size_t a) const;

@@ -55,13 +55,15 @@ constexpr const char* kSynthUsage =
     "      [--texture video|blocks] [--crf N] [--compact-video]\n"
     "      --compact-indices, --narrow-indices, --no-walk, --compact-video: as for encode\n";
 constexpr const char* kImportUsage =
-    "  zyd import -o OUT [--fps F] [--start S] [--end E] [--animation NAME|N] [--scale K]\n"
-    "      [--up x|y|z|-x|-y|-z] [--keep-handedness] [--atlas-size N] [--texture-from SOURCE]\n"
+    "  zyd import -o OUT [--fps F] [--start S] [--end E] [--animation NAME|N] [--animation-from FILE]\n"
+    "      [--scale K] [--up x|y|z|-x|-y|-z] [--keep-handedness] [--atlas-size N] [--texture-from SOURCE]\n"
     "      [--encoding E] [--profile lossless|quantised|stream] and encode's other options MODEL...\n"
     "      one MODEL (glTF 2.0, GLB, FBX, COLLADA, OBJ, PLY or another format assimp reads): its\n"
     "      animation (the first, or --animation's, by name or number; node and skeletal) baked\n"
     "      at F frames a second (default 30) from S to E seconds (default: all of it); a model\n"
-    "      without animation is one frame. Several MODELs: a mesh sequence, file i at i / F.\n"
+    "      without animation is one frame; --animation-from: the animations of another file of\n"
+    "      the same skeleton (its channels name the model's nodes). Several MODELs: a mesh\n"
+    "      sequence, file i at i / F.\n"
     "      The file's units become metres where it says them (FBX, COLLADA), then --scale\n"
     "      multiplies positions; --up names the file's up axis (default: the file's own\n"
     "      statement, else y), turned to +y; the right-handed file is mirrored in x into the\n"
@@ -156,7 +158,8 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
                                 arg == "--texture" || arg == "--crf" ||
                                 (a->command == "import" &&
                                  (arg == "--start" || arg == "--end" || arg == "--animation" || arg == "--scale" ||
-                                  arg == "--up" || arg == "--atlas-size" || arg == "--texture-from"));
+                                  arg == "--up" || arg == "--atlas-size" || arg == "--texture-from" ||
+                                  arg == "--animation-from"));
         if (arg == "--keep-handedness" && a->command == "import") {
             a->import.keepHandedness = true;
             continue;
@@ -227,6 +230,8 @@ std::string ParseArgs(int argc, char** argv, Args* a) {
                 return "--atlas-size needs a whole number in 16..4096, not '" + v + "'";
         } else if (arg == "--texture-from") {
             a->import.textureFrom = v;
+        } else if (arg == "--animation-from") {
+            a->import.animationFrom = v;
         } else if (arg == "--fps") {
             a->fps = std::strtof(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !std::isfinite(a->fps)) return "--fps needs a number, not '" + v + "'";

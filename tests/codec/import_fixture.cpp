@@ -132,7 +132,7 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
     std::string attributes = "\"POSITION\":" + std::to_string(positions) + ",\"NORMAL\":" + std::to_string(normals) +
                              ",\"TEXCOORD_0\":" + std::to_string(uvs);
     std::string nodes, skins, animations, extraNodes;
-    if (animation == StripAnimation::Skin) {
+    if (animation == StripAnimation::Skin || animation == StripAnimation::SkinStill) {
         at = bin.size();
         for (int row = 0; row < 3; ++row)
             for (int k = 0; k < 2; ++k) {
@@ -167,9 +167,10 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
             "{\"name\":\"strip\",\"mesh\":0,\"skin\":0},{\"name\":\"lower\",\"children\":[2]},"
             "{\"name\":\"upper\",\"translation\":[0,2,0]}";
         skins = ",\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" + std::to_string(ibm) + "}]";
-        animations = ",\"animations\":[{\"name\":\"reach\",\"samplers\":[{\"input\":" + std::to_string(times) +
-                     ",\"output\":" + std::to_string(moves) +
-                     "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"translation\"}}]}]";
+        if (animation == StripAnimation::Skin)
+            animations = ",\"animations\":[{\"name\":\"reach\",\"samplers\":[{\"input\":" + std::to_string(times) +
+                         ",\"output\":" + std::to_string(moves) +
+                         "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"translation\"}}]}]";
         extraNodes = ",1";
     } else {
         nodes = "{\"name\":\"strip\",\"mesh\":0}";

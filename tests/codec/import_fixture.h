@@ -9,9 +9,10 @@
 namespace zyd::test {
 
 enum class StripAnimation {
-    None,  // no animation at all
-    Node,  // the mesh's node moves: translation (0, 0, 0) -> (0, 2, 0) over 2 s
-    Skin,  // two joints; the upper one moves (1, 0, 0) over 1 s, carrying the top row
+    None,       // no animation at all
+    Node,       // the mesh's node moves: translation (0, 0, 0) -> (0, 2, 0) over 2 s
+    Skin,       // two joints; the upper one moves (1, 0, 0) over 1 s, carrying the top row
+    SkinStill,  // the same skin without its animation
 };
 
 enum class StripPicture {

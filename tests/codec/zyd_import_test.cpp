@@ -136,6 +136,41 @@ TEST(ZydImport, TimeRangeScaleUpAxisAndHandedness) {
     EXPECT_NEAR(lowest, -2000.0f, 1e-2f);
 }
 
+// A skeleton's animation kept in another file: the mesh file has the skin, the other file
+// the animation over the same joints.
+TEST(ZydImport, AnimationFromAnotherFileOfTheSkeleton) {
+    TempDir dir;
+    WriteStrip(dir.Path("mesh.gltf"), StripAnimation::SkinStill, StripPicture::Beside, false);
+    WriteStrip(dir.Path("moves.glb"), StripAnimation::Skin, StripPicture::Embedded, true);
+    ToolOutput r = RunZyd("import -o " + dir.Path("a.zyd") + " --fps 10 --atlas-size 64 --keep-handedness " +
+                          "--animation-from " + dir.Path("moves.glb") + " " + dir.Path("mesh.gltf"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("animation 'reach'"), std::string::npos) << r.out;
+    for (uint32_t frame : {0u, 4u, 10u}) {
+        DecodedFrame f;
+        ASSERT_TRUE(DecodeFrame(dir.Path("a.zyd"), frame, &f));
+        EXPECT_EQ(f.header.frameCount, 11u);
+        ExpectStrip(f, StripAnimation::Skin, frame / 10.0, true, 1e-5f);
+    }
+    // Animations of other nodes move nothing here, and a file without any has none to give.
+    WriteStrip(dir.Path("rise.gltf"), StripAnimation::Node, StripPicture::Beside, false);
+    std::string text;
+    {
+        std::ifstream in(dir.Path("rise.gltf"));
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    text.replace(text.find("\"strip\""), 7, "\"other\"");
+    std::ofstream(dir.Path("other.gltf")) << text;
+    r = RunZyd("import -o " + dir.Path("x.zyd") + " --atlas-size 64 --animation-from " + dir.Path("other.gltf") + " " +
+               dir.Path("mesh.gltf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("its animations move no node of the model"), std::string::npos) << r.out;
+    r = RunZyd("import -o " + dir.Path("x.zyd") + " --atlas-size 64 --animation-from " + dir.Path("mesh.gltf") + " " +
+               dir.Path("mesh.gltf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(dir.Path("mesh.gltf") + ": no animation in it"), std::string::npos) << r.out;
+}
+
 // COLLADA says its units and its up axis; both are taken (assimp scales and turns its root).
 TEST(ZydImport, ColladaInItsOwnUnitsWithZUp) {
     TempDir dir;
