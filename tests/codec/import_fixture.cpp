@@ -129,6 +129,8 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
     for (uint16_t i : {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}) Put(&bin, i);
     Align4(&bin);
     const int indices = accessor(view(at, 24), 5123, 12, "SCALAR", "");
+    const int lower = accessor(view(at, 12), 5123, 6, "SCALAR", ""),
+              upper = accessor(view(at + 12, 12), 5123, 6, "SCALAR", "");
     std::string attributes = "\"POSITION\":" + std::to_string(positions) + ",\"NORMAL\":" + std::to_string(normals) +
                              ",\"TEXCOORD_0\":" + std::to_string(uvs);
     std::string nodes, skins, animations, extraNodes;
@@ -201,18 +203,28 @@ void WriteStrip(const std::string& path, StripAnimation animation, StripPicture 
                            : picture == StripPicture::Jpeg  ? "skin.jpg"
                                                             : "skin.png";
         image = std::string("{\"uri\":\"") + name + "\"}";
-        if (picture == StripPicture::Beside) WriteQuadrantPng(folder + "/skin.png", 64);
+        if (picture == StripPicture::Beside || picture == StripPicture::TwoMaterials)
+            WriteQuadrantPng(folder + "/skin.png", 64);
         if (picture == StripPicture::Jpeg) WriteQuadrantJpeg(folder + "/skin.jpg", 64);
         if (picture == StripPicture::Damaged) std::ofstream(folder + "/skin.png") << "not a picture at all";
     }
     Align4(&bin);
     const std::string binName = file.stem().string() + ".bin";
+    std::string primitives =
+        "{\"attributes\":{" + attributes + "},\"indices\":" + std::to_string(indices) + ",\"material\":0}";
+    std::string materials = "{\"name\":\"skin\",\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}";
+    if (picture == StripPicture::TwoMaterials) {
+        primitives = "{\"attributes\":{" + attributes + "},\"indices\":" + std::to_string(lower) +
+                     ",\"material\":0},{\"attributes\":{" + attributes + "},\"indices\":" + std::to_string(upper) +
+                     ",\"material\":1}";
+        materials += ",{\"name\":\"paint\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" +
+                     std::to_string(kPaint[0] / 255.0) + "," + std::to_string(kPaint[1] / 255.0) + "," +
+                     std::to_string(kPaint[2] / 255.0) + ",1]}}";
+    }
     std::string json = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0" + extraNodes +
-                       "]}],\"nodes\":[" + nodes + "],\"meshes\":[{\"primitives\":[{\"attributes\":{" + attributes +
-                       "},\"indices\":" + std::to_string(indices) +
-                       ",\"material\":0}]}],\"materials\":[{\"name\":\"skin\",\"pbrMetallicRoughness\":{"
-                       "\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":0}],\"images\":[" +
-                       image + "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) +
+                       "]}],\"nodes\":[" + nodes + "],\"meshes\":[{\"primitives\":[" + primitives +
+                       "]}],\"materials\":[" + materials + "],\"textures\":[{\"source\":0}],\"images\":[" + image +
+                       "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) +
                        (glb ? "" : ",\"uri\":\"" + binName + "\"") + "}],\"bufferViews\":[" + views +
                        "],\"accessors\":[" + accessors + "]" + skins + animations + "}";
     std::ofstream out(path, std::ios::binary);

@@ -15,12 +15,17 @@ enum class StripAnimation {
     SkinStill,  // the same skin without its animation
 };
 
+constexpr uint8_t kPaint[3] = {30, 60, 220};  // TwoMaterials' plain colour
+
 enum class StripPicture {
     Beside,    // skin.png beside the .gltf
     Jpeg,      // skin.jpg beside the .gltf
     Embedded,  // in the GLB's binary chunk
     Missing,   // names missing.png
     Damaged,   // skin.png holds bytes that are no picture
+    // Two materials: the lower two triangles skin.png (beside), the upper two a plain
+    // colour (kPaint), each its own primitive.
+    TwoMaterials,
 };
 
 // A strip of 3 rows of 2 vertices (y = 0, 1, 2; x = -0.5 and 0.5), four triangles, each

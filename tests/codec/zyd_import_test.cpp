@@ -100,6 +100,40 @@ TEST(ZydImport, BakesNodeAndSkeletalAnimationsFrameByFrame) {
     }
 }
 
+// Two materials, a picture and a plain colour, in one atlas: each triangle shows its own.
+TEST(ZydImport, MaterialsShareOneAtlas) {
+    TempDir dir;
+    WriteStrip(dir.Path("two.gltf"), StripAnimation::Node, StripPicture::TwoMaterials, false);
+    const ToolOutput r = RunZyd("import -o " + dir.Path("two.zyd") + " --fps 1 --atlas-size 128 --keep-handedness " +
+                                "--encoding dxt1 " + dir.Path("two.gltf"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    DecodedFrame f;
+    ASSERT_TRUE(DecodeFrame(dir.Path("two.zyd"), 1, &f));
+    ASSERT_EQ(f.model.triangleCount, 4u);
+    int painted = 0, pictured = 0;
+    for (uint32_t t = 0; t < 4; ++t) {
+        const uint32_t* i = &f.model.indices[t * 3];
+        float middle = 0;
+        for (int k = 0; k < 3; ++k) middle += f.model.positions[i[k] * 3 + 1] / 3;
+        const bool upper = middle - 1 > 1;  // the node has risen by 1 at 1 s
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &f.model.positions[i[k] * 3];
+            const uint8_t* got = f.Texel(f.model.uvs[i[k] * 2], f.model.uvs[i[k] * 2 + 1]);
+            if (upper) {
+                EXPECT_LT(ColourDistance(got, kPaint), 30) << "triangle " << t;
+                ++painted;
+            } else {
+                float u = 0, v = 0;
+                StripUv(p[0], p[1] - 1, &u, &v);
+                EXPECT_LT(ColourDistance(got, QuadrantColour(u, v)), 60) << "triangle " << t << " corner " << k;
+                ++pictured;
+            }
+        }
+    }
+    EXPECT_EQ(painted, 6);
+    EXPECT_EQ(pictured, 6);
+}
+
 TEST(ZydImport, TimeRangeScaleUpAxisAndHandedness) {
     TempDir dir;
     WriteStrip(dir.Path("strip.gltf"), StripAnimation::Node, StripPicture::Beside, false);
