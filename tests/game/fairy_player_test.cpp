@@ -4,7 +4,7 @@
 
 #include "game/fairy_set_player.h"
 #include "game/register_types.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::game {
 namespace {

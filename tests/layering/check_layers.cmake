@@ -36,6 +36,7 @@ set(UNITS
   codec
   tracking
   playback/codec_bridge
+  playback/testing
   playback
   game
   statemachine
@@ -79,6 +80,9 @@ set(ALLOW_codec codec/io codec/format codec/playback)
 set(ALLOW_tracking ${PLATFORM})
 set(ALLOW_playback/codec_bridge ${PLATFORM} codec)
 set(ALLOW_playback ${PLATFORM} playback/codec_bridge)
+# The player's test fixtures build on the engine's and script a stand-in of the codec
+# library (its C header, as the bridge sees it).
+set(ALLOW_playback/testing ${PLATFORM} platform/engine/testing playback playback/codec_bridge codec)
 set(ALLOW_game ${PLATFORM} tracking playback playback/codec_bridge)
 set(ALLOW_statemachine ${PLATFORM} tracking playback playback/codec_bridge game)
 # The desktop window is a host of the engine: it knows the platform layers only.

@@ -6,7 +6,7 @@
 
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/data_source_zyd.h"
-#include "tests/playback/codec_fixture.h"
+#include "playback/testing/codec_fixture.h"
 
 namespace ardeno::playback {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/engine/ui/button.h"
 #include "playback/loading_bar_zyd.h"
 #include "playback/register_types.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/engine/reflect/field_readers.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/register_types.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

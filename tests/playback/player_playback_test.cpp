@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ui/gui.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

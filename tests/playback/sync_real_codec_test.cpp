@@ -10,7 +10,7 @@
 
 #include "platform/engine/audio/audio_source.h"
 #include "playback/sync_zyd.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/engine/ui/gui.h"
 #include "playback/register_types.h"
 #include "playback/sync_zyd.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

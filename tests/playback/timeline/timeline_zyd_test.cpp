@@ -15,7 +15,7 @@
 #include "playback/timeline/playable_zyd.h"
 #include "playback/timeline/timeline_player.h"
 #include "playback/timeline/track_zyd.h"
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

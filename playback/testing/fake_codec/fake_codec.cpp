@@ -1,5 +1,5 @@
 // The scripted codec: answers from FakeCodecConfig, models from a queue, calls logged.
-#include "tests/playback/fake_codec/fake_codec.h"
+#include "playback/testing/fake_codec/fake_codec.h"
 
 // The codec's own declarations: every entry point defined below must match them, or
 // this file does not compile.

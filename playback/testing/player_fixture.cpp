@@ -1,5 +1,5 @@
 // The player test object.
-#include "tests/playback/player_fixture.h"
+#include "playback/testing/player_fixture.h"
 
 #include "platform/engine/reflect/field_readers.h"
 #include "platform/fsm/register_types.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/engine/testing/world_fixture.h"
-#include "tests/playback/fake_codec/fake_codec.h"
+#include "playback/testing/fake_codec/fake_codec.h"
 
 namespace ardeno::playback::testing {
 

@@ -1,5 +1,5 @@
 // Switching codec libraries and making sequences for the player tests.
-#include "tests/playback/codec_fixture.h"
+#include "playback/testing/codec_fixture.h"
 
 #include <dlfcn.h>
 #include <spawn.h>

@@ -7,7 +7,7 @@
 #include "platform/engine/media/renderer.h"
 #include "platform/fsm/state_machine.h"
 #include "playback/plugin_zyd.h"
-#include "tests/playback/codec_fixture.h"
+#include "playback/testing/codec_fixture.h"
 
 namespace ardeno::playback::testing {
 
