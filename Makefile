@@ -134,5 +134,5 @@ fuzz:
 tsan-codec:
 	$(MAKE) deps GROUPS="codec tests"
 	cmake -S . -B build-tsan -DARDENO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DARDENO_ENGINE=OFF
-	cmake --build build-tsan -j $(JOBS) --target codec_contract_test http_source_test
+	cmake --build build-tsan -j $(JOBS) --target codec_contract_test zyd_io_tests
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R 'CodecContract|HttpSourceTest|HttpFaults'

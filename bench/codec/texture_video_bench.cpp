@@ -12,9 +12,9 @@
 
 #include "codec/format/texture_video.h"
 #include "platform/texture/fast_block_encoder.h"
+#include "platform/texture/testing/test_picture.h"
 #include "platform/texture/texture_decoder.h"
 #include "platform/texture/texture_encoder.h"
-#include "tests/platform/texture/test_picture.h"
 
 namespace {
 

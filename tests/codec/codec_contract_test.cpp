@@ -14,10 +14,10 @@
 
 #include "codec/bridge_codec_zyd.h"
 #include "codec/format/mesh_order.h"
+#include "codec/testing/mesh_compare.h"
+#include "codec/testing/test_sequences.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
-#include "tests/codec/mesh_compare.h"
-#include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "codec/testing/test_sequences.h"
 #include "fuzz/fuzz_targets.h"
-#include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
 namespace {

@@ -13,6 +13,7 @@ endif()
 # unit folder -> the units it may include besides itself
 set(UNITS
   platform/atomic_file
+  platform/texture/testing
   platform/texture
   platform/engine/math
   platform/engine/core
@@ -33,6 +34,7 @@ set(UNITS
   codec/format
   codec/playback
   codec/tools
+  codec/testing
   codec
   tracking
   playback/codec_bridge
@@ -76,6 +78,9 @@ set(ALLOW_codec/format codec/io platform/texture)
 set(ALLOW_codec/playback codec/io codec/format platform/texture)
 set(ALLOW_codec/tools codec/io codec/format platform/texture platform/atomic_file)
 set(ALLOW_codec codec/io codec/format codec/playback)
+# Test fixtures sit beside what they test and may use all of it, never the other way.
+set(ALLOW_platform/texture/testing platform/texture)
+set(ALLOW_codec/testing codec/io codec/format codec/playback codec/tools codec platform/texture)
 # The app never links the codec: only the bridge sees its C header, for types.
 set(ALLOW_tracking ${PLATFORM})
 set(ALLOW_playback/codec_bridge ${PLATFORM} codec)

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/texture/testing/test_picture.h"
 #include "platform/texture/texture_decoder.h"
 #include "platform/texture/texture_encoder.h"
 #include "platform/texture/texture_format.h"
-#include "tests/platform/texture/test_picture.h"
 
 namespace texture {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/texture/pvrtc_decoder.h"
-#include "tests/platform/texture/texture_test_support.h"
+#include "platform/texture/testing/texture_test_support.h"
 
 namespace texture::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/texture/testing/texture_test_support.h"
 #include "platform/texture/texture_decoder.h"
-#include "tests/platform/texture/texture_test_support.h"
 
 namespace texture::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/texture/testing/texture_test_support.h"
 #include "platform/texture/texture_encoder.h"
-#include "tests/platform/texture/texture_test_support.h"
 
 namespace texture::test {
 namespace {

@@ -12,10 +12,10 @@
 #include "platform/engine/core/require.h"
 #include "platform/engine/reflect/field_readers.h"
 #include "playback/register_types.h"
+#include "playback/testing/player_fixture.h"
 #include "playback/timeline/playable_zyd.h"
 #include "playback/timeline/timeline_player.h"
 #include "playback/timeline/track_zyd.h"
-#include "playback/testing/player_fixture.h"
 
 namespace ardeno::playback {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "platform/engine/math/color32.h"
-#include "tests/platform/texture/texture_test_support.h"
+#include "platform/texture/testing/texture_test_support.h"
 
 namespace engine {
 

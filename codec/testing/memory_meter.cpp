@@ -1,5 +1,5 @@
 // The counting operator new and delete behind memory_meter.h.
-#include "tests/codec/memory_meter.h"
+#include "codec/testing/memory_meter.h"
 
 #include <malloc.h>
 

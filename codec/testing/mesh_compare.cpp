@@ -1,4 +1,4 @@
-#include "tests/codec/mesh_compare.h"
+#include "codec/testing/mesh_compare.h"
 
 #include <algorithm>
 #include <array>

@@ -9,16 +9,16 @@
 #include <tuple>
 
 #include "codec/format/frame_decoder.h"
-#include "codec/format/self_contained_encoder.h"
 #include "codec/format/mesh_order.h"
-#include "codec/io/memory_source.h"
-#include "codec/format/trial_decode.h"
+#include "codec/format/self_contained_encoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/trial_decode.h"
+#include "codec/io/memory_source.h"
+#include "codec/testing/mesh_compare.h"
+#include "codec/testing/test_sequences.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
-#include "tests/codec/mesh_compare.h"
-#include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
 namespace {

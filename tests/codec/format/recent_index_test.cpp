@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "codec/format/frame_decoder.h"
+#include "codec/format/job_thread.h"
 #include "codec/format/self_contained_encoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_coding.h"
-#include "codec/format/job_thread.h"
-#include "tests/codec/mesh_compare.h"
-#include "tests/codec/test_sequences.h"
+#include "codec/testing/mesh_compare.h"
+#include "codec/testing/test_sequences.h"
 
 namespace zyd::test {
 namespace {

@@ -1,5 +1,5 @@
 // FaultServer: cpp-httplib with handlers that decide for themselves what they honour.
-#include "tests/codec/fault_server.h"
+#include "codec/testing/fault_server.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // glTF written by hand (JSON and little-endian buffers), so that the tests do not trust the
 // library they test to write their input.
-#include "tests/codec/import_fixture.h"
+#include "tests/codec/tools/import_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/codec/tool_run.h"
+#include "tests/codec/tools/tool_run.h"
 
 #include <sys/wait.h>
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/codec/test_sequences.h"
+#include "codec/testing/test_sequences.h"
 
 namespace zyd::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <thread>
 
-#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_file.h"
+#include "codec/format/trial_decode.h"
 #include "codec/playback/playback_sequence.h"
-#include "tests/codec/memory_meter.h"
-#include "tests/codec/test_sequences.h"
+#include "codec/testing/memory_meter.h"
+#include "codec/testing/test_sequences.h"
 
 namespace zyd::test {
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "codec/bridge_codec_zyd.h"
-#include "codec/io/http_source.h"
 #include "codec/format/sequence_file.h"
-#include "tests/codec/fault_server.h"
-#include "tests/codec/served_sequence_fixture.h"
-#include "tests/codec/test_sequences.h"
+#include "codec/io/http_source.h"
+#include "codec/testing/fault_server.h"
+#include "codec/testing/served_sequence_fixture.h"
+#include "codec/testing/test_sequences.h"
 
 namespace zyd::test {
 namespace {

@@ -11,10 +11,10 @@
 #include "codec/bridge_codec_zyd.h"
 #include "codec/format/sequence_file.h"
 #include "codec/io/http_source.h"
-#include "tests/codec/fault_server.h"
-#include "tests/codec/served_sequence_fixture.h"
-#include "tests/codec/memory_meter.h"
-#include "tests/codec/test_sequences.h"
+#include "codec/testing/fault_server.h"
+#include "codec/testing/memory_meter.h"
+#include "codec/testing/served_sequence_fixture.h"
+#include "codec/testing/test_sequences.h"
 
 namespace zyd::test {
 namespace {

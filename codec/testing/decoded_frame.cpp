@@ -1,5 +1,5 @@
 // Decoding through the format's own reader, as `zyd dump` does.
-#include "tests/codec/decoded_frame.h"
+#include "codec/testing/decoded_frame.h"
 
 #include <gtest/gtest.h>
 

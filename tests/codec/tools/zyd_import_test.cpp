@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "codec/testing/decoded_frame.h"
+#include "codec/testing/test_sequences.h"
 #include "codec/tools/mesh_io.h"
-#include "tests/codec/decoded_frame.h"
-#include "tests/codec/import_fixture.h"
-#include "tests/codec/test_sequences.h"
-#include "tests/codec/tool_run.h"
+#include "tests/codec/tools/import_fixture.h"
+#include "tests/codec/tools/tool_run.h"
 
 namespace zyd::test {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/texture/fast_block_encoder.h"
+#include "platform/texture/testing/test_picture.h"
 #include "platform/texture/texture_decoder.h"
-#include "tests/platform/texture/test_picture.h"
 
 namespace zyd {
 namespace {

@@ -1,5 +1,5 @@
 // Test helpers: TempDir and synthetic sequences.
-#include "tests/codec/test_sequences.h"
+#include "codec/testing/test_sequences.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

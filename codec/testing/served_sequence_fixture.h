@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tests/codec/fault_server.h"
-#include "tests/codec/test_sequences.h"
+#include "codec/testing/fault_server.h"
+#include "codec/testing/test_sequences.h"
 
 namespace zyd::test {
 

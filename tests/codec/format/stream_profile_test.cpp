@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "codec/format/mesh_order.h"
-#include "codec/format/trial_decode.h"
 #include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
 #include "codec/format/stream_encoder.h"
+#include "codec/format/trial_decode.h"
+#include "codec/testing/test_sequences.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
-#include "tests/codec/test_sequences.h"
 
 namespace zyd::test {
 namespace {

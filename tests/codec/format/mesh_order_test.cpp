@@ -8,12 +8,12 @@
 #include <random>
 
 #include "codec/format/frame_decoder.h"
-#include "codec/format/self_contained_encoder.h"
-#include "codec/format/mesh_order.h"
 #include "codec/format/job_thread.h"
+#include "codec/format/mesh_order.h"
+#include "codec/format/self_contained_encoder.h"
+#include "codec/testing/mesh_compare.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
-#include "tests/codec/mesh_compare.h"
 
 namespace zyd::test {
 namespace {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "codec/testing/decoded_frame.h"
+#include "codec/testing/test_sequences.h"
 #include "codec/tools/mesh_io.h"
 #include "codec/tools/synth_performer.h"
-#include "tests/codec/decoded_frame.h"
-#include "tests/codec/test_sequences.h"
-#include "tests/codec/tool_run.h"
+#include "tests/codec/tools/tool_run.h"
 
 namespace zyd::test {
 namespace {

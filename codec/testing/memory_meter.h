@@ -1,5 +1,5 @@
-// The live and peak bytes of every operator new in the test process (the binary that
-// links memory_meter.cpp replaces the global operator new and delete to count them).
+// The live and peak bytes of every operator new in the test process (a binary that uses
+// the meter links memory_meter.cpp, whose global operator new and delete count them).
 #pragma once
 
 #include <cstddef>
