@@ -27,6 +27,10 @@ namespace zyd {
 
 namespace {
 
+// The most frames an import makes (over nine hours at 30 fps): a longer range is more
+// likely a mistake in --fps or --end than a wish, and would take days to encode.
+constexpr double kMaxImportFrames = 1e6;
+
 // A numbered picture name: what comes before and after its one %d or %0Nd.
 struct NumberedName {
     std::string before, after;
@@ -264,7 +268,12 @@ bool ImportSequence(const ImportRequest& r, ImportReport* report, std::string* e
                 return false;
             }
             const double count = std::floor((std::min(end, length) - start) * double(r.fps) + 1e-6) + 1;
-            frames = uint32_t(std::clamp(count, 1.0, 1e6));
+            if (!(count <= double(kMaxImportFrames))) {
+                *error = "the time range holds " + std::to_string(count) + " frames at " + std::to_string(r.fps) +
+                         " fps; a sequence takes at most " + std::to_string(kMaxImportFrames);
+                return false;
+            }
+            frames = uint32_t(std::max(count, 1.0));
             report->animation = first->AnimationName(size_t(animation));
         }
     } else {
@@ -273,12 +282,14 @@ bool ImportSequence(const ImportRequest& r, ImportReport* report, std::string* e
             return false;
         }
         const uint32_t n = uint32_t(r.inputs.size());
-        firstFile = r.startGiven ? uint32_t(std::ceil(r.start * double(r.fps) - 1e-6)) : 0;
+        // In doubles until known to be within the files: a start of 1e30 s is no file.
+        const double from = r.startGiven ? std::ceil(r.start * double(r.fps) - 1e-6) : 0;
         const double last = r.endGiven ? std::floor(r.end * double(r.fps) + 1e-6) : double(n - 1);
-        if (firstFile >= n || last < double(firstFile)) {
+        if (!(from < double(n)) || last < from) {
             *error = "the time range holds none of the " + std::to_string(n) + " files (file i is at i / fps)";
             return false;
         }
+        firstFile = uint32_t(from);
         frames = uint32_t(std::min(last, double(n - 1))) - firstFile + 1;
     }
     auto timeOf = [&](uint32_t i) {

@@ -376,6 +376,8 @@ TEST(ZydImport, SaysWhatIsWrongWithEachInput) {
         {"import -o " + dir.Path("out.zyd"), 2, "import needs a MODEL file"},
         {"import" + out + "--animation 0 " + dir.Path("still.gltf") + " " + dir.Path("still.gltf"), 1,
          "a mesh sequence has no animation to choose"},
+        {"import" + out + "--start 1e30 " + dir.Path("still.gltf") + " " + dir.Path("still.gltf"), 1,
+         "the time range holds none of the 2 files"},
     };
     for (const auto& c : cases) {
         const ToolOutput r = RunZyd(c.args);
