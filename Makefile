@@ -92,7 +92,8 @@ demo-camera: build
 	@echo "== first visit from the camera video: lake, forest, desert, concert"
 	$(BUILD_DIR)/bin/ardeno run scenes/orchestra/main.json --assets $(BUILD_DIR)/assets/orchestra \
 	  --data $(DEMO_CAMERA_DIR)/data --screen 540x1170 --visit scenes/orchestra/visit.json \
-	  --camera $(BUILD_DIR)/assets/orchestra/camera/visit.mp4 --out $(DEMO_CAMERA_DIR)/visit --video --sound
+	  --camera $(BUILD_DIR)/assets/orchestra/camera/visit.mp4 --truth $(BUILD_DIR)/assets/orchestra/camera/visit.truth.json \
+	  --out $(DEMO_CAMERA_DIR)/visit --video --sound
 	@echo "== outputs: $(DEMO_CAMERA_DIR)/visit (log.txt, summary.json, screenshots/, video.mp4);" \
 	  "answer file: $(DEMO_CAMERA_DIR)/data/settings/instruments-setting.txt"
 

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
                        "Track the cards in a camera (/dev/videoN or a video file) instead of the visit's tracking steps");
     runCmd->add_option("--calibration", run.calibration, "With --camera: its OpenCV calibration file (YAML, XML, JSON)")
         ->check(CLI::ExistingFile);
+    runCmd->add_option("--truth", run.truth,
+                       "With --camera FILE: the true card corners of its frames (film_visit's .truth.json); "
+                       "the run reports how far the drawn card lies from them")
+        ->check(CLI::ExistingFile);
     double fov = 0;
     auto* fovOpt = runCmd->add_option("--fov", fov, "With --camera and no calibration: its vertical field of view (degrees, 45)");
 

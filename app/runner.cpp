@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/answer_file.h"
+#include "app/card_registration.h"
 #include "app/progress.h"
 #include "app/register_all.h"
 #include "app/run_log.h"
@@ -26,10 +27,12 @@
 #include "platform/engine/render/png_frame_sink.h"
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/core/world.h"
+#include "platform/engine/media/camera.h"
 #include "platform/engine/services/application.h"
 #include "platform/fsm/event_trace.h"
 #include "playback/codec_bridge/bridge_zyd.h"
 #include "playback/plugin_zyd.h"
+#include "tracking/camera_smooth_follow.h"
 
 namespace ardeno::app {
 
@@ -119,6 +122,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (o.frames && *o.frames <= 0) return bad("--frames must be above 0");
     if (o.fullscreen && !o.window) return bad("--fullscreen needs --window");
     if ((!o.calibration.empty() || o.fov) && o.camera.empty()) return bad("--calibration and --fov need --camera");
+    if (!o.truth.empty() && (o.camera.empty() || o.window)) return bad("--truth needs --camera and no --window");
     if (o.fov && !(*o.fov > 0 && *o.fov < 180)) return bad("--fov must be above 0 and below 180 degrees");
     window::LiveCameraOptions cameraOptions;
     cameraOptions.calibrationPath = o.calibration.string();
@@ -237,6 +241,18 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
             world.GetLog().Warning("Camera: the video has " + std::to_string(videoFps) + " frames a second, the run " +
                                    std::to_string(o.fps) + ": its frame i is still the picture of run frame i");
     }
+    std::unique_ptr<CardRegistration> registration;
+    if (!o.truth.empty()) {
+        std::string why;
+        registration = CardRegistration::Load(o.truth, &why);
+        if (!registration) return bad("--truth: " + why);
+        if (registration->VideoWidth() != headlessCamera->Source().Width() ||
+            registration->VideoHeight() != headlessCamera->Source().Height())
+            return bad("--truth: its frames are " + std::to_string(registration->VideoWidth()) + "x" +
+                       std::to_string(registration->VideoHeight()) + ", the camera's " +
+                       std::to_string(headlessCamera->Source().Width()) + "x" +
+                       std::to_string(headlessCamera->Source().Height()));
+    }
     if (host) host->Attach(world);
     window::LiveCamera* camera = host ? host->Camera() : headlessCamera.get();
     if (camera && player) player->TakeTrackingFromCamera(o.camera);
@@ -272,6 +288,14 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         }
         world.Step(frameTime);
         ++frame;
+        if (registration && !cameraEnded) {
+            if (engine::Camera* drawing = headlessCamera->DrawingCamera()) {
+                const auto* follow = ardeno::tracking::CameraSmoothFollow::Instance.Get();
+                const engine::Camera* smoothed =
+                    follow ? follow->GetGameObject()->GetComponent<engine::Camera>() : nullptr;
+                registration->Measure(world, *drawing, smoothed, headlessCamera->Source().FramesRead() - 1);
+            }
+        }
         progress.Frame(frame, world.GetTime().time);
         if (host) {
             host->EndFrame();  // shows the frame and keeps the pace of the display
@@ -313,6 +337,18 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
                              {"recogniserP95Ms", cost->p95Ms},
                              {"recogniserMaxMs", cost->maxMs}};
     }
+    const auto figures = [](const PixelFigures& f) {
+        return json{{"frames", f.frames}, {"meanPx", f.meanPx}, {"p95Px", f.p95Px}, {"maxPx", f.maxPx}};
+    };
+    if (registration) {
+        // Corner distances in the camera frame's pixels.
+        summary["camera"]["registration"] = {{"truth", o.truth.string()},
+                                             {"drawnCard", figures(registration->Drawn())},
+                                             {"smoothedCameraLag", figures(registration->SmoothedLag())},
+                                             {"frameMotion", figures(registration->FrameMotion())},
+                                             {"framesNotDrawn", registration->FramesNotDrawn()},
+                                             {"framesWithoutCard", registration->FramesWithoutCard()}};
+    }
     const int status = log->Count(engine::LogLevel::Error) > 0 ? kErrorsLogged : kClean;
     summary["exitStatus"] = status;
     WriteText(outDir / "summary.json", summary.dump(2) + "\n");
@@ -328,11 +364,27 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (cost)
         std::fprintf(out, "camera:      %s, %lld frames recognised, %.2f ms mean, %.2f ms p95 a frame\n",
                      o.camera.c_str(), cost->frames, cost->meanMs, cost->p95Ms);
+    if (registration) {
+        const PixelFigures d = registration->Drawn(), lag = registration->SmoothedLag(),
+                           motion = registration->FrameMotion();
+        std::fprintf(out,
+                     "registration: the drawn card lies %.2f px mean, %.2f p95, %.2f max from the real one over %lld "
+                     "frames (%lld with the card not drawn); the smoothed camera %.2f px mean, %.2f p95 behind, "
+                     "the card moving %.2f px mean, %.2f p95 a frame\n",
+                     d.meanPx, d.p95Px, d.maxPx, d.frames, registration->FramesNotDrawn(), lag.meanPx, lag.p95Px,
+                     motion.meanPx, motion.p95Px);
+    }
     std::fprintf(out, "%s: %lld frames, %.2f s game time, %.2f s wall, %d errors, expectations %d passed / %d failed, "
-                 "answers %s\n",
+                 "answers %s",
                  status == kClean ? "ok" : "errors", frame, static_cast<double>(world.GetTime().time),
                  progress.WallSeconds(), log->Count(engine::LogLevel::Error), player ? player->Passed() : 0,
                  player ? player->Failures() : 0, answers ? answers->dump().c_str() : "none");
+    if (registration) {
+        const PixelFigures d = registration->Drawn();
+        std::fprintf(out, ", drawn card %.2f px mean / %.2f p95 / %.2f max from the real one", d.meanPx, d.p95Px,
+                     d.maxPx);
+    }
+    std::fprintf(out, "\n");
     return status;
 }
 

@@ -42,6 +42,9 @@ struct RunOptions {
     std::string camera;
     std::filesystem::path calibration;   // the camera's calibration file; empty: from fov
     std::optional<double> fov;           // the camera's vertical field of view without one
+    // With a camera video: the true card corners of its frames (film_visit's
+    // OUT.truth.json); the run then measures how far the drawn card lies from them.
+    std::filesystem::path truth;
 
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/tracking_session.h"
@@ -83,7 +84,21 @@ void LiveCamera::ShowAsBackground() {
     // skips the copy).
     auto* renderer = world_.FindSystem<engine::RenderSystem>();
     if (!renderer) return;
-    cv::cvtColor(frame_, flipped_, cv::COLOR_BGR2RGBA);
+    // The content is drawn through an ideal camera (see MatchFieldOfView), so the
+    // picture behind it loses its lens distortion, as the recogniser's frames do.
+    const ar::CameraIntrinsics& k = source_.Intrinsics();
+    const cv::Mat* shown = &frame_;
+    if (k.HasDistortion() && k.IsValid()) {
+        if (undistortMap_.empty() || undistortSize_ != frame_.size()) {
+            const cv::Mat m(k.Matrix());
+            cv::initUndistortRectifyMap(m, k.DistortionMat(), cv::noArray(), m, frame_.size(), CV_16SC2, undistortMap_,
+                                        undistortMapFine_);
+            undistortSize_ = frame_.size();
+        }
+        cv::remap(frame_, undistorted_, undistortMap_, undistortMapFine_, cv::INTER_LINEAR);
+        shown = &undistorted_;
+    }
+    cv::cvtColor(*shown, flipped_, cv::COLOR_BGR2RGBA);
     // A texture's row 0 is its bottom; a camera frame's is its top.
     cv::flip(flipped_, flipped_, 0);
     if (!background_ || background_->Width() != flipped_.cols || background_->Height() != flipped_.rows)
@@ -96,16 +111,23 @@ void LiveCamera::ShowAsBackground() {
 
 void LiveCamera::MatchFieldOfView() {
     // The frame covers the screen and loses its overflow (see engine::CoverCropOf):
-    // the engine camera sees exactly the part of the frame on the screen, so the
-    // content sits on the card in the picture.
+    // the engine camera projects exactly as the camera saw, through the part of the
+    // frame on the screen (focal lengths, principal point and crop from the
+    // intrinsics), so that the content sits on the card in the picture. Its field of
+    // view says the same for those who read it.
     engine::Camera* camera = drawing_.Get();
-    if (!camera || !(frameFov_ > 0 && frameFov_ < 180)) return;
+    const ar::CameraIntrinsics& k = source_.Intrinsics();
+    if (!camera || !k.IsValid() || !(frameFov_ > 0 && frameFov_ < 180)) return;
     const engine::Settings& s = world_.GetSettings();
     const engine::CoverCrop crop = engine::CoverCropOf(source_.Width(), source_.Height(), s.screenWidth, s.screenHeight);
     const double shown = static_cast<double>(crop.v1 - crop.v0);
     const double half = std::atan(std::tan(frameFov_ * kPi / 360) * shown);
     camera->fieldOfView = static_cast<float>(half * 360 / kPi);
+    camera->SetProjectionMatrix(
+        k.ScreenProjection(crop.u0, crop.v0, crop.u1, crop.v1, camera->nearClipPlane, camera->farClipPlane));
 }
+
+engine::Camera* LiveCamera::DrawingCamera() const { return drawing_.Get(); }
 
 RecognitionCost LiveCamera::Cost() const {
     RecognitionCost c;

@@ -66,6 +66,8 @@ public:
     const ar::CameraFrameSource& Source() const { return source_; }
     const ar::RecognitionFeed& Feed() const { return *feed_; }
     RecognitionCost Cost() const;
+    // The camera whose view is drawn over the frames (null once it is gone).
+    engine::Camera* DrawingCamera() const;
 
 private:
     explicit LiveCamera(engine::World& world) : world_(world) {}
@@ -77,7 +79,9 @@ private:
     std::unique_ptr<ar::RecognitionFeed> feed_;
     engine::Ref<engine::Camera> drawing_;  // the camera whose view lies over the frames
     double frameFov_ = 0;                  // the frames' vertical field of view, degrees
-    cv::Mat frame_, small_, rgba_, flipped_;
+    cv::Mat frame_, small_, rgba_, flipped_, undistorted_;
+    cv::Mat undistortMap_, undistortMapFine_;  // for frames of undistortSize_ with lens distortion
+    cv::Size undistortSize_;
     engine::RgbaImage picture_;
     std::shared_ptr<engine::Texture2D> background_;
     std::vector<double> costMs_;

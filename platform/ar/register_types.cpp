@@ -1,6 +1,7 @@
 // Type registrations of the image-tracking layer.
 #include "platform/ar/register_types.h"
 
+#include "platform/ar/card_picture.h"
 #include "platform/ar/image_target.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/reflect/type_builder.h"
@@ -15,6 +16,8 @@ void RegisterTypes(engine::World& world) {
         .Field("imageName", &ImageTarget::imageName)
         .Field("widthMeters", &ImageTarget::widthMeters)
         .Setter("enabled", &engine::Component::SetEnabled);
+    // The card's picture at the target's printed width: no designer value of its own.
+    types.Register<CardPicture>("CardPicture").Setter("enabled", &engine::Component::SetEnabled);
 }
 
 }  // namespace ar

@@ -11,7 +11,10 @@
 // printed widths come from the scene's image targets. The video (H.264 in MP4,
 // through the engine's video sink) has the visit's frames at the run's rate: frame i is run frame i + 1's
 // picture, through half a second after the visit's last step, as long as a run
-// without --frames lasts. Written whole or not at all (a temporary name, renamed).
+// without --frames lasts. Beside it, OUT.truth.json: the card in view in each video
+// frame and its four corners where the video shows them (see WriteTruth), so that
+// a camera run can measure how far its drawn card lies from the real one. Both are
+// written whole or not at all (a temporary name, renamed).
 #include <unistd.h>
 
 #include <cmath>
@@ -22,6 +25,7 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -114,20 +118,38 @@ bool LoadCards(const fs::path& scene, const fs::path& assets, const fs::path& ca
     return ok;
 }
 
-// The card's pose in the camera for a camera pose relative to the card, with a hand's
-// shake: slow sways of a few millimetres and a fraction of a degree.
+// The card's pose in the camera for a camera pose relative to the card, held in a
+// hand: slow sways of a few millimetres and a fraction of a degree, and the hand's
+// own motion of a centimetre or two and a degree or two at about a second's period,
+// a few pixels a frame, so that whatever follows the picture late shows it.
 void CardInCamera(const ardeno::app::VisitPose& pose, long long frame, double fps, cv::Vec3d& rvec, cv::Vec3d& tvec) {
     const double t = static_cast<double>(frame) / fps;
-    const engine::Vector3 sway(static_cast<float>(0.003 * std::sin(2 * kPi * 0.37 * t)),
-                               static_cast<float>(0.002 * std::sin(2 * kPi * 0.23 * t + 1.0)),
-                               static_cast<float>(0.003 * std::sin(2 * kPi * 0.19 * t + 2.0)));
-    const engine::Vector3 turn(static_cast<float>(0.4 * std::sin(2 * kPi * 0.29 * t + 0.5)),
-                               static_cast<float>(0.4 * std::sin(2 * kPi * 0.17 * t + 1.5)),
-                               static_cast<float>(0.3 * std::sin(2 * kPi * 0.11 * t)));
+    auto wave = [t](double amplitude, double hertz, double phase) {
+        return static_cast<float>(amplitude * std::sin(2 * kPi * hertz * t + phase));
+    };
+    const engine::Vector3 sway(wave(0.003, 0.37, 0) + wave(0.012, 0.71, 0.3),
+                               wave(0.002, 0.23, 1.0) + wave(0.008, 0.53, 2.1),
+                               wave(0.003, 0.19, 2.0) + wave(0.010, 0.61, 4.0));
+    const engine::Vector3 turn(wave(0.4, 0.29, 0.5) + wave(1.5, 0.67, 1.2), wave(0.4, 0.17, 1.5) + wave(2.0, 0.47, 3.3),
+                               wave(0.3, 0.11, 0) + wave(1.0, 0.83, 5.0));
     ar::CameraPose p;
     p.position = pose.position + sway;
     p.rotation = engine::math::Euler(pose.rotation + turn);
     ar::CardPoseInCamera(p, rvec, tvec);
+}
+
+// The truth beside the video: per video frame the card in view (null: none) and
+// its corners in the frame's pixels (OpenCV's: x right, y down, (0, 0) the centre
+// of the top-left pixel), the picture's top-left, top-right, bottom-right and
+// bottom-left, with the camera's intrinsics they were projected with.
+bool WriteTruth(const fs::path& target, const ar::CameraIntrinsics& k, float fps, const nlohmann::json& frames) {
+    nlohmann::json truth;
+    truth["width"] = k.width;
+    truth["height"] = k.height;
+    truth["fps"] = fps;
+    truth["intrinsics"] = {{"fx", k.fx}, {"fy", k.fy}, {"cx", k.cx}, {"cy", k.cy}};
+    truth["frames"] = frames;
+    return static_cast<bool>(atomic_file::Replace(target.string(), truth.dump() + "\n"));
 }
 
 }  // namespace
@@ -206,6 +228,7 @@ int main(int argc, char** argv) {
             break;
         }
     int shown = 0;
+    nlohmann::json truth = nlohmann::json::array();
     for (long long i = 0; i < frames; ++i) {
         const TrackedView& v = views[static_cast<std::size_t>(i)];
         if (v.hasPose) pose = v.camera;
@@ -217,10 +240,16 @@ int main(int argc, char** argv) {
         table.rvec = rvec;
         table.tvec = tvec + r * cv::Vec3d(0.12, -0.08, 0);
         std::vector<ar::testing::PlacedCard> placed{table};
+        nlohmann::json seen = {{"card", nullptr}};
         if (const auto card = cards.find(v.image); card != cards.end()) {
             placed.push_back({card->second.picture, card->second.widthMeters, rvec, tvec});
             ++shown;
+            const cv::Matx33d h = ar::testing::CardHomography(placed.back(), k);
+            seen["card"] = v.image;
+            for (const cv::Point2f& p : ar::ProjectCorners(h, card->second.picture.size()))
+                seen["corners"].push_back({p.x, p.y});
         }
+        truth.push_back(std::move(seen));
         ar::testing::ViewConditions c;
         const double t = static_cast<double>(i) / fps;
         c.blurSigma = 0.7;
@@ -239,6 +268,11 @@ int main(int argc, char** argv) {
     writer.Close();
     if (writer.Failed() || writer.VideoFrames() != frames) {
         std::fprintf(stderr, "film_visit: cannot write %s\n", target.string().c_str());
+        return 1;
+    }
+    const fs::path truthFile = target.parent_path() / (target.stem().string() + ".truth.json");
+    if (!WriteTruth(truthFile, k, fps, truth)) {
+        std::fprintf(stderr, "film_visit: cannot write %s\n", truthFile.string().c_str());
         return 1;
     }
     if (const atomic_file::Result r = partial.Commit(); !r) {

@@ -139,4 +139,24 @@ double CameraIntrinsics::VerticalFieldOfView() const {
     return 2.0 * std::atan(0.5 * height / fy) * 180.0 / CV_PI;
 }
 
+glm::mat4 CameraIntrinsics::ScreenProjection(float u0, float v0, float u1, float v1, float nearPlane,
+                                             float farPlane) const {
+    const double du = static_cast<double>(u1) - u0, dv = static_cast<double>(v1) - v0;
+    if (!IsValid() || !(du > 0) || !(dv > 0) || !(nearPlane > 0) || !(farPlane > nearPlane)) return glm::mat4(1.0f);
+    // A camera-space point (X, Y, Z) lies at frame pixel (fx X/Z + cx, cy - fy Y/Z)
+    // (pixel centres at whole numbers, y down); its pixel edges, as fractions of
+    // the frame with v up, are then mapped from [u0, u1] x [v0, v1] onto -1..1.
+    const double w = width, h = height;
+    glm::mat4 m(0.0f);  // m[column][row]
+    m[0][0] = static_cast<float>(2 * fx / (w * du));
+    m[2][0] = static_cast<float>(2 * ((cx + 0.5) / w - u0) / du - 1);
+    m[1][1] = static_cast<float>(2 * fy / (h * dv));
+    m[2][1] = static_cast<float>(2 * (1 - (cy + 0.5) / h - v0) / dv - 1);
+    const double n = nearPlane, f = farPlane;
+    m[2][2] = static_cast<float>((f + n) / (f - n));
+    m[3][2] = static_cast<float>(-2 * f * n / (f - n));
+    m[2][3] = 1.0f;
+    return m;
+}
+
 }  // namespace ar

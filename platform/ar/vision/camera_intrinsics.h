@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <opencv2/core.hpp>
 
 namespace ar {
@@ -44,6 +45,13 @@ struct CameraIntrinsics {
     cv::Mat DistortionMat() const;  // 1xN doubles; empty without distortion
     // Vertical field of view in degrees, for the engine camera that draws over the frames.
     double VerticalFieldOfView() const;
+    // The projection of an engine camera (camera space x right, y up, z forward;
+    // clip depth -1 to 1 between the planes) that draws a point where this camera's
+    // undistorted frame shows it, on a screen that shows the part [u0, u1] x [v0, v1]
+    // of the frame (texture coordinates: 0 to 1, v up from the frame's bottom row;
+    // see engine::CoverCropOf): focal lengths, principal point and crop in one.
+    // Identity for invalid intrinsics, an empty part or planes out of order.
+    glm::mat4 ScreenProjection(float u0, float v0, float u1, float v1, float nearPlane, float farPlane) const;
 };
 
 }  // namespace ar

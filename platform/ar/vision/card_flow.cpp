@@ -18,6 +18,8 @@ const cv::Size kWindow(21, 21);
 constexpr int kLevels = 3;
 // Points that come back further than this (pixels) from where they started were lost.
 constexpr float kForwardBackwardLimit = 1.0f;
+// Alignments of a registration at most (see Register).
+constexpr int kRegisterPasses = 3;
 
 }  // namespace
 
@@ -49,6 +51,22 @@ void CardFlow::Thin(CardSighting& s, int maxPoints) {
 
 bool CardFlow::Register(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
                         const RecogniserSettings& settings, const CameraIntrinsics& k) {
+    // Lucas-Kanade on one pyramid level draws points only part of the way when the
+    // homography starts a few pixels off (a search's usually does, and the flow
+    // would keep that offset until the next search): align again from the better
+    // homography while the points still move on average more than a tenth of a pixel.
+    double moved = 0;
+    if (!RegisterOnce(s, target, gray, settings, k, moved)) return false;
+    for (int pass = 1; pass < kRegisterPasses && moved > 0.1; ++pass) {
+        CardSighting again = s;
+        if (!RegisterOnce(again, target, gray, settings, k, moved)) break;
+        s = std::move(again);
+    }
+    return true;
+}
+
+bool CardFlow::RegisterOnce(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
+                            const RecogniserSettings& settings, const CameraIntrinsics& k, double& moved) {
     if (target.flowPoints.empty() || gray.empty()) return false;
     std::vector<cv::Point> quad;
     for (const auto& c : s.corners) quad.emplace_back(cvRound(c.x), cvRound(c.y));
@@ -91,13 +109,16 @@ bool CardFlow::Register(CardSighting& s, const TargetFeatures& target, const cv:
     CardSighting r = s;
     r.picturePoints.clear();
     r.framePoints.clear();
+    double movedSum = 0;
     for (std::size_t i = 0; i < aligned.size(); ++i) {
         const cv::Point2f d = aligned[i] - inside[i];
         if (!ok[i] || d.x * d.x + d.y * d.y > 36) continue;
+        movedSum += std::hypot(d.x, d.y);
         r.picturePoints.push_back(picture[i]);
         r.framePoints.push_back(aligned[i] + cv::Point2f(static_cast<float>(roi.x), static_cast<float>(roi.y)));
     }
     if (r.framePoints.size() < static_cast<std::size_t>(settings.minTrackedPoints)) return false;
+    moved = movedSum / static_cast<double>(r.framePoints.size());
     std::vector<unsigned char> inl;
     cv::Mat hr = cv::findHomography(r.picturePoints, r.framePoints, cv::RANSAC, 2.0, inl, 500, 0.995);
     if (hr.empty()) return false;

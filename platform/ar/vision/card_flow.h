@@ -30,7 +30,8 @@ public:
     // sighting's homography into the frame, its flow points aligned there by
     // Lucas-Kanade, and the homography and pose fitted again on them. Gives the flow
     // well-spread points with exact picture positions, and a search sighting
-    // sub-pixel accuracy. False (sighting unchanged) when too few points align.
+    // sub-pixel accuracy, aligning again (up to three times) while the points still
+    // move. False (sighting unchanged) when too few points align.
     static bool Register(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
                          const RecogniserSettings& settings, const CameraIntrinsics& k);
 
@@ -45,6 +46,11 @@ public:
     static std::optional<CardSighting> Track(const CardSighting& previous, const std::vector<cv::Mat>& previousPyramid,
                                              const std::vector<cv::Mat>& currentPyramid, const CardSearch& search,
                                              const RecogniserSettings& settings, const CameraIntrinsics& k);
+
+private:
+    // One alignment; moved: the points' mean correction in pixels.
+    static bool RegisterOnce(CardSighting& s, const TargetFeatures& target, const cv::Mat& gray,
+                             const RecogniserSettings& settings, const CameraIntrinsics& k, double& moved);
 };
 
 }  // namespace ar

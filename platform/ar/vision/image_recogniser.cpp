@@ -128,9 +128,20 @@ const ImageRecogniser::FrameResult& ImageRecogniser::ProcessFrame(const cv::Mat&
         for (CardSighting& s : search_.Search(gray)) {
             CardState& c = cards_[static_cast<std::size_t>(s.target)];
             if (c.tracked) {
-                // A search sighting replaces a flow one that agrees with it (it resets
-                // the flow's drift) and brings back a card whose flow failed.
-                if (!c.seenThisFrame || Agree(c.last, s)) Seed(c, s, gray);
+                // A search sighting brings back a card whose flow failed. One that
+                // agrees with the flow's replaces it only when it matches the frame
+                // better: it resets the flow's drift, but a search's homography is
+                // often a few pixels off where the flow's is not, and the flow would
+                // carry that offset until the next search.
+                if (!c.seenThisFrame) {
+                    Seed(c, s, gray);
+                } else if (Agree(c.last, s)) {
+                    CardState fresh = c;
+                    Seed(fresh, s, gray);
+                    const TargetFeatures& target = search_.Target(s.target);
+                    if (CardFlow::Correlation(fresh.last, target, gray) > CardFlow::Correlation(c.last, target, gray))
+                        c = std::move(fresh);
+                }
                 continue;
             }
             // A card not yet found must also look like itself where the search puts
