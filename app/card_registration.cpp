@@ -53,7 +53,10 @@ std::optional<Corners> DrawnCardCorners(engine::World& world, const engine::Came
     const engine::Vector3 local[4] = {
         {left, bottom + h, 0}, {left + w, bottom + h, 0}, {left + w, bottom, 0}, {left, bottom, 0}};
     const glm::mat4 model = sprite->GetGameObject()->GetTransform().LocalToWorldMatrix();
-    const engine::CoverCrop crop = engine::CoverCropOf(videoWidth, videoHeight, pw, ph);
+    // A camera drawing into a texture (the smoothed one) is shown stretched over
+    // the screen: its picture lies where the screen's would, so the screen's crop.
+    const engine::Settings& screen = world.GetSettings();
+    const engine::CoverCrop crop = engine::CoverCropOf(videoWidth, videoHeight, screen.screenWidth, screen.screenHeight);
     Corners out{};
     for (int i = 0; i < 4; ++i) {
         const engine::Vector3 p = camera.WorldToScreenPoint(engine::Vector3(model * glm::vec4(local[i], 1)));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/math.h"
+#include "platform/engine/math/math.h"
 
 namespace engine {
 class Camera;
@@ -36,9 +36,9 @@ using Corners = std::array<engine::Vector2, 4>;
 
 // The corners of the card picture the world draws for the image target of
 // imageName (the sprite of the first active ar::CardPicture under the target), as
-// camera shows them on a screen of screenWidth x screenHeight, carried into the
-// pixels of a videoWidth x videoHeight camera frame drawn behind it covering the
-// screen (engine::CoverCropOf). Nullopt when no active target of that image draws a
+// camera shows them on the world's screen (a camera drawing into a texture: that
+// texture stretched over the screen), carried into the pixels of a videoWidth x
+// videoHeight camera frame drawn behind it covering the screen (engine::CoverCropOf). Nullopt when no active target of that image draws a
 // sprite, or a corner lies behind the camera.
 std::optional<Corners> DrawnCardCorners(engine::World& world, const engine::Camera& camera,
                                         const std::string& imageName, int videoWidth, int videoHeight);

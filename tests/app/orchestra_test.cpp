@@ -86,6 +86,7 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
 nlohmann::json RunLake(const fs::path& dir, const std::string& camera) {
     RunOptions o = testing::LakeVisitOptions(dir, 135, 293);
     o.camera = camera;
+    if (!camera.empty()) o.truth = LAKE_CAMERA_TRUTH;
     o.seconds = 10.0;
     return RunVisit(o, camera.empty() ? "scripted" : "camera");
 }
@@ -98,6 +99,18 @@ TEST(OrchestraTest, TheLakeVisitFromACameraVideoSendsTheScriptedEventsInTheirOrd
     ASSERT_TRUE(scripted.is_object() && filmed.is_object());
     ASSERT_TRUE(filmed.contains("camera"));
     EXPECT_GT(filmed["camera"]["framesRecognised"].get<int>(), 250);
+    // The drawn card on the real one in every frame it is drawn, the frame of finding
+    // among them, with the hand moving; the smoothed camera behind it by less than
+    // the card moves in a frame.
+    const auto& reg = filmed["camera"]["registration"];
+    ASSERT_TRUE(reg.is_object());
+    EXPECT_GT(reg["drawnCard"]["frames"].get<int>(), 250);
+    EXPECT_LE(reg["framesNotDrawn"].get<int>(), 4) << "only the recogniser's agreeing frames";
+    EXPECT_LE(reg["drawnCard"]["meanPx"].get<double>(), 2.0) << reg.dump();
+    EXPECT_LE(reg["drawnCard"]["p95Px"].get<double>(), 5.0) << reg.dump();
+    EXPECT_GT(reg["frameMotion"]["meanPx"].get<double>(), 1.0) << "the hand hardly moves: no lag would show";
+    EXPECT_LE(reg["smoothedCameraLag"]["meanPx"].get<double>(), reg["frameMotion"]["meanPx"].get<double>()) << reg.dump();
+    EXPECT_LE(reg["smoothedCameraLag"]["p95Px"].get<double>(), reg["frameMotion"]["p95Px"].get<double>()) << reg.dump();
 
     // Every machine got the same events in the same order; the recognised ones come
     // a few frames after the scripted ones (the recogniser's agreeing frames).

@@ -38,7 +38,10 @@ std::optional<CameraIntrinsics> CameraIntrinsics::Load(const std::string& path, 
             return std::nullopt;
         }
         cv::Mat m;
-        fs["camera_matrix"] >> m;
+        // OpenCV's calibration samples write camera_matrix; its interactive
+        // calibration tool cameraMatrix, dist_coeffs and cameraResolution.
+        if (!fs["camera_matrix"].empty()) fs["camera_matrix"] >> m;
+        else if (!fs["cameraMatrix"].empty()) fs["cameraMatrix"] >> m;
         if (m.empty() || m.rows != 3 || m.cols != 3 || m.channels() != 1) {
             SetError(error, "calibration file " + path + " has no 3x3 camera_matrix");
             return std::nullopt;
@@ -66,6 +69,14 @@ std::optional<CameraIntrinsics> CameraIntrinsics::Load(const std::string& path, 
         int w = 0, h = 0;
         if (!fs["image_width"].empty()) fs["image_width"] >> w;
         if (!fs["image_height"].empty()) fs["image_height"] >> h;
+        if ((w <= 0 || h <= 0) && !fs["cameraResolution"].empty()) {
+            std::vector<int> size;
+            fs["cameraResolution"] >> size;
+            if (size.size() == 2) {
+                w = size[0];
+                h = size[1];
+            }
+        }
         if (w <= 0 || h <= 0) {
             w = static_cast<int>(std::lround(2 * k.cx + 1));
             h = static_cast<int>(std::lround(2 * k.cy + 1));

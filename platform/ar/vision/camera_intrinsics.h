@@ -27,9 +27,10 @@ struct CameraIntrinsics {
     static CameraIntrinsics FromFieldOfView(int width, int height, double verticalFovDegrees = kDefaultVerticalFov);
 
     // Reads an OpenCV FileStorage file (YAML, XML or JSON, told by its extension) with
-    // `camera_matrix` (3x3), optionally `distortion_coefficients` (or `dist_coeffs`,
-    // 4 to 8 values) and `image_width` / `image_height` (else taken as twice the
-    // principal point). The file is outside input: anything malformed gives nullopt
+    // `camera_matrix` (or `cameraMatrix`, 3x3), optionally `distortion_coefficients`
+    // (or `dist_coeffs`, 4 to 8 values) and `image_width` / `image_height` (or
+    // `cameraResolution` [w, h]; else taken as twice the principal point): what
+    // OpenCV's calibration sample and its opencv_interactive-calibration tool write. The file is outside input: anything malformed gives nullopt
     // with the reason in *error, never an exception.
     static std::optional<CameraIntrinsics> Load(const std::string& path, std::string* error = nullptr);
     // Writes the values in the format Load reads. False when the file cannot be written.

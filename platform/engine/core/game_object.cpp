@@ -55,4 +55,11 @@ void GameObject::AttachComponent(const std::shared_ptr<Component>& c, Component:
     if (world_ && inScene_) world_->OnComponentAdded(*c);
 }
 
+bool GameObject::AwaitsFirstFrame() const {
+    for (const Transform* t = transform_; t; t = t->Parent())
+        for (const auto& c : t->GetGameObject()->components_)
+            if (c->IsActiveAndEnabled() && !c->Started()) return true;
+    return false;
+}
+
 }  // namespace engine

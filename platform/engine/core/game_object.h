@@ -56,6 +56,11 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
+    // Whether an enabled component of this object, or of an object above it, has not
+    // had its before-first-frame hook yet: content made or switched on during a
+    // frame, whose state (a state machine's first state, a component's Start) is
+    // not set until the next frame's start. The renderer draws none of it until then.
+    bool AwaitsFirstFrame() const;
     // The objects of the transform's children, in sibling order.
     std::vector<GameObject*> ChildObjects() const;
 

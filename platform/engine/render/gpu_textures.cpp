@@ -172,11 +172,26 @@ GpuRenderTarget GpuTextures::Target(const std::shared_ptr<RenderTexture>& rt) {
         e.height = rt->Height();
         e.depthBits = depthBits;
         e.uploaded = true;
+        e.drawn = false;
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     }
     glBindTexture(GL_TEXTURE_2D, e.texture);
     SetSampling(*rt);
     return {e.framebuffer, e.width, e.height};
+}
+
+void GpuTextures::BeginDrawing(const std::shared_ptr<RenderTexture>& rt) { EntryFor(rt).drawing = true; }
+
+void GpuTextures::EndDrawing(const std::shared_ptr<RenderTexture>& rt) {
+    Entry& e = EntryFor(rt);
+    e.drawing = false;
+    e.drawn = true;
+}
+
+bool GpuTextures::Readable(const std::shared_ptr<engine::Texture>& t) const {
+    if (!std::dynamic_pointer_cast<RenderTexture>(t)) return true;
+    const auto it = entries_.find(t.get());
+    return it != entries_.end() && it->second.owner.lock() == t && it->second.drawn && !it->second.drawing;
 }
 
 void GpuTextures::Sweep() {

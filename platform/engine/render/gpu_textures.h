@@ -46,6 +46,15 @@ public:
     GpuTextureView View(const std::shared_ptr<engine::Texture>& t);
     // The framebuffer a camera draws into for a render texture (sized to it).
     GpuRenderTarget Target(const std::shared_ptr<RenderTexture>& rt);
+    // A camera's pass into rt begins or ends. A render texture holds a picture only
+    // once a pass into it has ended (made anew, or resized, it holds none again).
+    void BeginDrawing(const std::shared_ptr<RenderTexture>& rt);
+    void EndDrawing(const std::shared_ptr<RenderTexture>& rt);
+    // Whether sampling t shows a picture: true for every texture but a render texture
+    // that no pass has drawn yet, or that the running pass draws into (a read of its
+    // own target, which the GL leaves undefined and which feeds a picture back into
+    // itself frame after frame).
+    bool Readable(const std::shared_ptr<engine::Texture>& t) const;
     // Drops the GL objects of textures that no longer exist.
     void Sweep();
     const GpuTextureStats& Stats() const { return stats_; }
@@ -62,6 +71,8 @@ private:
         bool etcBlocks = false;
         std::uint64_t version = 0;
         bool uploaded = false;
+        bool drawn = false;    // a render texture: a pass into it has ended
+        bool drawing = false;  // a render texture: a pass into it runs
     };
     Entry& EntryFor(const std::shared_ptr<engine::Texture>& t);
     void Upload(Entry& e, const Texture2D& t);

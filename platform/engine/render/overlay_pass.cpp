@@ -42,6 +42,7 @@ void OverlayPass::Draw(World& world, const DrawTarget& screen) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawn_.clear();
     DrawUi(world, screen);
     DrawGui(world, screen);
     glDisable(GL_BLEND);
@@ -55,6 +56,7 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
     // The places come from the same frames the UI raycaster presses in, in the same
     // order, so what is drawn under a press is what the press reaches.
     Canvas::ForEachUiObject(world, [&](GameObject& go) {
+        if (go.AwaitsFirstFrame()) return;  // its state is not set yet
         const std::optional<UiScreenFrame> frame = ScreenFrameOf(go.GetTransform());
         if (!frame) return;
         const auto* rt = go.GetComponent<RectTransform>();
@@ -75,6 +77,7 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
             glActiveTexture(GL_TEXTURE0);
             batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::Texture, device_.Textures().View(s.texture));
             ++drawCalls_;
+            drawn_.push_back(&go);
         }
         if (auto* tm = go.GetComponent<TextMesh>(); tm && tm->Enabled() && !tm->text.empty()) {
             // The font size in canvas units, made pixels by the frame's scale; the
@@ -89,6 +92,7 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
             AddText(batch, layout, topLeft.x, topLeft.y, tm->color, true);
             batch.Draw(device_.Quad(), pixels, screen.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
             ++drawCalls_;
+            drawn_.push_back(&go);
         }
     });
 }

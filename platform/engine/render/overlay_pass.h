@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/render/gl_resources.h"
 
 namespace engine {
 
+class GameObject;
 class World;
 
 // The UI is what lies in the trees of enabled root canvases (ui/canvas.h), drawn in
@@ -27,6 +29,8 @@ public:
     explicit OverlayPass(GlResources& device) : device_(device) {}
     void Draw(World& world, const DrawTarget& screen);
     std::uint64_t DrawCalls() const { return drawCalls_; }
+    // The UI objects the last Draw drew, in draw order.
+    const std::vector<const GameObject*>& Drawn() const { return drawn_; }
 
 private:
     void DrawUi(World& world, const DrawTarget& screen);
@@ -34,6 +38,7 @@ private:
 
     GlResources& device_;
     std::uint64_t drawCalls_ = 0;
+    std::vector<const GameObject*> drawn_;
 };
 
 }  // namespace engine

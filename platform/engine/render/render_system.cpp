@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
@@ -93,8 +94,10 @@ bool RenderSystem::DrawFrame(World& world) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    std::vector<const GameObject*> onScreen;
     std::vector<Camera*> cameras;
     if (const RenderList* list = world.FindSystem<RenderList>()) cameras = list->Cameras();
+    std::erase_if(cameras, [](const Camera* c) { return c->GetGameObject()->AwaitsFirstFrame(); });
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* camera : cameras) {
         if (camera->targetTexture) {
@@ -104,14 +107,22 @@ bool RenderSystem::DrawFrame(World& world) {
             if (IsAlive(camera->targetTexture)) {
                 if (!rt || rt->Width() <= 0 || rt->Height() <= 0) continue;
                 const GpuRenderTarget t = device_->Textures().Target(rt);
+                device_->Textures().BeginDrawing(rt);
                 scene_->Draw(*camera, {t.framebuffer, t.width, t.height, 1.0f});
+                device_->Textures().EndDrawing(rt);
                 ReadBack(camera->targetTexture);
                 continue;
             }
         }
         scene_->Draw(*camera, screen, IsAlive(background_) ? background_ : nullptr);
+        scene_->AppendDrawn(onScreen);
     }
     overlay_->Draw(world, screen);
+    onScreen.insert(onScreen.end(), overlay_->Drawn().begin(), overlay_->Drawn().end());
+    screenObjects_.clear();
+    std::unordered_set<const GameObject*> seen;
+    for (const GameObject* go : onScreen)
+        if (seen.insert(go).second) screenObjects_.emplace_back(const_cast<GameObject*>(go));
     // The screen is opaque whatever the cameras and the GUI left in alpha.
     glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -132,11 +143,19 @@ bool RenderSystem::Paint(World& world, RgbaImage& image) {
     return true;
 }
 
+std::vector<GameObject*> RenderSystem::ScreenObjects() const {
+    std::vector<GameObject*> out;
+    for (const auto& r : screenObjects_)
+        if (GameObject* go = r.Get()) out.push_back(go);
+    return out;
+}
+
 RenderStats RenderSystem::Stats() const {
     RenderStats s;
     s.framesDrawn = framesDrawn_;
     if (!device_) return s;
     s.drawCalls = scene_->DrawCalls() + overlay_->DrawCalls();
+    s.unreadableSkipped = scene_->UnreadableSkipped();
     s.glObjectsCreated = device_->ObjectsCreated();
     s.textureUploads = device_->Textures().Stats().uploads;
     s.compressedTextureUploads = device_->Textures().Stats().compressedUploads;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/core/engine_system.h"
+#include "platform/engine/core/object.h"
 #include "platform/engine/render/frame_sink.h"
 #include "platform/engine/render/particle_billboards.h"
 #include "platform/engine/services/screen.h"
@@ -17,6 +18,7 @@
 namespace engine {
 
 class Camera;
+class GameObject;
 class Texture;
 class OverlayPass;
 class GlResources;
@@ -26,6 +28,9 @@ class World;
 struct RenderStats {
     std::int64_t framesDrawn = 0;
     std::uint64_t drawCalls = 0;
+    // Draws left out for sampling a render texture without a picture yet, or the
+    // target of their own pass (see ScenePass::UnreadableSkipped).
+    std::uint64_t unreadableSkipped = 0;
     std::uint64_t glObjectsCreated = 0;  // textures, buffers, framebuffers: flat in steady frames
     std::uint64_t textureUploads = 0;
     std::uint64_t compressedTextureUploads = 0;
@@ -39,7 +44,9 @@ struct RenderStats {
 // why, nothing is drawn and the Screen keeps its own fill. Each frame is drawn once,
 // in the render phase after the GUI pass; the Screen reads it back at the frame's
 // end. A render texture holds what its camera drew this frame for the cameras after
-// it in depth order, and last frame's image for those before it.
+// it in depth order, and last frame's image for those before it; until its camera
+// has drawn it once, and in its own camera's view, what samples it is not drawn.
+// Objects (cameras among them) that await their first frame are not drawn either.
 class RenderSystem : public EngineSystem {
 public:
     explicit RenderSystem(World& world);
@@ -65,6 +72,10 @@ public:
     const std::shared_ptr<Texture>& Background() const { return background_; }
 
     RenderStats Stats() const;
+    // The objects drawn on the screen in the last drawn frame (by the cameras that
+    // draw on it and as UI; not what only went into render textures), each once, in
+    // the order first drawn; objects destroyed since are left out.
+    std::vector<GameObject*> ScreenObjects() const;
     ParticleBillboards& Particles() { return particles_; }
 
 private:
@@ -82,6 +93,7 @@ private:
     ParticleBillboards particles_;
     std::vector<std::shared_ptr<FrameSink>> sinks_;
     std::shared_ptr<Texture> background_;
+    std::vector<Ref<GameObject>> screenObjects_;
     std::string failure_;
     bool tried_ = false;
     std::int64_t drawnFrame_ = -1;

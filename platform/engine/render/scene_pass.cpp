@@ -83,6 +83,11 @@ CoverCrop CoverCropOf(int pictureWidth, int pictureHeight, int targetWidth, int 
     return c;
 }
 
+void ScenePass::AppendDrawn(std::vector<const GameObject*>& out) const {
+    for (const auto* items : {&opaque_, &transparent_})
+        for (const Item& item : *items) out.push_back(item.component->GetGameObject());
+}
+
 void ScenePass::Sweep() {
     for (auto it = blends_.begin(); it != blends_.end();) {
         if (!it->second.seen) {
@@ -125,10 +130,13 @@ void ScenePass::BeginFrame(World& world) {
     projectors_.clear();
     RenderList* list = world.FindSystem<RenderList>();
     if (!list) return;
-    for (const Projector* p : list->Projectors()) projectors_.push_back(p);
+    // Nothing that awaits its first frame: its state is not set yet (a state
+    // machine's first state, a component's Start), so it would show what it does not.
+    for (const Projector* p : list->Projectors())
+        if (!p->GetGameObject()->AwaitsFirstFrame()) projectors_.push_back(p);
     for (const RenderList::Drawable& d : list->Drawables()) {
         const GameObject& go = *d.component->GetGameObject();
-        if (go.GetComponent<RectTransform>()) continue;
+        if (go.GetComponent<RectTransform>() || go.AwaitsFirstFrame()) continue;
         Candidate c{Kind::Mesh, d.component, &go, go.GetTransform().LocalToWorldMatrix(), nullptr, nullptr, {}};
         switch (d.kind) {
             case DrawKind::Mesh: {
@@ -202,6 +210,12 @@ void ScenePass::Collect(const Camera& camera, const glm::mat4& view) {
 
 void ScenePass::DrawMesh(const Item& item, const glm::mat4& viewProj, const DrawTarget& target) {
     if (!item.mesh.vao || item.mesh.count == 0) return;
+    // A render texture without a picture yet, or this pass's own target: the mesh
+    // would show undefined pixels or feed its own picture back; it waits instead.
+    if (item.look.texture && !device_.Textures().Readable(item.look.texture)) {
+        ++unreadableSkipped_;
+        return;
+    }
     const MeshProgram& p = item.look.shading == MeshShading::Projected ? device_.ProjectorMesh() : device_.Mesh();
     glUseProgram(p.program);
     glActiveTexture(GL_TEXTURE0);
@@ -245,6 +259,12 @@ void ScenePass::DrawProjectors(const glm::mat4& viewProj, const DrawTarget& targ
         MaterialLook look = LookOf(&m, false);
         if (m.HasProperty("_ShadowTex"))
             if (auto t = m.GetTexture("_ShadowTex")) look.texture = std::move(t);
+        // A projector throws its picture or nothing: without one (see DrawMesh) its
+        // bare colour would cover every mesh.
+        if (look.texture && !device_.Textures().Readable(look.texture)) {
+            ++unreadableSkipped_;
+            continue;
+        }
         const Transform* t = projector->GetTransform();
         const glm::mat4 toProjector =
             glm::inverse(glm::translate(glm::mat4(1.0f), t->Position()) * glm::mat4_cast(t->Rotation()));

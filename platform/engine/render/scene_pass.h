@@ -52,15 +52,22 @@ public:
     // Takes the frame's drawables from the world's render list (media/render_list.h),
     // in scene order, with their world matrices and looks: once a frame, before the
     // cameras draw. Objects with a RectTransform, and texts under a canvas, are UI
-    // and left to the overlay.
+    // and left to the overlay; objects (and projectors) that await their first frame
+    // (GameObject::AwaitsFirstFrame) are left out.
     void BeginFrame(World& world);
     // Draws camera into target: clears it, then the frame's drawables on the layers
     // of its culling mask. A background (a camera's picture) is drawn after a colour
     // clear, covering the target (see CoverCropOf), behind everything.
     void Draw(const Camera& camera, const DrawTarget& target, const std::shared_ptr<Texture>& background = nullptr);
+    // The objects of what the last Draw drew (in draw order, an object once per
+    // thing of it drawn), appended to out.
+    void AppendDrawn(std::vector<const GameObject*>& out) const;
     // Forgets the blended copies of skinned renderers that are gone.
     void Sweep();
     std::uint64_t DrawCalls() const { return drawCalls_; }
+    // Draws left out because they sample a render texture that holds no picture yet
+    // or that the pass itself draws into (see GpuTextures::Readable).
+    std::uint64_t UnreadableSkipped() const { return unreadableSkipped_; }
 
 private:
     enum class Kind { Mesh, Sprite, Text, Particles };
@@ -102,6 +109,7 @@ private:
     std::vector<Item> opaque_, transparent_;
     std::unordered_map<const SkinnedMeshRenderer*, BlendState> blends_;
     std::uint64_t drawCalls_ = 0;
+    std::uint64_t unreadableSkipped_ = 0;
 };
 
 }  // namespace engine

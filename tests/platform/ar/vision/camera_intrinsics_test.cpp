@@ -75,6 +75,25 @@ TEST(CameraIntrinsicsTest, AFileWithoutImageSizeTakesItFromThePrincipalPoint) {
     std::filesystem::remove(path);
 }
 
+TEST(CameraIntrinsicsTest, TheInteractiveCalibrationToolsFileReads) {
+    // As opencv_interactive-calibration writes it (XML, its own key names).
+    const std::string path = TempPath("interactive.xml");
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<opencv_storage>\n<cameraResolution>\n  1280 720</cameraResolution>\n"
+                           "<cameraMatrix type_id=\"opencv-matrix\">\n  <rows>3</rows>\n  <cols>3</cols>\n  <dt>d</dt>\n"
+                           "  <data>\n    912.5 0. 650.2 0. 910.1 355.7 0. 0. 1.</data></cameraMatrix>\n"
+                           "<dist_coeffs type_id=\"opencv-matrix\">\n  <rows>1</rows>\n  <cols>5</cols>\n  <dt>d</dt>\n"
+                           "  <data>\n    0.11 -0.25 0.001 -0.002 0.09</data></dist_coeffs>\n</opencv_storage>\n";
+    const auto k = CameraIntrinsics::Load(path);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->width, 1280);
+    EXPECT_EQ(k->height, 720);
+    EXPECT_DOUBLE_EQ(k->cx, 650.2);
+    EXPECT_DOUBLE_EQ(k->fy, 910.1);
+    ASSERT_EQ(k->distortion.size(), 5u);
+    EXPECT_DOUBLE_EQ(k->distortion[1], -0.25);
+    std::filesystem::remove(path);
+}
+
 // Outside input: every malformed file is refused with a reason, never thrown.
 TEST(CameraIntrinsicsTest, MalformedCalibrationFilesAreRefused) {
     const std::string matrix = "camera_matrix: !!opencv-matrix\n   rows: 3\n   cols: 3\n   dt: d\n   data: ";
