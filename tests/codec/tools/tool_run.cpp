@@ -7,8 +7,8 @@
 
 namespace zyd::test {
 
-ToolOutput RunZyd(const std::string& args) {
-    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " 2>&1";
+ToolOutput RunZyd(const std::string& args, const char* redirect) {
+    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " " + redirect;
     ToolOutput r;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;

@@ -10,7 +10,8 @@ struct ToolOutput {
     std::string out;  // standard output and errors together
 };
 
-// `args` as the shell splits them (the caller quotes paths that need it).
-ToolOutput RunZyd(const std::string& args);
+// `args` as the shell splits them (the caller quotes paths that need it); `redirect` says
+// where the tool's error stream goes (by default into `out` with standard output).
+ToolOutput RunZyd(const std::string& args, const char* redirect = "2>&1");
 
 }  // namespace zyd::test

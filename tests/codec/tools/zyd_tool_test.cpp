@@ -2,40 +2,26 @@
 // command line as a user meets it (help, mistakes, write failures, all-or-nothing outputs).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "codec/testing/test_sequences.h"
+#include "tests/codec/tools/tool_run.h"
 
 namespace zyd::test {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = ToolOutput;
 
 // The tool's exit status and what it printed; `redirect` says where its error stream goes.
-ToolRun RunTool(const std::string& args, const char* redirect) {
-    const std::string command = std::string(ZYD_TOOL_PATH) + " " + args + " " + redirect;
-    ToolRun r{-1, {}};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ToolRun RunTool(const std::string& args, const char* redirect) { return RunZyd(args, redirect); }
 
 // Standard output and errors together.
-ToolRun Tool(const std::string& args) { return RunTool(args, "2>&1"); }
+ToolRun Tool(const std::string& args) { return RunZyd(args); }
 
 std::string Text(const std::string& path) {
     std::ifstream in(path);
