@@ -11,7 +11,7 @@
 #include "platform/engine/core/input.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
-#include "platform/engine/services/screen.h"
+#include "platform/engine/capture/screen_capture.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/fsm/event_trace.h"
 
@@ -218,7 +218,7 @@ void VisitPlayer::Apply(const VisitStep& s) {
         }
         case VisitAction::Screenshot: {
             const std::string path = (screenshotsDir_ / (s.name + ".png")).string();
-            world_.GetSystem<engine::Screen>().CaptureScreenshot(path);
+            world_.GetSystem<engine::ScreenCapture>().CaptureScreenshot(path);
             screenshots_.push_back(path);
             return;
         }

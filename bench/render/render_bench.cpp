@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/engine/capture/screen_capture.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/material.h"
@@ -153,7 +154,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["texture_uploads"] = static_cast<double>(s.textureUploads);
     state.counters["compressed_uploads"] = static_cast<double>(s.compressedTextureUploads);
     if (const char* shot = getenv("RENDER_BENCH_SHOT"); shot && withModel) {
-        world.GetSystem<Screen>().CaptureScreenshot(shot);  // to look at the frame
+        world.GetSystem<ScreenCapture>().CaptureScreenshot(shot);  // to look at the frame
         world.Step(1.0f / 30);
     }
 }

@@ -43,7 +43,7 @@ extern "C" {
 #include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/png_file.h"
-#include "platform/engine/render/mp4_file_sink.h"
+#include "platform/engine/capture/mp4_file_sink.h"
 
 namespace {
 

@@ -26,6 +26,7 @@ set(UNITS
   platform/engine/ui
   platform/engine/services
   platform/engine/render
+  platform/engine/capture
   platform/engine/testing
   platform/engine
   platform/fsm
@@ -51,7 +52,10 @@ set(ENGINE_BASE platform/engine/math platform/engine/core platform/engine/reflec
 set(ENGINE_ALL ${ENGINE_BASE} platform/engine/media platform/engine/audio
   platform/engine/anim platform/engine/physics platform/engine/ui
   platform/engine/services platform/engine/render platform/engine)
-set(PLATFORM ${ENGINE_ALL} platform/fsm platform/ar platform/texture platform/atomic_file)
+# What a run records sits on the renderer and the sound mix, and nothing in the engine
+# below it knows it.
+set(PLATFORM ${ENGINE_ALL} platform/engine/capture platform/fsm platform/ar platform/texture
+  platform/atomic_file)
 
 set(ALLOW_platform/atomic_file "")
 set(ALLOW_platform/texture "")
@@ -67,7 +71,8 @@ set(ALLOW_platform/engine/physics ${ENGINE_BASE} platform/engine/media)
 set(ALLOW_platform/engine/ui ${ENGINE_BASE} platform/engine/media)
 set(ALLOW_platform/engine/services ${ENGINE_BASE} platform/engine/media platform/engine/ui)
 set(ALLOW_platform/engine/render ${ENGINE_ALL} platform/texture)
-set(ALLOW_platform/engine/testing ${ENGINE_ALL})
+set(ALLOW_platform/engine/capture ${ENGINE_ALL})
+set(ALLOW_platform/engine/testing ${ENGINE_ALL} platform/engine/capture)
 set(ALLOW_platform/engine ${ENGINE_ALL})
 set(ALLOW_platform/fsm ${ENGINE_ALL})
 set(ALLOW_platform/ar ${ENGINE_ALL})

@@ -27,7 +27,8 @@ enum class SystemOrder : int {
     Director = 800,
     Gui = 900,
     Renderer = 1000,
-    Screen = 1100,      // screen capture, of the frame as rendered
+    Screen = 1100,      // the screen's image, of the frame as rendered
+    Capture = 1200,     // screenshots of that image
     Passive = 10000,    // registries and settings without per-frame work
 };
 

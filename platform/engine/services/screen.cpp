@@ -1,9 +1,8 @@
-// The screen: filling the frame's image and writing captures.
+// The screen: filling the frame's image.
 #include "platform/engine/services/screen.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/engine/media/camera.h"
 #include "platform/engine/ui/gui.h"
@@ -84,32 +83,6 @@ void Screen::OnFrameEnd(World& world) {
     image_.pixels.resize(static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(image_.height) * 4);
     const std::shared_ptr<ScreenPainter> painter = painter_.lock();
     if (!painter || !painter->PaintScreen(world, image_)) Fill(world);
-    std::vector<std::string> paths;
-    paths.swap(pending_);
-    for (const std::string& path : paths) Write(world, path);
-}
-
-void Screen::CaptureScreenshot(const std::string& path) {
-    if (path.empty()) {
-        world_.GetLog().Error("Screenshot not taken: the path is empty");
-        return;
-    }
-    if (std::find(pending_.begin(), pending_.end(), path) == pending_.end()) pending_.push_back(path);
-}
-
-void Screen::Write(World& world, const std::string& path) {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    if (target.is_relative()) target = fs::path(world.GetSettings().workingFolder) / target;
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-        world.GetLog().Error("Screenshot '" + target.string() + "' not written: cannot make its folder: " +
-                             ec.message());
-        return;
-    }
-    std::string error;
-    if (!WritePng(target.string(), image_, &error)) world.GetLog().Error("Screenshot not written: " + error);
 }
 
 }  // namespace engine

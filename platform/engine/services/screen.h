@@ -1,4 +1,4 @@
-// The screen: the colour image of one frame, and screen capture to PNG files.
+// The screen: the colour image of one frame (screenshots of it: capture/screen_capture.h).
 #pragma once
 
 #include <array>
@@ -32,11 +32,6 @@ public:
 // order, blended by their alpha; texts and the scene are missing from that fill.
 // The screen is opaque: every pixel's alpha is 255. Rows are stored top first, as
 // GUI coordinates and PNG files have them.
-//
-// CaptureScreenshot writes the image of the frame's end as a PNG: asked during a
-// frame it is written at that frame's end, asked between frames at the next one.
-// A relative path is resolved against settings.workingFolder; missing folders are
-// made and an earlier file of that name is replaced. Failures are error lines.
 class Screen : public EngineSystem {
 public:
     SystemOrder Order() const override { return SystemOrder::Screen; }
@@ -50,19 +45,14 @@ public:
     // error line and (0, 0, 0, 0).
     std::array<std::uint8_t, 4> Pixel(int x, int row) const;
 
-    void CaptureScreenshot(const std::string& path);
     // The painter is held weakly: once it is gone the screen fills the image itself.
     void SetPainter(std::weak_ptr<ScreenPainter> painter) { painter_ = std::move(painter); }
-    // Captures asked and not yet written.
-    const std::vector<std::string>& PendingCaptures() const { return pending_; }
 
 private:
     void Fill(World& world);
-    void Write(World& world, const std::string& path);
 
     World& world_;
     RgbaImage image_;
-    std::vector<std::string> pending_;
     std::weak_ptr<ScreenPainter> painter_;
 };
 

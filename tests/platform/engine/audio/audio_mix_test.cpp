@@ -9,7 +9,7 @@
 
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/audio/audio_source.h"
-#include "platform/engine/audio/wav_file_sink.h"
+#include "platform/engine/capture/wav_file_sink.h"
 #include "platform/engine/testing/world_fixture.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 // The screen: the frame's image as the renderer drew it (clear colour, scene, GUI
-// boxes and text), its own fill without a renderer, and PNG screenshots.
+// boxes and text), its own fill without a renderer, and the PNG files it is
+// written to.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -109,59 +110,6 @@ TEST_F(ScreenTest, ImageHoldsTheClearColourAndTheGuiBoxes) {
     EXPECT_EQ(screen().Pixel(20, 10), (Rgba{0, 0, 255, 255}));
 }
 
-TEST_F(ScreenTest, ScreenshotIsAPngOfTheScreenSizeInAFolderItMakesAndIsReplaced) {
-    screen().CaptureScreenshot("ScreenShots/qqaz.png");
-    EXPECT_FALSE(fs::exists(dir / "ScreenShots"));  // taken at the end of the next frame
-    Step();
-    const fs::path file = dir / "ScreenShots" / "qqaz.png";
-    RgbaImage first = Read(file);
-    EXPECT_EQ(first.width, 40);
-    EXPECT_EQ(first.height, 20);
-    EXPECT_EQ(PixelOf(first, 5, 5), (Rgba{0, 0, 255, 255}));
-
-    // A second capture, asked during a frame of another size and colour, is taken
-    // at that frame's end and replaces the first.
-    world->GetSettings().screenWidth = 30;
-    world->GetSettings().screenHeight = 12;
-    camera->backgroundColor = Color(0, 1, 0, 1);
-    script->update = [&] { screen().CaptureScreenshot("ScreenShots/qqaz.png"); };
-    Step();
-    script->update = nullptr;
-    RgbaImage second = Read(file);
-    EXPECT_EQ(second.width, 30);
-    EXPECT_EQ(second.height, 12);
-    EXPECT_EQ(PixelOf(second, 5, 5), (Rgba{0, 255, 0, 255}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "ScreenShots"), fs::directory_iterator()), 1);
-    EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
-}
-
-TEST_F(ScreenTest, ScreenshotShowsTheDrawnSceneAndTheGuiText) {
-    if (!world->GetSystem<RenderSystem>().Ready()) GTEST_SKIP() << world->GetSystem<RenderSystem>().Failure();
-    // A white quad over the left half of the view, 5 units in front of the camera.
-    camera->SetProjectionMatrix(glm::orthoLH_NO(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 10.0f));
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetVertices(std::vector<Vector3>{{-1, -1, 5}, {0, -1, 5}, {0, 1, 5}, {-1, 1, 5}});
-    mesh->SetTriangles(std::vector<std::int32_t>{0, 1, 2, 0, 2, 3});
-    GameObject* quad = Make("Quad");
-    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
-    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(
-        std::make_shared<Shader>("Unlit/Color", std::vector<ShaderProperty>{{"_Color", ShaderPropertyType::Color}})));
-    GuiStyle style;
-    style.fontSize = 10;
-    style.textColor = Color(1, 1, 0, 1);
-    script->gui = [&] { world->GetSystem<Gui>().Label({22, 2, 18, 16}, "W", style); };
-    screen().CaptureScreenshot("drawn.png");
-    Step();
-    const RgbaImage shot = Read(dir / "drawn.png");
-    EXPECT_EQ(PixelOf(shot, 5, 10), (Rgba{255, 255, 255, 255}));
-    EXPECT_EQ(PixelOf(shot, 35, 18), (Rgba{0, 0, 255, 255}));
-    int ink = 0;
-    for (int row = 2; row < 14; ++row)
-        for (int x = 22; x < 34; ++x) ink += PixelOf(shot, x, row)[0] > 128 && PixelOf(shot, x, row)[2] < 128;
-    EXPECT_GT(ink, 5) << "the label's yellow glyph";
-    EXPECT_EQ(shot.pixels, screen().Image().pixels);
-}
-
 TEST(ScreenWithoutRenderer, FillsTheClearColourAndGuiBoxesItself) {
     World world;
     world.GetSettings().screenWidth = 8;
@@ -172,15 +120,6 @@ TEST(ScreenWithoutRenderer, FillsTheClearColourAndGuiBoxesItself) {
     Screen& screen = world.GetSystem<Screen>();
     world.Step(0.02f);
     EXPECT_EQ(screen.Pixel(3, 2), (Rgba{0, 255, 0, 255}));
-}
-
-TEST_F(ScreenTest, UnwritableCaptureIsAnErrorLine) {
-    std::ofstream(dir / "blocker") << "a file where a folder should be";
-    screen().CaptureScreenshot("blocker/shot.png");
-    screen().CaptureScreenshot("");
-    Step();
-    EXPECT_EQ(LogTexts(LogLevel::Error).size(), 2u);
-    EXPECT_TRUE(screen().PendingCaptures().empty());
 }
 
 TEST_F(ScreenTest, PngFilesRefuseMalformedImagesAndFiles) {

@@ -1,5 +1,5 @@
 // Writing the mix through libsndfile.
-#include "platform/engine/audio/wav_file_sink.h"
+#include "platform/engine/capture/wav_file_sink.h"
 
 #include <sndfile.h>
 

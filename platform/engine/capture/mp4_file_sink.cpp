@@ -1,5 +1,5 @@
 // H.264 + AAC in MP4 through libavformat, libavcodec and libswscale.
-#include "platform/engine/render/mp4_file_sink.h"
+#include "platform/engine/capture/mp4_file_sink.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

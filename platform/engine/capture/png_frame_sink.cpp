@@ -1,5 +1,5 @@
 // Numbered PNG files of the frames.
-#include "platform/engine/render/png_frame_sink.h"
+#include "platform/engine/capture/png_frame_sink.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -12,8 +12,8 @@ extern "C" {
 
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/audio/audio_source.h"
-#include "platform/engine/render/mp4_file_sink.h"
-#include "platform/engine/render/png_frame_sink.h"
+#include "platform/engine/capture/mp4_file_sink.h"
+#include "platform/engine/capture/png_frame_sink.h"
 #include "tests/platform/engine/render/render_fixture.h"
 
 namespace engine {

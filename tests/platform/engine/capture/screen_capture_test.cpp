@@ -1,0 +1,141 @@
+// Screenshots: PNG files of the screen's image at a frame's end, with and without
+// a renderer that draws the scene.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/capture/screen_capture.h"
+#include "platform/engine/media/camera.h"
+#include "platform/engine/media/material.h"
+#include "platform/engine/media/mesh_filter.h"
+#include "platform/engine/media/renderer.h"
+#include "platform/engine/ui/gui.h"
+#include "platform/engine/media/png_file.h"
+#include "platform/engine/render/render_system.h"
+#include "platform/engine/services/screen.h"
+#include "platform/engine/testing/world_fixture.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Rgba = std::array<std::uint8_t, 4>;
+
+class Scripted : public Component {
+public:
+    std::function<void()> update, gui;
+    void Update() override {
+        if (update) update();
+    }
+    void OnGUI() override {
+        if (gui) gui();
+    }
+};
+
+class ScreenCaptureTest : public testing::WorldFixture {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("engine-capture-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        world->GetSettings().screenWidth = 40;
+        world->GetSettings().screenHeight = 20;
+        world->GetSettings().workingFolder = dir.string();
+        GameObject* camObject = Make("Main Camera");
+        camObject->tag = "MainCamera";
+        camera = camObject->AddComponent<Camera>();
+        camera->backgroundColor = Color(0, 0, 1, 0);
+        script = Make("Script")->AddComponent<Scripted>();
+        // The screen shows what the renderer drew; without a GL it keeps its own
+        // fill of clear colour and GUI boxes, which these tests also describe.
+        world->GetSystem<RenderSystem>();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    Screen& screen() { return world->GetSystem<Screen>(); }
+    ScreenCapture& capture() { return world->GetSystem<ScreenCapture>(); }
+    RgbaImage Read(const fs::path& p) {
+        RgbaImage img;
+        std::string error;
+        EXPECT_TRUE(ReadPng(p.string(), img, &error)) << error;
+        return img;
+    }
+    static Rgba PixelOf(const RgbaImage& img, int x, int row) {
+        const std::size_t i = (static_cast<std::size_t>(row) * img.width + x) * 4;
+        return {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2], img.pixels[i + 3]};
+    }
+
+    fs::path dir;
+    Camera* camera = nullptr;
+    Scripted* script = nullptr;
+};
+
+TEST_F(ScreenCaptureTest, ScreenshotIsAPngOfTheScreenSizeInAFolderItMakesAndIsReplaced) {
+    capture().CaptureScreenshot("ScreenShots/qqaz.png");
+    EXPECT_FALSE(fs::exists(dir / "ScreenShots"));  // taken at the end of the next frame
+    Step();
+    const fs::path file = dir / "ScreenShots" / "qqaz.png";
+    RgbaImage first = Read(file);
+    EXPECT_EQ(first.width, 40);
+    EXPECT_EQ(first.height, 20);
+    EXPECT_EQ(PixelOf(first, 5, 5), (Rgba{0, 0, 255, 255}));
+
+    // A second capture, asked during a frame of another size and colour, is taken
+    // at that frame's end and replaces the first.
+    world->GetSettings().screenWidth = 30;
+    world->GetSettings().screenHeight = 12;
+    camera->backgroundColor = Color(0, 1, 0, 1);
+    script->update = [&] { capture().CaptureScreenshot("ScreenShots/qqaz.png"); };
+    Step();
+    script->update = nullptr;
+    RgbaImage second = Read(file);
+    EXPECT_EQ(second.width, 30);
+    EXPECT_EQ(second.height, 12);
+    EXPECT_EQ(PixelOf(second, 5, 5), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "ScreenShots"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty());
+}
+
+TEST_F(ScreenCaptureTest, ScreenshotShowsTheDrawnSceneAndTheGuiText) {
+    if (!world->GetSystem<RenderSystem>().Ready()) GTEST_SKIP() << world->GetSystem<RenderSystem>().Failure();
+    // A white quad over the left half of the view, 5 units in front of the camera.
+    camera->SetProjectionMatrix(glm::orthoLH_NO(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 10.0f));
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(std::vector<Vector3>{{-1, -1, 5}, {0, -1, 5}, {0, 1, 5}, {-1, 1, 5}});
+    mesh->SetTriangles(std::vector<std::int32_t>{0, 1, 2, 0, 2, 3});
+    GameObject* quad = Make("Quad");
+    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(
+        std::make_shared<Shader>("Unlit/Color", std::vector<ShaderProperty>{{"_Color", ShaderPropertyType::Color}})));
+    GuiStyle style;
+    style.fontSize = 10;
+    style.textColor = Color(1, 1, 0, 1);
+    script->gui = [&] { world->GetSystem<Gui>().Label({22, 2, 18, 16}, "W", style); };
+    capture().CaptureScreenshot("drawn.png");
+    Step();
+    const RgbaImage shot = Read(dir / "drawn.png");
+    EXPECT_EQ(PixelOf(shot, 5, 10), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelOf(shot, 35, 18), (Rgba{0, 0, 255, 255}));
+    int ink = 0;
+    for (int row = 2; row < 14; ++row)
+        for (int x = 22; x < 34; ++x) ink += PixelOf(shot, x, row)[0] > 128 && PixelOf(shot, x, row)[2] < 128;
+    EXPECT_GT(ink, 5) << "the label's yellow glyph";
+    EXPECT_EQ(shot.pixels, screen().Image().pixels);
+}
+
+TEST_F(ScreenCaptureTest, UnwritableCaptureIsAnErrorLine) {
+    std::ofstream(dir / "blocker") << "a file where a folder should be";
+    capture().CaptureScreenshot("blocker/shot.png");
+    capture().CaptureScreenshot("");
+    Step();
+    EXPECT_EQ(LogTexts(LogLevel::Error).size(), 2u);
+    EXPECT_TRUE(capture().PendingCaptures().empty());
+}
+
+}  // namespace
+}  // namespace engine
