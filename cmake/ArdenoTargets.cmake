@@ -11,6 +11,15 @@ function(ardeno_warnings target)
   endif()
 endfunction()
 
+# Floating point that gives the same bits on every processor the codec ships on: no
+# contraction of a multiply and an add into one fused multiply-add, which GCC does by
+# default for C++ where the target has the instruction (arm64 always, x86-64 with FMA
+# enabled) and which rounds once instead of twice. For the codec's and the texture codec's
+# targets, whose decoded models must not depend on the processor (codec/FORMAT.md).
+function(ardeno_exact_float target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+endfunction()
+
 # ardeno_library(NAME SOURCES... [LIBS ...]) - a static library whose public
 # include root is the repository root, so includes read "platform/engine/world.h".
 function(ardeno_library name)
@@ -34,8 +43,10 @@ function(ardeno_test name)
   # ENV "A=1;B=2" sets every listed variable. It goes through `cmake -E env` as the
   # binary's launcher rather than the ENVIRONMENT test property: gtest_discover_tests
   # splits a list-valued property into property/value pairs and keeps only the first.
+  # A cross build's emulator (CMAKE_CROSSCOMPILING_EMULATOR) then runs after `env`.
   if(ARG_ENV)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENV}")
+    set(launcher ${CMAKE_COMMAND} -E env ${ARG_ENV} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}

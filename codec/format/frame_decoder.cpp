@@ -11,6 +11,7 @@
 #include <new>
 
 #include "codec/format/normal_rebuild.h"
+#include "codec/format/octahedral.h"
 #include "codec/format/stream_bounds.h"
 #include "codec/format/stream_coding.h"
 
@@ -324,7 +325,7 @@ FrameError FrameDecoder::DecodeQuantisedVertices(StreamKind kind, const StreamEn
     } else {
         auto* tmp = reinterpret_cast<int8_t*>(quantised[2].data());
         if (meshopt_decodeVertexBuffer(tmp, nv, 4, data, size) != 0) return FrameError::VertexDamaged;
-        meshopt_decodeFilterOct(tmp, nv, 4);
+        DecodeOctahedral(tmp, nv);
         constexpr float k = 1.0f / 127.0f;
         for (size_t i = 0; i < nv; ++i)
             for (int d = 0; d < 3; ++d) dst[i * 3 + d] = float(tmp[i * 4 + d]) * k;
@@ -390,7 +391,7 @@ FrameError FrameDecoder::DecodeStreamNormals(const StreamEntry& e, const uint8_t
         }
     }
     std::memcpy(tmp, ref, size_t(nv) * 4);
-    meshopt_decodeFilterOct(tmp, nv, 4);
+    DecodeOctahedral(tmp, nv);
     constexpr float k = 1.0f / 127.0f;
     for (size_t i = 0; i < nv; ++i)
         for (int d = 0; d < 3; ++d) dst[i * 3 + d] = float(tmp[i * 4 + d]) * k;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "codec/format/mesh_order.h"
+#include "codec/format/octahedral.h"
 #include "codec/format/stream_coding.h"
 
 namespace zyd {
@@ -84,7 +85,7 @@ void EncodeGeometry(const Model& m, const EncodeOptions& options, Quantisation* 
         std::vector<int8_t> oct(nv * 4);
         meshopt_encodeFilterOct(oct.data(), nv, 4, options.normalBits, n4.data());
         std::vector<int8_t> back = oct;
-        meshopt_decodeFilterOct(back.data(), nv, 4);
+        DecodeOctahedral(back.data(), nv);
         for (size_t i = 0; i < nv; ++i) {
             float bx = back[i * 4] / 127.0f, by = back[i * 4 + 1] / 127.0f, bz = back[i * 4 + 2] / 127.0f;
             const float bl = std::sqrt(bx * bx + by * by + bz * bz);

@@ -9,6 +9,7 @@
 
 #include "codec/format/mesh_order.h"
 #include "codec/format/normal_rebuild.h"
+#include "codec/format/octahedral.h"
 #include "codec/format/stream_coding.h"
 
 namespace zyd {
@@ -317,7 +318,7 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
         std::vector<int8_t> oct(nv * 4, 0);
         if (nv) meshopt_encodeFilterOct(oct.data(), nv, 4, kNormalBits, n4.data());
         std::vector<int8_t> back = oct;
-        if (nv) meshopt_decodeFilterOct(back.data(), nv, 4);
+        if (nv) DecodeOctahedral(back.data(), nv);
         for (size_t i = 0; i < nv; ++i) {
             const float b[3] = {back[i * 4] / 127.0f, back[i * 4 + 1] / 127.0f, back[i * 4 + 2] / 127.0f};
             st.maxNormalError = std::max(st.maxNormalError, AngleDegrees(b, &n4[i * 4]));

@@ -1,5 +1,5 @@
-// H.264 texture video over libavcodec (libx264 to encode, FFmpeg's decoder to decode) and
-// libswscale for the colour conversion both ways.
+// H.264 texture video over libavcodec (libx264 to encode, FFmpeg's decoder to decode),
+// libswscale for the colour conversion to YUV and texture::Yuv709ToRgb for the way back.
 #include "codec/format/texture_video.h"
 
 extern "C" {
@@ -21,11 +21,10 @@ namespace zyd {
 namespace {
 
 // Chroma sampling: area averaging down at encode (measured closest to the source after
-// the round trip, above bicubic and bilinear); at decode libswscale takes its fast
-// same-size YUV to RGB path whatever the filter (measured: about 0.4 ms for 1024 x 1024;
-// its accurate-rounding path costs 15 times that and measured no closer).
+// the round trip, above bicubic and bilinear). Decoding converts back in integers of its
+// own (PlanesToRgba) rather than through libswscale, whose fast path is a different
+// vector routine on each processor and gave other pixels on arm64 than on x86-64.
 constexpr int kEncodeScaleFlags = SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP;
-constexpr int kDecodeScaleFlags = SWS_BILINEAR;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -254,8 +253,7 @@ struct TextureVideoDecoder::State {
     FramePtr frame;
     FramePtr extra;  // a second picture out of one packet (refused)
     PacketPtr packet;
-    ScalePtr scale420, scale444;  // to RGBA from either chroma layout
-    AvBuffer picture;             // RGBA for the block encoders
+    AvBuffer picture;             // RGBA for the block encoders (4:4:4 pictures)
     std::vector<uint8_t> padded;  // the packet with libavcodec's zeroed read-ahead padding
 };
 
@@ -297,15 +295,6 @@ bool TextureVideoDecoder::Open(int side, std::string* error) {
     int status = avcodec_open2(c, codec, nullptr);
     if (status < 0) {
         *error = "texture video decoder did not open: " + AvError(status);
-        return false;
-    }
-    state->scale420.reset(sws_getContext(side, side, AV_PIX_FMT_YUV420P, side, side, AV_PIX_FMT_RGBA, kDecodeScaleFlags,
-                                         nullptr, nullptr, nullptr));
-    state->scale444.reset(sws_getContext(side, side, AV_PIX_FMT_YUV444P, side, side, AV_PIX_FMT_RGBA, kDecodeScaleFlags,
-                                         nullptr, nullptr, nullptr));
-    if (!state->scale420 || !state->scale444 || !SetColourDetails(state->scale420.get()) ||
-        !SetColourDetails(state->scale444.get())) {
-        *error = "texture video decoder: no colour conversion to RGBA";
         return false;
     }
     state_ = std::move(state);
@@ -375,6 +364,30 @@ namespace {
 
 bool Is420(const AVFrame* f) { return f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P; }
 
+// The decoded picture as side x side RGBA (alpha 255), each pixel as texture::Yuv709ToRgb
+// converts it from its luma and its chroma sample (shared by 2 x 2 pixels in 4:2:0): the
+// colours the block delivery encodes, in integers, so every processor gives the same
+// bytes. False when a plane's rows are negative or shorter than the picture's.
+bool PlanesToRgba(const AVFrame* f, int side, uint8_t* rgba) {
+    const int shift = Is420(f) ? 1 : 0;
+    const int chromaSide = (side + shift) >> shift;
+    if (f->linesize[0] < side || f->linesize[1] < chromaSide || f->linesize[2] < chromaSide) return false;
+    for (int y = 0; y < side; ++y) {
+        const uint8_t* luma = f->data[0] + size_t(y) * size_t(f->linesize[0]);
+        const uint8_t* u = f->data[1] + size_t(y >> shift) * size_t(f->linesize[1]);
+        const uint8_t* v = f->data[2] + size_t(y >> shift) * size_t(f->linesize[2]);
+        uint8_t* out = rgba + size_t(y) * size_t(side) * 4;
+        for (int x = 0; x < side; ++x) {
+            const texture::Rgb8 c = texture::Yuv709ToRgb(luma[x], u[x >> shift], v[x >> shift]);
+            out[x * 4 + 0] = c.r;
+            out[x * 4 + 1] = c.g;
+            out[x * 4 + 2] = c.b;
+            out[x * 4 + 3] = 255;
+        }
+    }
+    return true;
+}
+
 // Releases the decoded picture's buffers when the delivery is done with them.
 struct PictureRelease {
     AVFrame* f;
@@ -398,10 +411,10 @@ bool TextureVideoDecoder::Decode(std::span<const uint8_t> packet, std::span<uint
     if (!DecodePicture(packet, error)) return false;
     AVFrame* f = s.frame.get();
     const PictureRelease release{f};
-    uint8_t* destination[1] = {rgba.data()};
-    const int destinationStride[1] = {s.side * 4};
-    sws_scale(Is420(f) ? s.scale420.get() : s.scale444.get(), f->data, f->linesize, 0, s.side, destination,
-              destinationStride);
+    if (!PlanesToRgba(f, s.side, rgba.data())) {
+        *error = "texture video picture has rows of negative or short stride";
+        return false;
+    }
     return true;
 }
 
@@ -464,9 +477,10 @@ bool TextureVideoDecoder::DecodeTo(std::span<const uint8_t> packet, texture::For
                       : texture::EncodeEtc1FastFromYuv420(side, side, planes, out);
     } else {
         const std::span<uint8_t> picture(s.picture.get(), size_t(side) * size_t(side) * 4);
-        uint8_t* destination[1] = {picture.data()};
-        const int destinationStride[1] = {side * 4};
-        sws_scale(s.scale444.get(), f->data, f->linesize, 0, side, destination, destinationStride);
+        if (!PlanesToRgba(f, side, picture.data())) {
+            *error = "texture video picture has rows of negative or short stride";
+            return false;
+        }
         result = dxt1 ? texture::EncodeDxt1Fast(side, side, picture, out)
                       : texture::EncodeEtc1Fast(side, side, picture, out);
     }

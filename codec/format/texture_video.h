@@ -1,7 +1,7 @@
 // The texture of the stream profile as H.264 video: one square RGBA picture per frame in,
 // one Annex B packet per frame out (libx264 through libavcodec), and back (libavcodec,
-// then libswscale to RGBA, or a real-time block encoder for DXT1 or ETC1 straight from
-// the decoded planes).
+// then RGBA in integers, the same bytes on every processor, or a real-time block encoder
+// for DXT1 or ETC1 straight from the decoded planes).
 #pragma once
 
 #include <cstddef>
@@ -116,9 +116,10 @@ public:
     // Decode, then deliver in `format`: RGBA32 (as Decode), DXT1 or ETC_RGB4 through the
     // real-time block encoders (out exactly texture::ByteSize(format, side, side) bytes;
     // the side a multiple of 4). Other formats are refused. A 4:2:0 picture goes to the
-    // blocks straight from its planes (each pixel as texture::Yuv709ToRgb converts it,
-    // within two levels of Decode's RGBA, whose libswscale conversion rounds coarser); a
-    // 4:4:4 one through an RGBA picture buffer made at Open. Allocates nothing per frame.
+    // blocks straight from its planes, a 4:4:4 one through an RGBA picture buffer made at
+    // Open; either way each pixel is what texture::Yuv709ToRgb makes of it, as in Decode's
+    // RGBA, so the blocks are those of the RGBA encoders on Decode's picture. Allocates
+    // nothing per frame.
     bool DecodeTo(std::span<const uint8_t> packet, texture::Format format, std::span<uint8_t> out, std::string* error);
 
     // Decodes one packet only for the pictures after it to build on: no output, no colour

@@ -468,13 +468,25 @@ TEST_P(CodecContract, TwoSequencesPlayIndependently) {
 TEST_P(CodecContract, DestroyJoinsItsThreads) {
     DestroySequence(Open());  // a sanitizer may start a helper thread with the first one
     keys.clear();
-    const int before = ThreadCount();
+    // A joined thread can still be listed for a moment while it finishes exiting (under
+    // qemu's user-mode emulation, for milliseconds after the join): the count is taken once
+    // it holds still, and after the destroy it must come back to it; a thread never joined stays.
+    int before = ThreadCount();
+    for (int settled = 0; settled < 100; ++settled) {
+        std::this_thread::sleep_for(milliseconds(20));
+        const int now = ThreadCount();
+        if (now == before) break;
+        before = now;
+    }
     const int key = Open();
     EXPECT_GT(ThreadCount(), before);
     Play(key, 1);
     std::this_thread::sleep_for(milliseconds(30));
     DestroySequence(key);
     keys.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (ThreadCount() != before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(5));
     EXPECT_EQ(ThreadCount(), before);
 }
 

@@ -309,15 +309,14 @@ TEST(TextureVideo, DeliversBlocksTheProjectDecodersRead) {
         decoder.Reset();
         std::vector<uint8_t> blocks(size_t(side) * side / 2);
         ASSERT_TRUE(decoder.DecodeTo(packet, c.format, blocks, &error)) << error;
-        // Made from the decoded planes: as close to the source as the decoded RGBA picture
-        // through the real-time encoder (the planes' own conversion rounds finer).
+        // Made from the decoded planes: exactly the blocks of the decoded RGBA picture
+        // through the real-time encoder (both convert each pixel the same way).
         std::vector<uint8_t> viaPicture(blocks.size());
         ASSERT_TRUE(c.encode(side, side, rgba, viaPicture).Ok());
-        Picture shown(rgba.size()), shownViaPicture(rgba.size());
+        EXPECT_EQ(blocks, viaPicture);
+        Picture shown(rgba.size());
         ASSERT_TRUE(texture::Decode(c.format, side, side, blocks, shown).Ok());
-        ASSERT_TRUE(texture::Decode(c.format, side, side, viaPicture, shownViaPicture).Ok());
         EXPECT_GE(RgbPsnr(picture, shown.data()), c.minPsnr);
-        EXPECT_GE(RgbPsnr(picture, shown.data()), RgbPsnr(picture, shownViaPicture.data()) - 0.05);
         std::vector<uint8_t> wrong(blocks.size() + 1);
         EXPECT_FALSE(decoder.DecodeTo(packet, c.format, wrong, &error));
     }
