@@ -98,7 +98,7 @@ demo-camera: build
 	  "answer file: $(DEMO_CAMERA_DIR)/data/settings/instruments-setting.txt"
 
 clean:
-	rm -rf build build-sanitize build-tsan build-bench
+	rm -rf build build-sanitize build-tsan build-bench build-arm64
 
 # ---- Codec: fuzzing and the ThreadSanitizer run of the codec tests ----
 # `make fuzz` builds the codec's libFuzzer targets with clang in build-fuzz and runs each
@@ -141,10 +141,10 @@ tsan-codec:
 # ---- Codec: the arm64 cross build ----
 # `make test-arm64` builds the texture codec, the codec library, the zyd tool and their
 # tests for aarch64 in build-arm64 with Debian's cross compiler, against the arm64
-# libraries installed beside the host's (multiarch), and runs the tests under qemu's
-# user-mode emulator. Tests labelled `slow` (long under emulation, nothing arm64 adds
-# to them) are left out. ETC1's library cannot be installed for two architectures at once,
-# so its arm64 package is unpacked into build-arm64/sysroot instead.
+# libraries installed beside the host's (multiarch), and runs all their tests under qemu's
+# user-mode emulator (on two cores about a minute to build, a minute and a half to test).
+# ETC1's library cannot be installed for two architectures at once, so its arm64 package
+# is unpacked into build-arm64/sysroot instead.
 ARM64_DIR := build-arm64
 ARM64_HOST_PACKAGES := crossbuild-essential-arm64 qemu-user
 ARM64_PACKAGES := libcurl4-openssl-dev libmeshoptimizer-dev liblz4-dev libzstd-dev \
@@ -180,4 +180,4 @@ deps-arm64:
 test-arm64: deps-arm64
 	cmake -S . -B $(ARM64_DIR) $(ARM64_CMAKE_FLAGS)
 	cmake --build $(ARM64_DIR) -j $(JOBS)
-	cd $(ARM64_DIR) && ctest --output-on-failure -j $(JOBS) -LE slow
+	cd $(ARM64_DIR) && ctest --output-on-failure -j $(JOBS)

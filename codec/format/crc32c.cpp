@@ -8,8 +8,9 @@
 
 #if defined(__x86_64__)
 #include <nmmintrin.h>
-#elif defined(__ARM_FEATURE_CRC32)
+#elif defined(__aarch64__)
 #include <arm_acle.h>
+#include <sys/auxv.h>
 #endif
 
 namespace zyd {
@@ -51,8 +52,10 @@ bool HasHardware() {
     static const bool has = __builtin_cpu_supports("sse4.2");
     return has;
 }
-#elif defined(__ARM_FEATURE_CRC32)
-uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
+#elif defined(__aarch64__)
+// The CRC32 instructions are optional in Armv8.0 (mandatory from 8.1, and in every
+// 64-bit phone core we know), so the baseline build asks the kernel before it uses them.
+__attribute__((target("+crc"))) uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
     while (n >= 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);
@@ -63,13 +66,18 @@ uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
     while (n--) crc = __crc32cb(crc, *p++);
     return crc;
 }
-bool HasHardware() { return true; }
+bool HasHardware() {
+    static const bool has = (getauxval(AT_HWCAP) & HWCAP_CRC32) != 0;
+    return has;
+}
 #else
 uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) { return Software(crc, p, n); }
 bool HasHardware() { return false; }
 #endif
 
 }  // namespace
+
+uint32_t Crc32cTable(const void* data, size_t size) { return ~Software(~0u, static_cast<const uint8_t*>(data), size); }
 
 uint32_t Crc32c(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);

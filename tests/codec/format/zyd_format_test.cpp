@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "codec/format/crc32c.h"
 #include "codec/format/frame_decoder.h"
 #include "codec/format/mesh_order.h"
 #include "codec/format/self_contained_encoder.h"
@@ -497,6 +498,16 @@ TEST(ZydFormat, ChecksumIsCrc32c) {
     std::vector<uint8_t> odd(1001);  // lengths that are not multiples of 8
     for (size_t i = 0; i < odd.size(); ++i) odd[i] = uint8_t(i * 7);
     EXPECT_NE(Crc32(odd.data(), 1000), Crc32(odd.data(), 1001));
+}
+
+// The processor's CRC instruction (x86-64, arm64) gives the table's checksum for every
+// length around its 8-byte steps and from every alignment.
+TEST(ZydFormat, ChecksumInstructionAgreesWithTheTable) {
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + 17);
+    for (size_t offset = 0; offset < 8; ++offset)
+        for (size_t n = 0; offset + n <= bytes.size(); ++n)
+            ASSERT_EQ(Crc32c(bytes.data() + offset, n), Crc32cTable(bytes.data() + offset, n)) << offset << " " << n;
 }
 
 }  // namespace
