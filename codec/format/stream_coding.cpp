@@ -13,6 +13,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 #include "codec/format/mesh_order.h"
@@ -217,6 +219,45 @@ bool DecodeRecentIndices(const uint8_t* data, size_t size, uint32_t* dst, size_t
             if (!escapes.Next(&dst[i + size_t(std::countr_zero(mask))])) return false;
     }
     if (_mm_movemask_ps(_mm_castsi128_ps(negative)) != 0) return false;
+    return DecodeRecentTail(data, i, count, next, &escapes, dst, vertexCount);
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    if (size < count) return false;
+    EscapeReader escapes{data + count, data + size, 0, vertexCount};
+    // The SSE2 loop above lane for lane: a byte shift left by n is vext with n zero
+    // bytes in front; the escaped lanes come from a mask of four bits a lane (the narrowing
+    // shift), in order.
+    const uint8x16_t zero = vdupq_n_u8(0);
+    int32x4_t negative = vdupq_n_s32(0);
+    uint32_t next = 0;
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8x16_t c = vld1q_u8(data + i);
+        const uint8x16_t isNew = vshrq_n_u8(vceqq_u8(c, zero), 7);
+        const uint8x16_t isEscape = vceqq_u8(c, vdupq_n_u8(0xFF));
+        uint8x16_t upTo = vaddq_u8(isNew, vextq_u8(zero, isNew, 15));
+        upTo = vaddq_u8(upTo, vextq_u8(zero, upTo, 14));
+        upTo = vaddq_u8(upTo, vextq_u8(zero, upTo, 12));
+        upTo = vaddq_u8(upTo, vextq_u8(zero, upTo, 8));
+        const uint8x16_t before = vsubq_u8(upTo, isNew);
+        const uint8x16_t step = vbicq_u8(c, isEscape);
+        const int16x8_t lo = vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(before), vget_low_u8(step)));
+        const int16x8_t hi = vreinterpretq_s16_u16(vsubl_high_u8(before, step));
+        const int32x4_t base = vdupq_n_s32(int32_t(next));
+        const int32x4_t r0 = vaddq_s32(base, vmovl_s16(vget_low_s16(lo)));
+        const int32x4_t r1 = vaddq_s32(base, vmovl_high_s16(lo));
+        const int32x4_t r2 = vaddq_s32(base, vmovl_s16(vget_low_s16(hi)));
+        const int32x4_t r3 = vaddq_s32(base, vmovl_high_s16(hi));
+        negative = vorrq_s32(negative, vorrq_s32(vorrq_s32(r0, r1), vorrq_s32(r2, r3)));
+        vst1q_u32(dst + i, vreinterpretq_u32_s32(r0));
+        vst1q_u32(dst + i + 4, vreinterpretq_u32_s32(r1));
+        vst1q_u32(dst + i + 8, vreinterpretq_u32_s32(r2));
+        vst1q_u32(dst + i + 12, vreinterpretq_u32_s32(r3));
+        next += vgetq_lane_u8(upTo, 15);
+        uint64_t mask = vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(isEscape), 4)), 0);
+        for (; mask; mask &= ~(uint64_t(0xF) << (std::countr_zero(mask) & ~3)))
+            if (!escapes.Next(&dst[i + size_t(std::countr_zero(mask) / 4)])) return false;
+    }
+    if (vminvq_s32(negative) < 0) return false;
     return DecodeRecentTail(data, i, count, next, &escapes, dst, vertexCount);
 #else
     return DecodeRecentIndicesScalar(data, size, dst, count, vertexCount);

@@ -42,8 +42,8 @@ std::vector<uint8_t> EncodeRecentIndices(const uint32_t* idx, size_t count);
 // Decodes `count` indices from the `size` bytes at `data` into `dst`. False when the bytes
 // are not exactly such a stream (too short, left over, a step before the first vertex) or
 // an index is not below `vertexCount`; then `dst` holds garbage. Reads only the `size`
-// bytes and writes only `count` indices: input may be untrusted. Uses SSE2 where the
-// build has it.
+// bytes and writes only `count` indices: input may be untrusted. Uses SSE2 (x86-64) or
+// NEON (arm64) where the build has it.
 bool DecodeRecentIndices(const uint8_t* data, size_t size, uint32_t* dst, size_t count, uint32_t vertexCount);
 // The same without vector instructions (what other targets run; tests compare the two).
 bool DecodeRecentIndicesScalar(const uint8_t* data, size_t size, uint32_t* dst, size_t count, uint32_t vertexCount);
