@@ -141,39 +141,27 @@ tsan-codec:
 # ---- Codec: the arm64 cross build ----
 # `make test-arm64` builds the texture codec, the codec library, the zyd tool and their
 # tests for aarch64 in build-arm64 with Debian's cross compiler, against the arm64
-# libraries installed beside the host's (multiarch), and runs all their tests under qemu's
-# user-mode emulator (on two cores about a minute to build, a minute and a half to test).
-# ETC1's library cannot be installed for two architectures at once, so its arm64 package
-# is unpacked into build-arm64/sysroot instead.
+# libraries installed beside the host's (multiarch: the arm64 group of the dependency
+# list), and runs all their tests under qemu's user-mode emulator (on two cores about a
+# minute to build, a minute and a half to test). ETC1's library cannot be installed for
+# two architectures at once, so its arm64 packages (the arm64-unpacked group) are
+# unpacked into build-arm64/sysroot instead.
 ARM64_DIR := build-arm64
-ARM64_HOST_PACKAGES := crossbuild-essential-arm64 qemu-user
-ARM64_PACKAGES := libcurl4-openssl-dev libmeshoptimizer-dev liblz4-dev libzstd-dev \
-  libavcodec-dev libswscale-dev libavutil-dev libpng-dev libtinyobjloader-dev libsquish-dev \
-  libastcenc-dev libgtest-dev libgmock-dev libcpp-httplib-dev
-ARM64_UNPACKED := android-libetc1 android-libetc1-dev
 ARM64_SYSROOT := $(CURDIR)/$(ARM64_DIR)/sysroot
 ARM64_CMAKE_FLAGS := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/aarch64-linux-gnu.cmake \
-  -DARDENO_CODEC_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DARDENO_ENGINE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DETC1_INCLUDE_DIR=$(ARM64_SYSROOT)/usr/include/android/ETC1 \
   -DETC1_LIBRARY=$(ARM64_SYSROOT)/usr/lib/aarch64-linux-gnu/android/libETC1.so
 
 deps-arm64:
-	@if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	if ! dpkg --print-foreign-architectures | grep -qx arm64; then \
+	@if ! dpkg --print-foreign-architectures | grep -qx arm64; then \
+	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
 	  echo "adding the arm64 architecture"; $$SUDO dpkg --add-architecture arm64 && $$SUDO apt-get update -qq; \
-	fi; \
-	missing=""; \
-	for p in $(ARM64_HOST_PACKAGES) $(addsuffix :arm64,$(ARM64_PACKAGES)); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  $$SUDO apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
-	fi; \
-	if [ ! -f $(ARM64_SYSROOT)/usr/include/android/ETC1/etc1.h ]; then \
+	fi
+	$(MAKE) deps GROUPS=arm64
+	@if [ ! -f $(ARM64_SYSROOT)/usr/include/android/ETC1/etc1.h ]; then \
 	  rm -rf $(ARM64_DIR)/debs && mkdir -p $(ARM64_DIR)/debs && \
-	  (cd $(ARM64_DIR)/debs && apt-get download -qq -o APT::Sandbox::User=root $(addsuffix :arm64,$(ARM64_UNPACKED))) && \
+	  (cd $(ARM64_DIR)/debs && apt-get download -qq -o APT::Sandbox::User=root $(filter %:arm64,$(call group_packages,arm64-unpacked))) && \
 	  for d in $(ARM64_DIR)/debs/*.deb; do dpkg-deb -x $$d $(ARM64_SYSROOT); done; \
 	fi
 
