@@ -55,15 +55,25 @@ bool HasHardware() {
 #elif defined(__aarch64__)
 // The CRC32 instructions are optional in Armv8.0 (mandatory from 8.1, and in every
 // 64-bit phone core we know), so the baseline build asks the kernel before it uses them.
-__attribute__((target("+crc"))) uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
+// Clang declares the ACLE names only for a build whose baseline has them: its builtins.
+#if defined(__clang__)
+#define ZYD_CRC_TARGET __attribute__((target("crc")))
+#define ZYD_CRC32CD __builtin_arm_crc32cd
+#define ZYD_CRC32CB __builtin_arm_crc32cb
+#else
+#define ZYD_CRC_TARGET __attribute__((target("+crc")))
+#define ZYD_CRC32CD __crc32cd
+#define ZYD_CRC32CB __crc32cb
+#endif
+ZYD_CRC_TARGET uint32_t Hardware(uint32_t crc, const uint8_t* p, size_t n) {
     while (n >= 8) {
         uint64_t v;
         std::memcpy(&v, p, 8);
-        crc = __crc32cd(crc, v);
+        crc = ZYD_CRC32CD(crc, v);
         p += 8;
         n -= 8;
     }
-    while (n--) crc = __crc32cb(crc, *p++);
+    while (n--) crc = ZYD_CRC32CB(crc, *p++);
     return crc;
 }
 bool HasHardware() {
