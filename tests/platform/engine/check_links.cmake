@@ -10,7 +10,9 @@ foreach(lib IN LISTS libraries)
     list(APPEND found ${lib})
   endif()
 endforeach()
+# What it links comes first: CMake wraps a long message at spaces, and after a long
+# path the list would be split from "links" (the tests match the two together).
 if(found)
-  message(FATAL_ERROR "${LINKS}: links ${found}")
+  message(FATAL_ERROR "links ${found}, in ${LINKS}")
 endif()
 message(STATUS "${LINKS}: ${libraries}: no GL, font or video library")
