@@ -31,7 +31,6 @@
 #include "platform/engine/services/application.h"
 #include "platform/fsm/event_trace.h"
 #include "playback/codec_bridge/bridge_zyd.h"
-#include "playback/plugin_zyd.h"
 #include "tracking/camera_smooth_follow.h"
 
 namespace ardeno::app {
@@ -71,12 +70,6 @@ json EventsByMachine(const engine::World& world) {
         }
     }
     return out;
-}
-
-bool SequencePlaying(const engine::World& world) {
-    for (auto* p : world.FindObjectsOfType<ardeno::playback::PluginZyd>())
-        if (p->IsPlaying()) return true;
-    return false;
 }
 
 bool WriteText(const fs::path& path, const std::string& text) {
@@ -301,10 +294,9 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
             host->EndFrame();  // shows the frame and keeps the pace of the display
         } else if (o.realTime) {
             std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * static_cast<double>(dt)));
-        } else if (SequencePlaying(world)) {
-            // The codec delivers frames on the wall clock: while a sequence plays, a
-            // frame may not pass faster than its game time, or the picture and its
-            // sound track would fall behind the game.
+        } else if (world.NeedsWallClock()) {
+            // A part of the world follows real time (a playing sequence, whose codec
+            // delivers on the wall clock): a frame may not pass faster than its game time.
             std::this_thread::sleep_until(frameStart + step);
         }
         frameStart = std::chrono::steady_clock::now();

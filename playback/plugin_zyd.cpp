@@ -10,6 +10,7 @@
 #include "platform/engine/core/require.h"
 #include "platform/engine/core/world.h"
 #include "playback/codec_bridge/bridge_zyd.h"
+#include "playback/sequence_players.h"
 #include "platform/fsm/state_machine.h"
 
 namespace ardeno::playback {
@@ -204,6 +205,8 @@ void PluginZyd::Close() {
 }
 
 void PluginZyd::Awake() {
+    // The world asks its players whether one plays (the frames then keep to the wall clock).
+    GetWorld()->GetSystem<SequencePlayers>().Join(*this);
     if (_isInitialized) Uninitialize();
     if (!_sequenceName.empty()) Initialize(false);
     if (engine::MeshFilter* filter = _meshComponent.Get()) {

@@ -309,6 +309,24 @@ TEST_F(PlayerPlaybackTest, APlayerShownAgainAfterItsObjectWasHiddenPlaysOn) {
     EXPECT_EQ(newModels, 3);
 }
 
+TEST_F(PlayerPlaybackTest, TheWorldKeepsToTheWallClockWhileAPlayerOnAnActiveObjectPlays) {
+    Build();
+    EXPECT_FALSE(world->NeedsWallClock()) << "a player that does not play";
+    p->Play(true);
+    EXPECT_TRUE(world->NeedsWallClock());
+    playerObject->SetActive(false);  // the card is lost: the player still plays, unseen
+    EXPECT_TRUE(p->IsPlaying());
+    EXPECT_FALSE(world->NeedsWallClock());
+    playerObject->SetActive(true);
+    EXPECT_TRUE(world->NeedsWallClock());
+    p->Play(false);
+    EXPECT_FALSE(world->NeedsWallClock());
+    p->Play(true);
+    world->Destroy(playerObject);
+    Step();
+    EXPECT_FALSE(world->NeedsWallClock()) << "a destroyed player leaves";
+}
+
 TEST_F(PlayerPlaybackTest, PreviewTimeStartsAtTheWorldClockOfTheCreation) {
     const auto t0 = engine::World::WallClock::time_point(std::chrono::seconds(5000));
     world->SetClock([t0] { return t0; });

@@ -47,6 +47,10 @@ public:
     virtual void OnRender(World&) {}
     // After rendering, before the end-of-frame destruction.
     virtual void OnFrameEnd(World&) {}
+    // Whether the world's frames must keep to the wall clock for now: true while
+    // this system follows real time (a codec that delivers on its own clock falls
+    // behind a world stepped faster). Asked through World::NeedsWallClock.
+    virtual bool NeedsWallClock() const { return false; }
 
 protected:
     // A component hook called by a system (pointer presses, joint breaks), with the

@@ -116,6 +116,11 @@ void World::PlaceSystem(EngineSystem& system) {
     if (systemCursor_ != kNoSystemRunning && index <= systemCursor_) ++systemCursor_;
 }
 
+bool World::NeedsWallClock() const {
+    return std::any_of(systemOrder_.begin(), systemOrder_.end(),
+                       [](const EngineSystem* s) { return s->NeedsWallClock(); });
+}
+
 void World::RunPerFrameHook(Hook hook) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {

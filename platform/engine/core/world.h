@@ -131,6 +131,10 @@ public:
     template <class T> T* FindSystem() const;
     // Every system, in the order they run within a phase.
     const std::vector<EngineSystem*>& SystemsInOrder() const { return systemOrder_; }
+    // Whether some system needs the frames to keep to the wall clock now
+    // (EngineSystem::NeedsWallClock): a run that steps faster than real time waits
+    // out each frame's game time while this holds.
+    bool NeedsWallClock() const;
 
 private:
     // The engine's own parts reach the life-cycle, the routines and the hook calls;
