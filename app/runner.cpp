@@ -19,6 +19,7 @@
 #include "app/register_all.h"
 #include "app/run_log.h"
 #include "app/visit_player.h"
+#include "app/camera/live_camera.h"
 #include "app/window/window_host.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/capture/wav_file_sink.h"
@@ -117,7 +118,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if ((!o.calibration.empty() || o.fov) && o.camera.empty()) return bad("--calibration and --fov need --camera");
     if (!o.truth.empty() && (o.camera.empty() || o.window)) return bad("--truth needs --camera and no --window");
     if (o.fov && !(*o.fov > 0 && *o.fov < 180)) return bad("--fov must be above 0 and below 180 degrees");
-    window::LiveCameraOptions cameraOptions;
+    camera::LiveCameraOptions cameraOptions;
     cameraOptions.calibrationPath = o.calibration.string();
     if (o.fov) cameraOptions.verticalFovDegrees = *o.fov;
 
@@ -221,10 +222,10 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
 
     // Headless, the camera is read here, one frame per run frame; the window reads
     // its own (the same LiveCamera) at the start of each of its frames.
-    std::unique_ptr<window::LiveCamera> headlessCamera;
+    std::unique_ptr<camera::LiveCamera> headlessCamera;
     if (!o.camera.empty() && !host) {
         std::string why;
-        headlessCamera = window::LiveCamera::Open(world, o.camera, cameraOptions, &why);
+        headlessCamera = camera::LiveCamera::Open(world, o.camera, cameraOptions, &why);
         if (!headlessCamera) return bad(why);
         const double videoFps = headlessCamera->Source().FramesPerSecond();
         world.GetLog().Info("Camera: " + o.camera + ", " + std::to_string(headlessCamera->Source().Width()) + "x" +
@@ -247,7 +248,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
                        std::to_string(headlessCamera->Source().Height()));
     }
     if (host) host->Attach(world);
-    window::LiveCamera* camera = host ? host->Camera() : headlessCamera.get();
+    camera::LiveCamera* camera = host ? host->Camera() : headlessCamera.get();
     if (camera && player) player->TakeTrackingFromCamera(o.camera);
     bool cameraEnded = false;
     const float dt = 1.0f / o.fps;
@@ -320,7 +321,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
                            {"error", log->Count(engine::LogLevel::Error)}};
     summary["expectations"] = {{"passed", player ? player->Passed() : 0}, {"failed", player ? player->Failures() : 0}};
     summary["screenshots"] = player ? json(player->Screenshots()) : json::array();
-    std::optional<window::RecognitionCost> cost;
+    std::optional<camera::RecognitionCost> cost;
     if (camera) {
         cost = camera->Cost();
         summary["camera"] = {{"source", o.camera},

@@ -69,9 +69,9 @@ void WindowHost::Attach(engine::World& world) {
     cards_ = std::make_unique<CardStandIn>(world, options_.trackedCamera);
     if (!options_.cameraSpec.empty()) {
         std::string why;
-        LiveCameraOptions camera = options_.camera;
-        camera.trackedCamera = options_.trackedCamera;
-        camera_ = LiveCamera::Open(world, options_.cameraSpec, camera, &why);
+        camera::LiveCameraOptions reading = options_.camera;
+        reading.trackedCamera = options_.trackedCamera;
+        camera_ = camera::LiveCamera::Open(world, options_.cameraSpec, reading, &why);
         if (!camera_) world.GetLog().Error("Window: no live camera: " + why + "; the keys 1-9 show the cards");
         else
             world.GetLog().Info("Window: live camera " + options_.cameraSpec + ", " + std::to_string(camera_->CardsKnown()) +

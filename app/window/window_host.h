@@ -18,11 +18,11 @@
 #include <optional>
 #include <string>
 
+#include "app/camera/live_camera.h"
 #include "app/window/card_stand_in.h"
 #include "app/window/desktop_window.h"
 #include "app/window/frame_clock.h"
 #include "app/window/input_bridge.h"
-#include "app/window/live_camera.h"
 #include "app/window/sound_device.h"
 #include "platform/engine/media/png_file.h"
 
@@ -44,7 +44,7 @@ struct WindowHostOptions {
     // A live camera (device or video file; empty: the number keys stand in for it) and
     // how to read it (its tracked camera is trackedCamera above).
     std::string cameraSpec;
-    LiveCameraOptions camera;
+    camera::LiveCameraOptions camera;
 };
 
 // Keys the window keeps for itself besides giving them to the engine: 1-9 show and
@@ -84,7 +84,7 @@ public:
     InputBridge& Bridge() { return *bridge_; }
     CardStandIn& Cards() { return *cards_; }
     SoundDevice* Sound() { return sound_.get(); }
-    LiveCamera* Camera() { return camera_.get(); }
+    camera::LiveCamera* Camera() { return camera_.get(); }
     const FrameClock& Clock() const { return *clock_; }
     long long FramesShown() const { return framesShown_; }
 
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<FrameClock> clock_;
     std::unique_ptr<InputBridge> bridge_;
     std::unique_ptr<CardStandIn> cards_;
-    std::unique_ptr<LiveCamera> camera_;
+    std::unique_ptr<camera::LiveCamera> camera_;
     engine::RgbaImage help_;
     engine::RgbaImage shown_;
     bool helpShown_ = false;

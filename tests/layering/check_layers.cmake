@@ -43,6 +43,7 @@ set(UNITS
   playback
   game
   statemachine
+  app/camera
   app/window
   app)
 
@@ -95,9 +96,11 @@ set(ALLOW_playback ${PLATFORM} playback/codec_bridge)
 set(ALLOW_playback/testing ${PLATFORM} platform/engine/testing playback playback/codec_bridge codec)
 set(ALLOW_game ${PLATFORM} tracking playback playback/codec_bridge)
 set(ALLOW_statemachine ${PLATFORM} tracking playback playback/codec_bridge game)
-# The desktop window is a host of the engine: it knows the platform layers only.
-set(ALLOW_app/window ${PLATFORM})
-set(ALLOW_app ${PLATFORM} tracking playback playback/codec_bridge game statemachine app/window)
+# The live camera and the desktop window are hosts of the engine: they know the
+# platform layers only (the window may show the camera).
+set(ALLOW_app/camera ${PLATFORM})
+set(ALLOW_app/window ${PLATFORM} app/camera)
+set(ALLOW_app ${PLATFORM} tracking playback playback/codec_bridge game statemachine app/camera app/window)
 
 # The unit of a repository-relative path (longest matching folder), or "" if none.
 function(unit_of path out)

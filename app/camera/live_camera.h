@@ -21,7 +21,7 @@ class Texture2D;
 class World;
 }  // namespace engine
 
-namespace ardeno::window {
+namespace ardeno::camera {
 
 struct LiveCameraOptions {
     // <imageName>.png per image target; empty: the "cards" folder of the streaming assets.
@@ -88,4 +88,4 @@ private:
     int cards_ = 0;
 };
 
-}  // namespace ardeno::window
+}  // namespace ardeno::camera

@@ -1,4 +1,4 @@
-// The window's live camera on a generated video: the card seen in the frames shows
+// The live camera on a generated video: the card seen in the frames shows
 // its target, the picture for the window's corner, and the refusals.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "app/window/live_camera.h"
+#include "app/camera/live_camera.h"
 #include "platform/ar/image_target.h"
 #include "platform/ar/vision/testing/synthetic_images.h"
 #include "platform/ar/vision/testing/synthetic_video.h"
@@ -18,7 +18,7 @@
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/testing/world_fixture.h"
 
-namespace ardeno::window {
+namespace ardeno::camera {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ TEST_F(LiveCameraTest, TheFrameIsTheBackgroundAndTheCameraSeesWhatTheScreenShows
 }
 
 }  // namespace
-}  // namespace ardeno::window
+}  // namespace ardeno::camera

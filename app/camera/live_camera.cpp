@@ -1,5 +1,5 @@
 // A camera source and the recognition feed, driven once a frame.
-#include "app/window/live_camera.h"
+#include "app/camera/live_camera.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +15,7 @@
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/render/scene_pass.h"
 
-namespace ardeno::window {
+namespace ardeno::camera {
 
 namespace {
 constexpr int kPictureWidth = 320;
@@ -145,4 +145,4 @@ RecognitionCost LiveCamera::Cost() const {
     return c;
 }
 
-}  // namespace ardeno::window
+}  // namespace ardeno::camera
