@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/runner.h"
+#include "app/window_driver.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"ardeno: the orchestra programme's AR app, run from scene files"};
@@ -88,5 +89,5 @@ int main(int argc, char** argv) {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec && std::filesystem::exists(exe.parent_path().parent_path() / "lib" / "libBridgeCodecZyd.so"))
         run.codecFolder = exe.parent_path().parent_path() / "lib";
-    return ardeno::app::Run(run, stdout, stderr);
+    return ardeno::app::Run(run, stdout, stderr, ardeno::app::OpenWindowDriver);
 }

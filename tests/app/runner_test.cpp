@@ -164,6 +164,10 @@ TEST_F(RunnerTest, ExitStatusesSayHowTheRunWent) {
          }, kBadRun, "--fov must be above 0 and below 180 degrees"},
         {"a camera that does not open", [&](RunOptions& o) { o.camera = (dir / "none.mp4").string(); }, kBadRun,
          "the camera '"},
+        {"a camera's truth without the camera", [&](RunOptions& o) { o.truth = dir / "scene.json"; }, kBadRun,
+         "--truth needs --camera and no --window"},
+        {"a window from a runner without one", [](RunOptions& o) { o.window = true; }, kBadRun,
+         "--window: this runner was built without a window"},
     };
     const RunOptions base = options;
     for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "app/window_driver.h"
 #include "platform/engine/media/png_file.h"
 #include "tests/app/lake_visit.h"
 #include "tests/app/window/xvfb_server.h"
@@ -60,7 +61,7 @@ TEST(WindowRunTest, TheLakeVisitInAWindowMakesTheFramesOfTheHeadlessRun) {
     fs::remove_all(base);
     std::FILE* sink = std::tmpfile();
     ASSERT_EQ(app::Run(LakeVisit(base / "headless", false), sink, sink), app::kClean);
-    ASSERT_EQ(app::Run(LakeVisit(base / "window", true), sink, sink), app::kClean);
+    ASSERT_EQ(app::Run(LakeVisit(base / "window", true), sink, sink, app::OpenWindowDriver), app::kClean);
     std::fclose(sink);
 
     const auto headless = Summary(base / "headless");
@@ -114,7 +115,7 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
     o.progress = false;
     o.window = true;
     std::FILE* sink = std::tmpfile();
-    EXPECT_EQ(app::Run(o, sink, sink), app::kClean);
+    EXPECT_EQ(app::Run(o, sink, sink, app::OpenWindowDriver), app::kClean);
     std::fclose(sink);
     std::ifstream in(dir / "out" / "summary.json");
     const auto summary = nlohmann::json::parse(in);

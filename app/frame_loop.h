@@ -1,0 +1,25 @@
+// Driving a prepared run: frame after frame until its length, the visit's end or
+// the driver's (a closed window). Before each frame the run's own camera and the
+// visit get their turn, after it the card's registration is measured (--truth);
+// the driver gives each frame's time and keeps the pace.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+namespace ardeno::app {
+
+struct PreparedRun;
+
+struct DriveResult {
+    long long frames = 0;  // frames run
+    // When the frames began: the wall time of a run goes on until its files are
+    // finished (a video's encoder flushes when it closes).
+    std::chrono::steady_clock::time_point started{};
+    double WallSeconds() const;
+};
+
+// Progress goes to err (unless the options say not, or the run is endless).
+DriveResult Drive(PreparedRun& run, std::FILE* err);
+
+}  // namespace ardeno::app
