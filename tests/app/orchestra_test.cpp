@@ -77,6 +77,10 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     EXPECT_EQ(summary["expectations"]["failed"], 0);
     EXPECT_GE(summary["expectations"]["passed"].get<int>(), 5);
     EXPECT_EQ(summary["answers"]["lakeAnswer"], 4);
+    // Run as fast as it goes, but no frame passes faster than its game time while a
+    // recording plays (the codec delivers on the wall clock): the performer's alone
+    // is 150 frames at 30 a second.
+    EXPECT_GE(summary["wallSeconds"].get<double>(), 5.0);
     EXPECT_TRUE(fs::exists(dir / "out" / "screenshots" / "lake-choice.png"));
     fs::remove_all(dir);
 }
