@@ -7,6 +7,7 @@
 #include "app/prepared_run.h"
 #include "app/progress.h"
 #include "app/run_camera.h"
+#include "app/visit_player.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "tracking/camera_smooth_follow.h"

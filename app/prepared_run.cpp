@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/card_registration.h"
 #include "app/fixed_step_driver.h"
@@ -11,6 +12,7 @@
 #include "app/register_all.h"
 #include "app/run_camera.h"
 #include "app/run_log.h"
+#include "app/visit_player.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/services/application.h"
@@ -89,7 +91,7 @@ bool Shoots(const VisitScript& visit) {
 
 // The visit's player, refused when the script asks for what the scene lacks.
 bool StartVisit(PreparedRun& run, VisitScript script, std::FILE* err) {
-    run.visit.emplace(*run.world, std::move(script), *run.log, run.folders.screenshots);
+    run.visit = std::make_unique<VisitPlayer>(*run.world, std::move(script), *run.log, run.folders.screenshots);
     const auto missing = run.visit->CheckAgainstScene();
     for (const auto& m : missing) std::fprintf(err, "%s\n", m.c_str());
     return missing.empty();

@@ -5,14 +5,12 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "app/frame_driver.h"
 #include "app/run_folders.h"
 #include "app/run_length.h"
 #include "app/run_options.h"
 #include "app/run_sinks.h"
-#include "app/visit_player.h"
 
 namespace engine {
 class World;
@@ -23,6 +21,7 @@ namespace ardeno::app {
 class CardRegistration;
 class HeadlessCamera;
 class RunLog;
+class VisitPlayer;
 
 struct PreparedRun {
     explicit PreparedRun(const RunOptions& o);
@@ -37,7 +36,7 @@ struct PreparedRun {
     std::unique_ptr<engine::World> world;
     std::shared_ptr<RunLog> log;
     RunSinks sinks;
-    std::optional<VisitPlayer> visit;
+    std::unique_ptr<VisitPlayer> visit;         // with --visit
     std::unique_ptr<HeadlessCamera> ownCamera;  // headless with --camera: read by the frame loop
     camera::LiveCamera* camera = nullptr;       // the run's live camera (its own or the window's), or none
     std::unique_ptr<CardRegistration> registration;  // with --truth: measured after each frame

@@ -13,6 +13,7 @@
 #include "app/frame_loop.h"
 #include "app/prepared_run.h"
 #include "app/run_log.h"
+#include "app/visit_player.h"
 #include "platform/engine/core/world.h"
 #include "platform/fsm/event_trace.h"
 
