@@ -1,6 +1,9 @@
 // Readers of the engine's asset kinds (see docs/scene-format.md, "Assets").
 #include "platform/engine/asset_readers.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/engine/anim/timeline_file.h"
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/reflect/field_readers.h"
@@ -16,8 +19,39 @@ namespace engine {
 
 namespace {
 
+// A clear texel's colour still counts where a filter mixes it with its neighbours
+// (the edge of a sprite, a smaller mip level): a picture saved with clear texels
+// black would get a dark fringe. Each clear texel takes the colour of the nearest
+// texel that shows (breadth first from them), its alpha left at 0; a picture with no
+// texel showing keeps its colours.
+void BleedIntoClear(std::vector<Color32>& pixels, int width, int height) {
+    std::vector<std::uint32_t> queue;
+    std::vector<bool> reached(pixels.size(), false);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i].a > 0) {
+            reached[i] = true;
+            queue.push_back(static_cast<std::uint32_t>(i));
+        }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::uint32_t i = queue[head];
+        const int x = static_cast<int>(i % static_cast<std::uint32_t>(width));
+        const int y = static_cast<int>(i / static_cast<std::uint32_t>(width));
+        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; ++k) {
+            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= width || ny[k] >= height) continue;
+            const std::size_t j = static_cast<std::size_t>(ny[k]) * width + nx[k];
+            if (reached[j]) continue;
+            reached[j] = true;
+            pixels[j] = Color32{pixels[i].r, pixels[i].g, pixels[i].b, 0};
+            queue.push_back(static_cast<std::uint32_t>(j));
+        }
+    }
+}
+
 // PNG rows come top first; texture row 0 is the one shown at v = 0, the bottom of
-// a picture, so the rows are turned over and the card reads upright.
+// a picture, so the rows are turned over and the card reads upright. A picture is
+// drawn at every size (a card seen from afar, a button's face), so it is sampled
+// trilinearly, from mip levels.
 std::shared_ptr<Texture2D> ReadTextureFile(const std::filesystem::path& file) {
     RgbaImage image;
     std::string error;
@@ -33,7 +67,9 @@ std::shared_ptr<Texture2D> ReadTextureFile(const std::filesystem::path& file) {
             pixels[static_cast<size_t>(y) * image.width + x] = Color32{p[0], p[1], p[2], p[3]};
         }
     }
+    BleedIntoClear(pixels, image.width, image.height);
     texture->SetPixels32(pixels);
+    texture->filterMode = FilterMode::Trilinear;
     texture->Apply();
     return texture;
 }

@@ -123,6 +123,8 @@ void RegisterRendering(TypeRegistry& types) {
         .Field("material", &Projector::material);
     WithEnabled(types.Register<ParticleSystem>("ParticleSystem"))
         .Field("emission", &ParticleSystem::emission)
+        .Field("main", &ParticleSystem::main)
+        .Field("sprite", &ParticleSystem::sprite)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Operation("Play", &ParticleSystem::Play)
         .Operation("Stop", &ParticleSystem::Stop)

@@ -171,6 +171,493 @@ bool Panel(const std::filesystem::path& folder) {
     return WritePng(surface, folder / "panel.png");
 }
 
+// ---- The instruments' pictures -------------------------------------------------
+//
+// Each instrument is drawn in a box of 1 x 1 (x right, y down) that the caller maps
+// onto the picture; the drawings are shapes with gradients and dark outlines, so
+// that they read at the size of a key on a phone's screen.
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+constexpr Rgb kBrass{0.93, 0.72, 0.25}, kBrassDark{0.55, 0.36, 0.08}, kSilver{0.86, 0.88, 0.92},
+    kSilverDark{0.42, 0.45, 0.52}, kEbony{0.13, 0.12, 0.14}, kInk{0.12, 0.09, 0.08};
+
+void Source(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// Fills the current path with a gradient across the line (x0, y0) - (x1, y1), light
+// in the middle as a round body lit from the front, and outlines it.
+void FillMetal(cairo_t* cr, Rgb light, Rgb dark, double x0, double y0, double x1, double y1) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    cairo_pattern_add_color_stop_rgb(p, 0.0, dark.r, dark.g, dark.b);
+    cairo_pattern_add_color_stop_rgb(p, 0.45, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(p, 0.6, Mix(light, {1, 1, 1}, 0.5).r, Mix(light, {1, 1, 1}, 0.5).g,
+                                     Mix(light, {1, 1, 1}, 0.5).b);
+    cairo_pattern_add_color_stop_rgb(p, 1.0, dark.r, dark.g, dark.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.012);
+    cairo_stroke(cr);
+}
+
+// A tube of the given width from a to b, drawn as a rotated rectangle with a metal
+// gradient across it.
+void Tube(cairo_t* cr, double ax, double ay, double bx, double by, double width, Rgb light, Rgb dark) {
+    const double len = std::hypot(bx - ax, by - ay);
+    cairo_save(cr);
+    cairo_translate(cr, ax, ay);
+    cairo_rotate(cr, std::atan2(by - ay, bx - ax));
+    cairo_rectangle(cr, 0, -width / 2, len, width);
+    FillMetal(cr, light, dark, 0, -width / 2, 0, width / 2);
+    cairo_restore(cr);
+}
+
+void Disc(cairo_t* cr, double x, double y, double r, Rgb fill) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    Source(cr, fill);
+    cairo_fill_preserve(cr);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.008);
+    cairo_stroke(cr);
+}
+
+void Ellipse(cairo_t* cr, double x, double y, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+void Timpani(cairo_t* cr) {
+    Source(cr, kInk);  // three legs
+    cairo_set_line_width(cr, 0.03);
+    cairo_move_to(cr, 0.3, 0.66), cairo_line_to(cr, 0.22, 0.92);
+    cairo_move_to(cr, 0.7, 0.66), cairo_line_to(cr, 0.78, 0.92);
+    cairo_move_to(cr, 0.5, 0.72), cairo_line_to(cr, 0.5, 0.94);
+    cairo_stroke(cr);
+    // The copper kettle: a bowl below the head.
+    cairo_move_to(cr, 0.12, 0.42);
+    cairo_curve_to(cr, 0.14, 0.72, 0.32, 0.8, 0.5, 0.8);
+    cairo_curve_to(cr, 0.68, 0.8, 0.86, 0.72, 0.88, 0.42);
+    cairo_close_path(cr);
+    FillMetal(cr, {0.9, 0.52, 0.3}, {0.45, 0.2, 0.08}, 0.12, 0, 0.88, 0);
+    Ellipse(cr, 0.5, 0.42, 0.38, 0.1);  // the head
+    cairo_pattern_t* p = cairo_pattern_create_radial(0.45, 0.4, 0.02, 0.5, 0.42, 0.4);
+    cairo_pattern_add_color_stop_rgb(p, 0, 1, 0.99, 0.95);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.82, 0.78, 0.7);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.014);
+    cairo_stroke(cr);
+    for (int i = 0; i < 6; ++i) {  // tuning screws round the rim
+        const double x = 0.16 + i * 0.136;
+        Tube(cr, x, 0.47, x, 0.55, 0.025, kSilver, kSilverDark);
+    }
+    // Two mallets, crossed over the head.
+    Tube(cr, 0.18, 0.12, 0.46, 0.38, 0.022, {0.85, 0.7, 0.5}, {0.5, 0.35, 0.2});
+    Tube(cr, 0.82, 0.12, 0.54, 0.38, 0.022, {0.85, 0.7, 0.5}, {0.5, 0.35, 0.2});
+    Disc(cr, 0.17, 0.11, 0.05, {0.95, 0.95, 0.92});
+    Disc(cr, 0.83, 0.11, 0.05, {0.95, 0.95, 0.92});
+}
+
+void OneCymbal(cairo_t* cr, double x, double y, double angle) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    Ellipse(cr, 0, 0, 0.3, 0.11);
+    cairo_pattern_t* p = cairo_pattern_create_radial(-0.05, -0.03, 0.01, 0, 0, 0.32);
+    cairo_pattern_add_color_stop_rgb(p, 0, 1, 0.95, 0.7);
+    cairo_pattern_add_color_stop_rgb(p, 0.6, 0.9, 0.7, 0.25);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.6, 0.42, 0.1);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.012);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 0.005);  // the lathe's rings
+    Source(cr, kBrassDark);
+    for (double r = 0.12; r < 0.29; r += 0.05) {
+        Ellipse(cr, 0, 0, r, r * 0.37);
+        cairo_stroke(cr);
+    }
+    Ellipse(cr, 0, -0.01, 0.07, 0.035);  // the bell at the centre, and its strap
+    FillMetal(cr, kBrass, kBrassDark, -0.07, 0, 0.07, 0);
+    cairo_move_to(cr, 0, -0.04);
+    cairo_curve_to(cr, -0.05, -0.12, 0.05, -0.14, 0.0, -0.2);
+    Source(cr, {0.35, 0.2, 0.1});
+    cairo_set_line_width(cr, 0.025);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void Cymbals(cairo_t* cr) {
+    OneCymbal(cr, 0.36, 0.58, -0.5);
+    OneCymbal(cr, 0.64, 0.42, 0.5);
+    Source(cr, kInk);  // the crash's lines between them
+    cairo_set_line_width(cr, 0.02);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 3; ++i) {
+        const double a = -0.6 + i * 0.6;
+        cairo_move_to(cr, 0.5 + 0.3 * std::cos(a + M_PI / 2) * 0.5, 0.12 + i * 0.02);
+        cairo_line_to(cr, 0.5 + 0.3 * std::cos(a + M_PI / 2) * 0.8, 0.04 + i * 0.01);
+    }
+    cairo_move_to(cr, 0.85, 0.78), cairo_line_to(cr, 0.93, 0.84);
+    cairo_move_to(cr, 0.15, 0.22), cairo_line_to(cr, 0.07, 0.16);
+    cairo_stroke(cr);
+}
+
+void WoodFish(cairo_t* cr) {
+    const Rgb wood{0.78, 0.45, 0.2}, woodDark{0.38, 0.18, 0.06};
+    Ellipse(cr, 0.48, 0.6, 0.36, 0.28);  // the cushion under the block
+    Source(cr, {0.7, 0.15, 0.15});
+    cairo_fill(cr);
+    Ellipse(cr, 0.48, 0.52, 0.36, 0.3);  // the round hollow body
+    cairo_pattern_t* p = cairo_pattern_create_radial(0.38, 0.42, 0.03, 0.48, 0.52, 0.4);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.95, 0.7, 0.42);
+    cairo_pattern_add_color_stop_rgb(p, 0.7, wood.r, wood.g, wood.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, woodDark.r, woodDark.g, woodDark.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.014);
+    cairo_stroke(cr);
+    // The slit mouth across the front, and the carved scales and eye.
+    cairo_move_to(cr, 0.16, 0.6);
+    cairo_curve_to(cr, 0.35, 0.7, 0.6, 0.7, 0.8, 0.6);
+    cairo_set_line_width(cr, 0.035);
+    Source(cr, woodDark);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 0.008);
+    for (int i = 0; i < 4; ++i) {
+        cairo_arc(cr, 0.42 + i * 0.08, 0.4, 0.05, 0.2 * M_PI, 0.8 * M_PI);
+        cairo_new_sub_path(cr);
+    }
+    cairo_stroke(cr);
+    Disc(cr, 0.27, 0.42, 0.035, {0.98, 0.92, 0.8});
+    Disc(cr, 0.27, 0.42, 0.015, kInk);
+    // The striker: a stick with a padded ball.
+    Tube(cr, 0.62, 0.08, 0.86, 0.3, 0.03, {0.85, 0.6, 0.35}, {0.45, 0.25, 0.1});
+    Disc(cr, 0.6, 0.07, 0.055, {0.3, 0.25, 0.3});
+}
+
+// A woodwind lying from the top left to the bottom right: body colour, key colour,
+// the tube's width, where its bell starts flaring (0 for none) and how many keys.
+void Woodwind(cairo_t* cr, Rgb body, Rgb bodyDark, double width, double bell, int keys) {
+    const double ax = 0.1, ay = 0.14, bx = 0.86, by = 0.88;
+    Tube(cr, ax, ay, bx, by, width, body, bodyDark);
+    if (bell > 0) {  // the bell at the lower end
+        cairo_save(cr);
+        cairo_translate(cr, bx, by);
+        cairo_rotate(cr, std::atan2(by - ay, bx - ax));
+        cairo_move_to(cr, -0.02, -width / 2);
+        cairo_curve_to(cr, 0.02, -width / 2, 0.05, -bell, 0.07, -bell);
+        cairo_line_to(cr, 0.07, bell);
+        cairo_curve_to(cr, 0.05, bell, 0.02, width / 2, -0.02, width / 2);
+        cairo_close_path(cr);
+        FillMetal(cr, body, bodyDark, 0, -bell, 0, bell);
+        cairo_restore(cr);
+    }
+    for (int i = 0; i < keys; ++i) {  // tone holes with their silver keys and rings
+        const double t = 0.22 + 0.62 * i / std::max(1, keys - 1);
+        const double x = ax + (bx - ax) * t, y = ay + (by - ay) * t;
+        Disc(cr, x, y, width * 0.32, kSilver);
+        if (i % 2 == 1) {
+            Source(cr, kSilverDark);
+            cairo_set_line_width(cr, 0.01);
+            cairo_move_to(cr, x - 0.03, y + 0.035);
+            cairo_line_to(cr, x + 0.04, y - 0.025);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+void Flute(cairo_t* cr) {
+    Woodwind(cr, kSilver, kSilverDark, 0.055, 0, 8);
+    Ellipse(cr, 0.17, 0.21, 0.018, 0.012);  // the mouth hole near the closed end
+    Source(cr, kInk);
+    cairo_fill(cr);
+    Tube(cr, 0.06, 0.1, 0.1, 0.14, 0.06, kSilverDark, kInk);  // the crown
+}
+
+void Clarinet(cairo_t* cr) {
+    Woodwind(cr, {0.3, 0.28, 0.32}, kEbony, 0.07, 0.1, 7);
+    Tube(cr, 0.04, 0.08, 0.12, 0.16, 0.06, {0.2, 0.2, 0.22}, kInk);  // the mouthpiece and its ligature
+    Tube(cr, 0.11, 0.15, 0.13, 0.17, 0.075, kSilver, kSilverDark);
+}
+
+void Oboe(cairo_t* cr) {
+    Woodwind(cr, {0.45, 0.3, 0.22}, {0.18, 0.1, 0.06}, 0.055, 0.065, 8);
+    Tube(cr, 0.03, 0.07, 0.1, 0.14, 0.02, {0.95, 0.85, 0.55}, {0.65, 0.5, 0.25});  // the double reed
+    Tube(cr, 0.085, 0.125, 0.115, 0.155, 0.04, {0.75, 0.35, 0.3}, {0.4, 0.1, 0.1});  // its thread
+}
+
+// A brass bell opening to the right at x, from the tube's half-width to the mouth's.
+void Bell(cairo_t* cr, double x0, double x1, double y, double tube, double mouth) {
+    cairo_move_to(cr, x0, y - tube);
+    cairo_curve_to(cr, x0 + (x1 - x0) * 0.6, y - tube, x1 - 0.02, y - mouth * 0.6, x1, y - mouth);
+    cairo_line_to(cr, x1, y + mouth);
+    cairo_curve_to(cr, x1 - 0.02, y + mouth * 0.6, x0 + (x1 - x0) * 0.6, y + tube, x0, y + tube);
+    cairo_close_path(cr);
+    FillMetal(cr, kBrass, kBrassDark, 0, y - mouth, 0, y + mouth);
+    Ellipse(cr, x1, y, 0.025, mouth);
+    Source(cr, kBrassDark);
+    cairo_fill(cr);
+}
+
+void Trumpet(cairo_t* cr) {
+    // The lower loop behind the valves.
+    cairo_set_line_width(cr, 0.05);
+    cairo_move_to(cr, 0.3, 0.52);
+    cairo_line_to(cr, 0.6, 0.52);
+    cairo_arc(cr, 0.6, 0.6, 0.08, -M_PI / 2, M_PI / 2);
+    cairo_line_to(cr, 0.22, 0.68);
+    cairo_arc_negative(cr, 0.22, 0.6, 0.08, M_PI / 2, 3 * M_PI / 2);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.062);
+    cairo_stroke_preserve(cr);
+    Source(cr, kBrass);
+    cairo_set_line_width(cr, 0.04);
+    cairo_stroke(cr);
+    Tube(cr, 0.06, 0.52, 0.6, 0.52, 0.04, kBrass, kBrassDark);  // the lead pipe
+    Bell(cr, 0.56, 0.94, 0.52, 0.02, 0.16);
+    Tube(cr, 0.03, 0.52, 0.08, 0.52, 0.05, kSilver, kSilverDark);  // the mouthpiece
+    for (int v = 0; v < 3; ++v) {  // three valves, with their finger buttons
+        const double x = 0.36 + v * 0.075;
+        cairo_rectangle(cr, x - 0.025, 0.4, 0.05, 0.34);
+        FillMetal(cr, kBrass, kBrassDark, x - 0.025, 0, x + 0.025, 0);
+        Tube(cr, x, 0.32, x, 0.4, 0.015, kSilver, kSilverDark);
+        Disc(cr, x, 0.31, 0.03, {0.97, 0.95, 0.9});
+    }
+}
+
+void Trombone(cairo_t* cr) {
+    // The slide: two long tubes and the U bend at the far end.
+    Tube(cr, 0.06, 0.58, 0.86, 0.58, 0.03, kBrass, kBrassDark);
+    Tube(cr, 0.1, 0.68, 0.86, 0.68, 0.03, kBrass, kBrassDark);
+    cairo_arc(cr, 0.86, 0.63, 0.05, -M_PI / 2, M_PI / 2);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.042);
+    cairo_stroke_preserve(cr);
+    Source(cr, kBrass);
+    cairo_set_line_width(cr, 0.028);
+    cairo_stroke(cr);
+    Tube(cr, 0.3, 0.55, 0.3, 0.71, 0.025, kSilver, kSilverDark);  // the slide's cross brace
+    // The bell section: up over the slide and back, the bell opening to the left.
+    Tube(cr, 0.5, 0.58, 0.5, 0.3, 0.03, kBrass, kBrassDark);
+    Tube(cr, 0.5, 0.3, 0.62, 0.3, 0.03, kBrass, kBrassDark);
+    cairo_arc(cr, 0.62, 0.38, 0.08, -M_PI / 2, 0);
+    cairo_set_line_width(cr, 0.042);
+    Source(cr, kInk);
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, 0.028);
+    Source(cr, kBrass);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 0.6, 0.3);
+    cairo_scale(cr, -1, 1);
+    Bell(cr, 0, 0.5, 0, 0.016, 0.17);
+    cairo_restore(cr);
+    Tube(cr, 0.02, 0.58, 0.07, 0.58, 0.045, kSilver, kSilverDark);  // the mouthpiece
+}
+
+void FrenchHorn(cairo_t* cr) {
+    // The coils: three rings of tubing, drawn outside in.
+    for (int ring = 0; ring < 3; ++ring) {
+        const double r = 0.3 - ring * 0.045;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0.42, 0.42, r, 0, 2 * M_PI);
+        Source(cr, kInk);
+        cairo_set_line_width(cr, 0.04);
+        cairo_stroke_preserve(cr);
+        Source(cr, ring == 1 ? Mix(kBrass, kBrassDark, 0.3) : kBrass);
+        cairo_set_line_width(cr, 0.026);
+        cairo_stroke(cr);
+    }
+    // The valves in the middle, on the left hand's side.
+    for (int v = 0; v < 3; ++v) Disc(cr, 0.34 + v * 0.08, 0.42, 0.032, Mix(kBrass, kSilver, 0.5));
+    Tube(cr, 0.16, 0.27, 0.04, 0.15, 0.025, kBrass, kBrassDark);  // the lead pipe and mouthpiece
+    Tube(cr, 0.04, 0.15, 0.01, 0.12, 0.04, kSilver, kSilverDark);
+    // The wide bell, down to the right.
+    cairo_save(cr);
+    cairo_translate(cr, 0.58, 0.64);
+    cairo_rotate(cr, 0.5);
+    Bell(cr, 0, 0.3, 0, 0.02, 0.2);
+    cairo_restore(cr);
+}
+
+struct Instrument {
+    const char* id;    // the file names' stem
+    const char* name;  // as shown to the visitor
+    Rgb colour;        // the instrument's colour in the programme
+    void (*draw)(cairo_t*);
+};
+
+constexpr Instrument kInstruments[] = {
+    {"timpani", "Timpani", {0.85, 0.35, 0.3}, Timpani},
+    {"cymbals", "Cymbals", {0.95, 0.75, 0.25}, Cymbals},
+    {"woodfish", "Wood fish", {0.7, 0.5, 0.3}, WoodFish},
+    {"flute", "Flute", {0.45, 0.75, 0.95}, Flute},
+    {"clarinet", "Clarinet", {0.4, 0.85, 0.55}, Clarinet},
+    {"oboe", "Oboe", {0.75, 0.55, 0.9}, Oboe},
+    {"trumpet", "Trumpet", {1.0, 0.6, 0.2}, Trumpet},
+    {"trombone", "Trombone", {0.9, 0.45, 0.65}, Trombone},
+    {"frenchhorn", "French horn", {0.95, 0.9, 0.5}, FrenchHorn},
+};
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// A rounded face of width x height pixels: the fill, a rim in the instrument's
+// colour, and a transparent margin of 2 pixels so that the rounded corners' edge is
+// inside the picture (a sampled edge pixel is clear, not cut).
+void Face(cairo_t* cr, int width, int height, Rgb fill, Rgb rim) {
+    const double m = 2, lw = std::max(4.0, height * 0.05), r = height * 0.18;
+    RoundedRect(cr, m + lw / 2, m + lw / 2, width - 2 * m - lw, height - 2 * m - lw, r);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
+    const Rgb top = Mix(fill, {1, 1, 1}, 0.35);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, fill.r, fill.g, fill.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Source(cr, rim);
+    cairo_set_line_width(cr, lw);
+    cairo_stroke(cr);
+}
+
+// Draws the instrument into the box (x, y, size, size) of the picture.
+void Drawing(cairo_t* cr, const Instrument& in, double x, double y, double size) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, size, size);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    in.draw(cr);
+    cairo_restore(cr);
+}
+
+void Name(cairo_t* cr, const char* text, double cx, double cy, double maxWidth, double size) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    if (e.width > maxWidth) {  // a long name is set smaller to fit
+        cairo_set_font_size(cr, size * maxWidth / e.width);
+        cairo_text_extents(cr, text, &e);
+    }
+    Source(cr, {0.08, 0.08, 0.12});
+    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+    cairo_show_text(cr, text);
+}
+
+cairo_surface_t* NewPicture(int width, int height, cairo_t** cr) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    *cr = cairo_create(surface);
+    return surface;
+}
+
+// Four pictures of each instrument: <id>_key.png, the face of its keys (11:8, the
+// keys' shape; the 3D label above the key names it); <id>_option.png and
+// <id>_quiz.png, the option and quiz buttons (2:1, the drawing and the name; the quiz
+// on white with a question mark, as a question); <id>.png, the drawing alone on a
+// clear ground, for the concert.
+bool InstrumentPictures(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    bool ok = true;
+    for (const Instrument& in : kInstruments) {
+        const std::string stem = (folder / in.id).string();
+        cairo_t* cr = nullptr;
+        cairo_surface_t* s = NewPicture(352, 256, &cr);
+        Face(cr, 352, 256, Mix(in.colour, {1, 1, 1}, 0.55), Mix(in.colour, {0, 0, 0}, 0.2));
+        Drawing(cr, in, 176 - 105, 128 - 105, 210);
+        cairo_destroy(cr);
+        ok = WritePng(s, stem + "_key.png") && ok;
+
+        s = NewPicture(320, 160, &cr);
+        Face(cr, 320, 160, Mix(in.colour, {1, 1, 1}, 0.45), Mix(in.colour, {0, 0, 0}, 0.25));
+        Drawing(cr, in, 14, 14, 132);
+        Name(cr, in.name, 228, 80, 140, 30);
+        cairo_destroy(cr);
+        ok = WritePng(s, stem + "_option.png") && ok;
+
+        s = NewPicture(320, 160, &cr);
+        Face(cr, 320, 160, {0.97, 0.97, 1.0}, Mix(in.colour, {0, 0, 0}, 0.1));
+        Drawing(cr, in, 14, 14, 132);
+        Name(cr, (std::string(in.name) + "?").c_str(), 228, 80, 140, 30);
+        cairo_destroy(cr);
+        ok = WritePng(s, stem + "_quiz.png") && ok;
+
+        s = NewPicture(256, 256, &cr);
+        Drawing(cr, in, 8, 8, 240);
+        cairo_destroy(cr);
+        ok = WritePng(s, stem + ".png") && ok;
+    }
+    return ok;
+}
+
+// The spell's pictures, white and gold on a clear ground: spark.png, a soft round
+// glow (white, so that each particle system's colour tints it), and star.png, a
+// five-pointed star with a halo, where the spell lands.
+bool SpellPictures(const std::filesystem::path& folder) {
+    cairo_t* cr = nullptr;
+    cairo_surface_t* s = NewPicture(64, 64, &cr);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(32, 32, 0, 32, 32, 31);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(glow, 0.25, 1, 1, 1, 0.85);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+    cairo_set_source(cr, glow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(glow);
+    cairo_destroy(cr);
+    bool ok = WritePng(s, folder / "spark.png");
+
+    constexpr double kStar = 256, c = kStar / 2;
+    s = NewPicture(256, 256, &cr);
+    cairo_pattern_t* halo = cairo_pattern_create_radial(c, c, 0, c, c, c - 1);
+    cairo_pattern_add_color_stop_rgba(halo, 0, 1, 0.95, 0.6, 0.9);
+    cairo_pattern_add_color_stop_rgba(halo, 0.45, 1, 0.8, 0.3, 0.35);
+    cairo_pattern_add_color_stop_rgba(halo, 1, 1, 0.7, 0.2, 0);
+    cairo_set_source(cr, halo);
+    cairo_paint(cr);
+    cairo_pattern_destroy(halo);
+    for (int i = 0; i < 10; ++i) {  // the points: outer and inner corners in turn
+        const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 38 : 96;
+        if (i == 0) cairo_move_to(cr, c + r * std::cos(a), c + r * std::sin(a));
+        else cairo_line_to(cr, c + r * std::cos(a), c + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_pattern_t* gold = cairo_pattern_create_radial(c - 15, c - 20, 4, c, c, 100);
+    cairo_pattern_add_color_stop_rgb(gold, 0, 1, 1, 0.85);
+    cairo_pattern_add_color_stop_rgb(gold, 0.5, 1, 0.84, 0.3);
+    cairo_pattern_add_color_stop_rgb(gold, 1, 0.85, 0.55, 0.1);
+    cairo_set_source(cr, gold);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(gold);
+    cairo_set_source_rgb(cr, 0.6, 0.35, 0.05);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    return WritePng(s, folder / "star.png") && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +668,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     const bool ok = Card(out, "lake", "LAKE", 0x5a3c, Lake) && Card(out, "forest", "FOREST", 0x93e1, Forest) &&
-                    Card(out, "desert", "DESERT", 0x2f76, Desert) && Card(out, "concert", "CONCERT", 0xc4a9, Concert) && Panel(out);
+                    Card(out, "desert", "DESERT", 0x2f76, Desert) && Card(out, "concert", "CONCERT", 0xc4a9, Concert) && Panel(out) &&
+                    InstrumentPictures(out / "instruments") && SpellPictures(out);
     // Cairo's and fontconfig's caches live for the process; they are handed back so
     // that leak checks of sanitised builds see a clean exit.
     cairo_debug_reset_static_data();
@@ -190,6 +678,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_cards: cannot write the cards into %s\n", out.c_str());
         return 1;
     }
-    std::printf("draw_cards: 4 cards and the button panel in %s\n", out.c_str());
+    std::printf("draw_cards: 4 cards, the button panel, the instruments' and the spell's pictures in %s\n", out.c_str());
     return 0;
 }

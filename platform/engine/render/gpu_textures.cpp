@@ -59,9 +59,10 @@ GpuTextures::Entry& GpuTextures::EntryFor(const std::shared_ptr<engine::Texture>
     return e;
 }
 
-void GpuTextures::SetSampling(const engine::Texture& t, bool nearest) {
+void GpuTextures::SetSampling(const engine::Texture& t, bool nearest, bool mipmapped) {
     const GLint filter = nearest || t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    const GLint minFilter = filter == GL_LINEAR && mipmapped ? GL_LINEAR_MIPMAP_LINEAR : filter;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(t.wrapMode));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(t.wrapMode));
@@ -108,8 +109,16 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
         else
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
+    // A trilinear texture is a picture drawn at many sizes (a card, a button's face):
+    // its mip levels are made on the GPU from the new image, so that a smaller draw
+    // averages its texels instead of skipping them. Block formats keep one level (the
+    // GL makes no levels of compressed images), and so bilinear sampling.
+    const bool mipmapped = t.filterMode == FilterMode::Trilinear && !etcBlocks && !compressed;
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    SetSampling(t, etcBlocks, mipmapped);
     ++stats_.uploads;
     e.etcBlocks = etcBlocks;
+    e.mipmapped = mipmapped;
     e.width = t.Width();
     e.height = t.Height();
     e.version = t.AppliedVersion();
@@ -134,7 +143,7 @@ GpuTextureView GpuTextures::View(const std::shared_ptr<engine::Texture>& t) {
         Upload(e, *t2d);
     } else {
         glBindTexture(GL_TEXTURE_2D, e.texture);
-        SetSampling(*t2d, e.etcBlocks);
+        SetSampling(*t2d, e.etcBlocks, e.mipmapped);
     }
     return ViewOf(e, *t);
 }

@@ -69,6 +69,7 @@ private:
         int height = 0;
         int depthBits = -1;
         bool etcBlocks = false;
+        bool mipmapped = false;  // a full chain of mip levels was made from level 0
         std::uint64_t version = 0;
         bool uploaded = false;
         bool drawn = false;    // a render texture: a pass into it has ended
@@ -77,7 +78,8 @@ private:
     Entry& EntryFor(const std::shared_ptr<engine::Texture>& t);
     void Upload(Entry& e, const Texture2D& t);
     void Release(Entry& e);
-    void SetSampling(const engine::Texture& t, bool nearest = false);
+    // Point for blocks the shaders decode; trilinear only over a texture with mip levels.
+    void SetSampling(const engine::Texture& t, bool nearest = false, bool mipmapped = false);
     static GpuTextureView ViewOf(const Entry& e, const engine::Texture& t);
 
     GlFormatSupport formats_;

@@ -42,18 +42,28 @@ void ParticleBillboards::Advance(ParticleSystem& ps, float dt) {
         s.system = Ref<ParticleSystem>(&ps);
     }
     s.seen = true;
+    const ParticleSystem::MainModule& look = ps.main;
     for (Particle& p : s.particles) {
         p.age += dt;
+        p.velocity.y -= look.gravity * p.scale * dt;
         p.position += p.velocity * dt;
     }
     std::erase_if(s.particles, [&](const Particle& p) { return p.age >= look.lifetime; });
     // A new Play starts the count again.
-    if (ps.EmittedCount() < s.emitted) s.emitted = 0;
+    if (ps.Plays() != s.plays) {
+        s.plays = ps.Plays();
+        s.emitted = 0;
+    }
     const Transform* t = ps.GetTransform();
-    const int fresh = std::min(ps.EmittedCount() - s.emitted, 1000);
+    // The system's units: one of its x axis in the world (content scaled to a card
+    // scales its sparks with it).
+    const Vector3 lossy = t->LossyScale();
+    const float unit = std::isfinite(lossy.x) ? std::abs(lossy.x) : 1.0f;
+    // A frame emits at most a burst's worth; more would be a stalled frame's backlog.
+    const int fresh = std::min(ps.EmittedCount() - s.emitted, 10000);
     for (int i = 0; i < fresh; ++i) {
         const Vector3 dir = t->TransformDirection(ConeDirection(s.emitted + i, look.coneDegrees));
-        s.particles.push_back({t->Position(), dir * look.speed, 0});
+        s.particles.push_back({t->Position(), glm::normalize(dir) * look.speed * unit, 0, unit});
     }
     s.emitted = ps.EmittedCount();
 }
@@ -63,21 +73,26 @@ std::size_t ParticleBillboards::Count(const ParticleSystem& system) const {
     return it == states_.end() ? 0 : it->second.particles.size();
 }
 
-void ParticleBillboards::AddQuads(const ParticleSystem& system, const glm::mat4& view, Vector2 whiteUv,
+void ParticleBillboards::AddQuads(const ParticleSystem& system, const glm::mat4& view, const Rect& uv,
                                   QuadBatch& batch) const {
     auto it = states_.find(&system);
     if (it == states_.end()) return;
     // The camera's right and up in world space: rows of the view rotation.
     const Vector3 right(view[0][0], view[1][0], view[2][0]);
     const Vector3 up(view[0][1], view[1][1], view[2][1]);
-    const float h = look.size * 0.5f;
+    const ParticleSystem::MainModule& look = system.main;
+    const Vector2 uv00(uv.x, uv.y), uv10(uv.x + uv.width, uv.y), uv11(uv.x + uv.width, uv.y + uv.height),
+        uv01(uv.x, uv.y + uv.height);
     for (const Particle& p : it->second.particles) {
-        const float fade = look.lifetime > 0 ? 1.0f - p.age / look.lifetime : 1.0f;
-        const QuadCorner c[4] = {{p.position - right * h - up * h, whiteUv},
-                                 {p.position + right * h - up * h, whiteUv},
-                                 {p.position + right * h + up * h, whiteUv},
-                                 {p.position - right * h + up * h, whiteUv}};
-        batch.Add(c, Color(1, 1, 1, fade));
+        const float life = look.lifetime > 0 ? std::clamp(p.age / look.lifetime, 0.0f, 1.0f) : 0.0f;
+        const float h = look.startSize * p.scale * (1 + (look.endSizeScale - 1) * life) * 0.5f;
+        const QuadCorner c[4] = {{p.position - right * h - up * h, uv00},
+                                 {p.position + right * h - up * h, uv10},
+                                 {p.position + right * h + up * h, uv11},
+                                 {p.position - right * h + up * h, uv01}};
+        Color color = look.color;
+        color.a *= 1.0f - life;
+        batch.Add(c, color);
     }
 }
 

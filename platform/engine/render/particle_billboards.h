@@ -1,5 +1,6 @@
 // Particle motion and billboards: each particle a system emits starts at the
-// system's position and flies out in a cone around its +z, fading as it ages.
+// system's position and flies out in a cone around its +z, fading as it ages
+// (the system's main module: media/particle_system.h).
 #pragma once
 
 #include <unordered_map>
@@ -14,14 +15,6 @@ namespace engine {
 class QuadBatch;
 class World;
 
-// The look of every particle: the systems carry only their emission.
-struct ParticleLook {
-    float lifetime = 5;      // seconds of game time
-    float speed = 1;         // world units per second
-    float size = 0.2f;       // billboard side in world units
-    float coneDegrees = 25;  // half-angle of the emission cone
-};
-
 class ParticleBillboards {
 public:
     // Advances every system of the world's render list on an active object by the
@@ -29,21 +22,22 @@ public:
     // old ones aged and dropped at their lifetime.
     // Deterministic: a particle's direction follows from its number since Play.
     void Update(World& world);
-    // Camera-facing quads of the system's particles, in world space.
-    void AddQuads(const ParticleSystem& system, const glm::mat4& view, Vector2 whiteUv, QuadBatch& batch) const;
+    // Camera-facing quads of the system's particles, in world space, over the uv
+    // rectangle (u0, v0) - (u1, v1) of their picture.
+    void AddQuads(const ParticleSystem& system, const glm::mat4& view, const Rect& uv, QuadBatch& batch) const;
     std::size_t Count(const ParticleSystem& system) const;
-
-    ParticleLook look;
 
 private:
     struct Particle {
         Vector3 position;
         Vector3 velocity;
         float age = 0;
+        float scale = 1;  // the system's lossy scale as it left: its size's unit
     };
     struct State {
         Ref<ParticleSystem> system;
         int emitted = 0;
+        int plays = 0;  // the system's Plays when emitted was counted
         std::vector<Particle> particles;
         bool seen = false;
     };

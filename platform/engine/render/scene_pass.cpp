@@ -319,8 +319,23 @@ void ScenePass::DrawQuads(const Item& item, const glm::mat4& viewProj, const glm
         }
         case Kind::Particles: {
             const auto* ps = static_cast<const ParticleSystem*>(item.component);
-            particles_.AddQuads(*ps, view, device_.Atlas().WhiteUv(), batch);
-            batch.Draw(device_.Quad(), viewProj, target.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
+            // Additive sparks add their light to what lies behind them; the others
+            // lie over it. Either way they write no depth (they are transparent).
+            if (ps->main.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            glActiveTexture(GL_TEXTURE0);
+            if (const Sprite* s = ps->sprite.get(); s && IsAlive(s->texture)) {
+                const float tw = static_cast<float>(std::max(1, s->texture->Width()));
+                const float th = static_cast<float>(std::max(1, s->texture->Height()));
+                particles_.AddQuads(*ps, view, {s->rect.x / tw, s->rect.y / th, s->rect.width / tw, s->rect.height / th},
+                                    batch);
+                batch.Draw(device_.Quad(), viewProj, target.flipY, QuadShading::Texture,
+                           device_.Textures().View(s->texture));
+            } else {
+                const Vector2 white = device_.Atlas().WhiteUv();
+                particles_.AddQuads(*ps, view, {white.x, white.y, 0, 0}, batch);
+                batch.Draw(device_.Quad(), viewProj, target.flipY, QuadShading::GlyphAlpha, {device_.Atlas().Texture()});
+            }
+            if (ps->main.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
         }
         case Kind::Mesh: DrawMesh(item, viewProj, target); return;

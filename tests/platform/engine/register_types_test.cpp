@@ -157,6 +157,21 @@ TEST_F(RegisterTypesTest, EveryTypeIsCreatedWithItsFields) {
              EXPECT_FALSE(p.playOnAwake);
              EXPECT_FALSE(p.IsPlaying()) << "playOnAwake was off before it was enabled";
          })},
+        {"ParticleSystem",
+         R"({"emission": {"burstCount": 12}, "main": {"lifetime": 0.5, "speed": 2, "startSize": 0.1,
+             "endSizeScale": 0.25, "coneDegrees": 180, "gravity": 3, "color": [1, 0.5, 0, 1], "additive": true}})",
+         As<ParticleSystem>([](ParticleSystem& p) {
+             EXPECT_EQ(p.emission.burstCount, 12);
+             EXPECT_FLOAT_EQ(p.main.lifetime, 0.5f);
+             EXPECT_FLOAT_EQ(p.main.speed, 2);
+             EXPECT_FLOAT_EQ(p.main.startSize, 0.1f);
+             EXPECT_FLOAT_EQ(p.main.endSizeScale, 0.25f);
+             EXPECT_FLOAT_EQ(p.main.coneDegrees, 180);
+             EXPECT_FLOAT_EQ(p.main.gravity, 3);
+             EXPECT_EQ(p.main.color, Color(1, 0.5f, 0, 1));
+             EXPECT_TRUE(p.main.additive);
+             EXPECT_EQ(p.EmittedCount(), 12) << "the burst leaves as the system starts playing";
+         })},
         {"TextMesh", R"({"text": "<b>Bravo</b>", "color": [0, 1, 0], "characterSize": 0.25, "fontSize": 32})",
          As<TextMesh>([](TextMesh& t) {
              EXPECT_EQ(t.Text(), "<b>Bravo</b>");
@@ -312,6 +327,10 @@ TEST_F(RegisterTypesTest, BadAssetsAndReferencesAreFieldErrorsNamingTheField) {
         {"Animator", R"({"layers": [{"name": "Base", "defaultState": "run", "states": [{"name": "idle"}]}]})",
          {"field layers", "'run'"}},
         {"ParticleSystem", R"({"emission": {"rate": 3}})", {"field emission", "rate"}},
+        {"ParticleSystem", R"({"emission": {"burstCount": -1}})", {"field emission", "burstCount"}},
+        {"ParticleSystem", R"({"main": {"lifetime": 0}})", {"field main", "lifetime"}},
+        {"ParticleSystem", R"({"main": {"coneDegrees": 270}})", {"field main", "coneDegrees"}},
+        {"ParticleSystem", R"({"main": {"size": 1}})", {"field main", "size"}},
         {"Camera", R"({"aspect": "wide"})", {"field aspect"}},
         {"PlayableDirector", R"({"bindings": {"Lights": "Plain"}})", {"field bindings", "no playableAsset"}},
         {"PlayableDirector", R"({"playableAsset": "Show", "bindings": {"Sound": "Plain"}})",

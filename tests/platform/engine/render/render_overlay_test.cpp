@@ -1,6 +1,8 @@
 // Text, sprites and the GUI on top of the scene, read back from the screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/engine/core/pointer_router.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
@@ -112,6 +114,48 @@ TEST_F(RenderOverlayTest, SpritesTextMeshesAndUiRectanglesAreDrawn) {
     EXPECT_TRUE(Near(At(48, 63 - 16), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(At(36, 63 - 16), {0, 0, 0, 255}));
     EXPECT_TRUE(Near(At(60, 63 - 44), {0, 0, 0, 255})) << "the loose rectangle";
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+// A picture of one-pixel black and white checks drawn twenty times smaller: sampled
+// trilinearly (from mip levels) every pixel is the checks' grey; sampled bilinearly
+// from the full picture, as a texture without levels is, the checks alias into
+// pixels far from it (which shows the picture does test the levels).
+TEST_F(RenderOverlayTest, AMinifiedTrilinearPictureAveragesItsTexels) {
+    constexpr int kChecks = 256;
+    std::vector<Color32> px(kChecks * kChecks);
+    for (int y = 0; y < kChecks; ++y)
+        for (int x = 0; x < kChecks; ++x) {
+            const std::uint8_t v = (x + y) % 2 ? 255 : 0;
+            px[static_cast<size_t>(y) * kChecks + x] = Color32{v, v, v, 255};
+        }
+    GameObject* canvas = Make("canvas");
+    canvas->AddComponent<RectTransform>()->pivot = {0, 0};
+    canvas->AddComponent<Canvas>();
+    GameObject* ui = Make("ui", canvas);
+    auto* rect = ui->AddComponent<RectTransform>();
+    rect->sizeDelta = {13, 13};
+    rect->pivot = {0, 0};
+    ui->GetTransform().SetLocalPosition({5, 5, 0});
+    auto* sr = ui->AddComponent<SpriteRenderer>();
+    struct Case {
+        FilterMode filter;
+        bool averaged;
+    } cases[] = {{FilterMode::Trilinear, true}, {FilterMode::Bilinear, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.averaged ? "trilinear" : "bilinear");
+        auto texture = std::make_shared<Texture2D>(kChecks, kChecks, TextureFormat::RGBA32);
+        texture->SetPixels32(px);
+        texture->filterMode = c.filter;
+        texture->Apply();
+        sr->sprite = std::make_shared<Sprite>("checks", texture, Rect{0, 0, kChecks, kChecks});
+        Step();
+        int far = 0;  // pixels of the picture more than a quarter from mid grey
+        for (int r = 64 - 5 - 13; r < 64 - 5; ++r)
+            for (int col = 5; col < 5 + 13; ++col) far += std::abs(At(col, r)[0] - 128) > 64 ? 1 : 0;
+        if (c.averaged) EXPECT_EQ(far, 0);
+        else EXPECT_GT(far, 10);
+    }
     EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
 }
 

@@ -141,6 +141,52 @@ TEST_F(RenderSceneTest, ParticlesFlyOutAsBillboardsAlongTheSystemsForwardAndFade
     EXPECT_TRUE(Near(AtPoint(0, 0), {0, 0, 0, 255}));
 }
 
+// A burst: every particle leaves as the system starts, out in all directions in the
+// main module's colour, added to what lies behind; with gravity they fall, sized by
+// the system's scale; all are gone after their lifetime, and a second Play bursts
+// again.
+TEST_F(RenderSceneTest, ABurstLeavesAtOnceInTheMainModulesColourAndFalls) {
+    camera->backgroundColor = Color(0, 0, 0.5f, 1);
+    GameObject* go = Make("star");
+    go->GetTransform().SetPosition({0, 0.3f, 5});
+    go->GetTransform().SetLocalScale({2, 2, 2});  // sizes and speeds doubled
+    auto* ps = go->AddComponentWith<ParticleSystem>([](ParticleSystem& p) {
+        p.emission.rateOverTime = 0;
+        p.emission.burstCount = 40;
+        p.main.lifetime = 1;
+        p.main.speed = 0.1f;
+        p.main.startSize = 0.05f;
+        p.main.coneDegrees = 180;
+        p.main.gravity = 0.5f;
+        p.main.color = Color(1, 0, 0, 1);
+        p.main.additive = true;
+    });
+    frameTime = 0.05f;
+    Step();
+    const ParticleBillboards& billboards = renderer->Particles();
+    EXPECT_EQ(billboards.Count(*ps), 40u);
+    Step(9);  // half a second: about 0.1 out, and 2 x 0.5 x 0.5 x 0.25 = 0.125 down
+    EXPECT_EQ(billboards.Count(*ps), 40u) << "no more than the burst";
+    int red = 0, aboveStart = 0;
+    for (int row = 0; row < kSide; ++row)
+        for (int x = 0; x < kSide; ++x) {
+            const Rgba p = At(x, row);
+            if (p[0] < 60) continue;
+            ++red;
+            EXPECT_GE(p[2], 120) << "added to the blue behind, not laid over it";
+            const float y = 1 - (static_cast<float>(row) + 0.5f) / kSide * 2;
+            aboveStart += y > 0.3f + 0.25f;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(aboveStart, 0) << "falling, none rose past its speed";
+    Step(12);
+    EXPECT_EQ(billboards.Count(*ps), 0u);
+    ps->Stop();
+    ps->Play();
+    Step();
+    EXPECT_EQ(billboards.Count(*ps), 40u);
+}
+
 TEST_F(RenderSceneTest, ProjectorThrowsItsTextureOverTheMeshesItsFrustumCovers) {
     MakeQuad("wall", QuadMesh(-1, -1, 1, 1, 5), Unlit(Color(0.5f, 0.5f, 0.5f, 1)));
     auto red = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);

@@ -3,6 +3,7 @@
 // broken one reports every problem by file and JSON path and leaves nothing running.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -119,6 +120,48 @@ TEST_F(SceneLoaderTest, BuildsObjectsComponentsReferencesAndAssets) {
     EXPECT_EQ(Probe::Calls(), (std::vector<std::string>{"a.Awake", "b.Awake"}));
     Step();
     EXPECT_EQ(Probe::Calls(), (std::vector<std::string>{"a.Awake", "b.Awake", "a.Start", "b.Start"}));
+}
+
+// A picture's clear texels take the colour of the nearest one that shows, so that a
+// filter mixing them at an edge brings in no black; alpha is kept, and a picture
+// with no texel showing keeps its colours. Pictures are sampled from mip levels.
+TEST_F(SceneLoaderTest, PicturesLoadTrilinearWithClearTexelsColouredFromTheirNeighbours) {
+    // Rows top first: a red texel at column 1 of the top row, a blue one at the
+    // bottom right, the rest clear black; and a picture clear everywhere.
+    RgbaImage edge{4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 0)};
+    auto set = [&](RgbaImage& im, int x, int y, std::array<std::uint8_t, 4> v) {
+        std::copy(v.begin(), v.end(), im.pixels.begin() + (static_cast<size_t>(y) * im.width + x) * 4);
+    };
+    set(edge, 1, 0, {255, 0, 0, 255});
+    set(edge, 3, 2, {0, 0, 255, 128});
+    WritePng((dir / "assets" / "edge.png").string(), edge);
+    RgbaImage clear{2, 1, {10, 20, 30, 0, 40, 50, 60, 0}};
+    WritePng((dir / "assets" / "clear.png").string(), clear);
+    const SceneResult r = Load(R"({"assets": [{"name": "edge", "file": "edge.png"}, {"name": "clear", "file": "clear.png"}],
+                                   "objects": []})");
+    ASSERT_TRUE(r.Ok()) << ::testing::PrintToString(Texts(r));
+    auto texture = world->GetResources().Load<Texture2D>("edge");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->filterMode, FilterMode::Trilinear);
+    const std::vector<Color32> px = texture->GetPixels32();  // row 0 is the picture's bottom
+    auto at = [&](int x, int yFromTop) { return px[static_cast<size_t>(2 - yFromTop) * 4 + x]; };
+    struct Case {
+        int x, y;
+        Color32 want;
+    } cases[] = {{1, 0, {255, 0, 0, 255}}, {0, 0, {255, 0, 0, 0}}, {2, 0, {255, 0, 0, 0}}, {1, 1, {255, 0, 0, 0}},
+                 {3, 2, {0, 0, 255, 128}}, {3, 1, {0, 0, 255, 0}}, {2, 2, {0, 0, 255, 0}}};
+    for (const Case& c : cases) {
+        const Color32 got = at(c.x, c.y);
+        EXPECT_TRUE(got.r == c.want.r && got.g == c.want.g && got.b == c.want.b && got.a == c.want.a)
+            << c.x << "," << c.y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " " << int(got.a);
+    }
+    auto none = world->GetResources().Load<Texture2D>("clear");
+    ASSERT_NE(none, nullptr);
+    const std::vector<Color32> kept = none->GetPixels32();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].r, 10);
+    EXPECT_EQ(kept[1].b, 60);
+    EXPECT_EQ(kept[1].a, 0);
 }
 
 TEST_F(SceneLoaderTest, TemplatesStayOutsideTheSceneUntilCopied) {
