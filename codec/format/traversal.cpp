@@ -71,15 +71,47 @@ bool EncodeTraversal(const uint32_t* indices, uint32_t triangleCount, uint32_t v
     if (!OppositeCorners(v, &opposite)) return false;
 
     // Close every hole with a vertex of its own: for each border edge a -> b of a
-    // triangle, the triangle (b, a, hole). The border edges leaving one vertex must be
-    // unique for the holes to be loops.
+    // triangle, the triangle (b, a, hole). A border edge is faced by a corner with no
+    // opposite; the edge leaving vertex x is kept per x in `borderFrom`.
     std::vector<uint32_t> borderFrom(vertexCount, kNone);
+    std::vector<uint8_t> pinched(vertexCount, 0);
     for (uint32_t c = 0; c < v.size(); ++c) {
         if (opposite[c] != kNone) continue;
         uint32_t& slot = borderFrom[v[NextCorner(c)]];
-        if (slot != kNone) return false;
+        if (slot != kNone) pinched[v[NextCorner(c)]] = 1;
         slot = c;
     }
+    // A pinch (a vertex where two or more border edges start, as UV seams leave them) has
+    // one fan of triangles per border edge leaving it. The hole that enters it at the end
+    // of one fan must leave by the start of another, and taking the fans in one cycle
+    // (each fan's incoming edge on to the next fan's outgoing one) closes the vertex into
+    // a disc: with two fans that is the only way, and it keeps each hole its own. With
+    // more the cycle may not be the mesh's own; a wrong one gives a handle or an edge used
+    // twice, which the checks below refuse.
+    std::vector<std::pair<uint32_t, uint32_t>> pinchOut;  // (vertex, corner facing its outgoing border edge)
+    for (uint32_t c = 0; c < v.size(); ++c)
+        if (opposite[c] == kNone && pinched[v[NextCorner(c)]]) pinchOut.push_back({v[NextCorner(c)], c});
+    std::sort(pinchOut.begin(), pinchOut.end());
+    // The border corner after `c` (whose edge ends at x): the edge leaving x that goes on
+    // around the hole; kNone when the fans do not close.
+    auto borderAfter = [&](uint32_t c) {
+        const uint32_t x = v[PrevCorner(c)];
+        if (!pinched[x]) return borderFrom[x];
+        // Turn about x from the triangle of the incoming edge across inner edges to the
+        // fan's outgoing border edge.
+        uint32_t k = PrevCorner(c);  // the corner at x
+        for (size_t steps = 0; opposite[PrevCorner(k)] != kNone; ++steps) {
+            if (steps > v.size()) return kNone;
+            k = PrevCorner(opposite[PrevCorner(k)]);
+        }
+        const std::pair<uint32_t, uint32_t> own{x, PrevCorner(k)};
+        auto it = std::lower_bound(pinchOut.begin(), pinchOut.end(), own);
+        if (it == pinchOut.end() || *it != own) return kNone;
+        ++it;
+        if (it == pinchOut.end() || it->first != x)
+            it = std::lower_bound(pinchOut.begin(), pinchOut.end(), std::make_pair(x, 0u));
+        return it->second;
+    };
     std::vector<uint32_t> holeOf(v.size(), kNone);
     uint32_t holes = 0;
     for (uint32_t c0 = 0; c0 < triangleCount * 3; ++c0) {
@@ -89,7 +121,7 @@ bool EncodeTraversal(const uint32_t* indices, uint32_t triangleCount, uint32_t v
         for (uint32_t c = c0; holeOf[c] == kNone;) {
             holeOf[c] = hole;
             v.insert(v.end(), {v[PrevCorner(c)], v[NextCorner(c)], hole});
-            c = borderFrom[v[PrevCorner(c)]];
+            c = borderAfter(c);
             if (c == kNone) return false;
         }
     }

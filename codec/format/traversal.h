@@ -14,8 +14,9 @@
 //
 // The walk stores meshes whose edges each join at most two triangles with consistent
 // windings, with no repeated corners and no handles (a surface that is a sphere with holes,
-// per connected part). Anything else is refused at encode; the encoder then stores the
-// triangles another way.
+// per connected part). Borders may touch at a vertex (UV-seam pinches): the hole round such
+// a vertex is closed fan to fan, which changes nothing in the stream. Anything else is
+// refused at encode; the encoder then stores the triangles another way.
 #pragma once
 
 #include <cstddef>

@@ -142,6 +142,45 @@ TEST(Traversal, GivesBackTheSameTrianglesInFirstUseOrder) {
     }
 }
 
+// Pinches: vertices where two border edges start, as UV seams leave them. Holes that touch
+// at a corner, a notch in the outer border touching a hole, a chain of holes touching
+// corner to corner, the border touching itself; in input order and shuffled. The walk
+// takes each and gives back the same triangles.
+TEST(Traversal, TakesMeshesWhoseBordersTouchAtAVertex) {
+    std::vector<Mesh> meshes = {Grid(4, 4, {5, 10}), Grid(4, 4, {1, 6}), Grid(5, 5, {6, 12, 18}),
+                                Grid(7, 4, {8, 16, 10, 18}), Join(Grid(4, 4, {5, 10}), Sphere(1))};
+    meshes.push_back(Shuffled(Grid(6, 6, {7, 14, 21, 9}), 4, 2));
+    meshes.push_back(Shuffled(Grid(4, 4, {1, 6}), 5, 0));
+    TraversalDecoder decoder;
+    for (const Mesh& m : meshes) {
+        SCOPED_TRACE(m.name + ", " + std::to_string(m.indices.size() / 3) + " triangles");
+        const uint32_t nt = uint32_t(m.indices.size() / 3);
+        std::vector<uint32_t> remap, ordered;
+        std::vector<uint8_t> stream;
+        ASSERT_TRUE(EncodeTraversal(m.indices.data(), nt, m.vertices, &remap, &ordered, &stream));
+        EXPECT_EQ(Triangles(ordered), Triangles(m.indices, &remap));
+        std::vector<uint32_t> back(ordered.size());
+        ASSERT_TRUE(decoder.Decode(stream.data(), stream.size(), nt, m.vertices, back.data()));
+        EXPECT_EQ(back, ordered);
+    }
+    // Two or three lone triangles meeting at one vertex (fans with no inner edge between
+    // them), and a chessboard of holes: taken or refused, never stored wrong.
+    const std::vector<Mesh> odd = {{"two fans", 5, {0, 1, 2, 0, 3, 4}},
+                                   {"three fans", 7, {0, 1, 2, 0, 3, 4, 0, 5, 6}},
+                                   Grid(4, 4, {0, 5, 10, 15, 3, 6, 9, 12})};
+    for (const Mesh& m : odd) {
+        SCOPED_TRACE(m.name);
+        const uint32_t nt = uint32_t(m.indices.size() / 3);
+        std::vector<uint32_t> remap, ordered;
+        std::vector<uint8_t> stream;
+        if (!EncodeTraversal(m.indices.data(), nt, m.vertices, &remap, &ordered, &stream)) continue;
+        EXPECT_EQ(Triangles(ordered), Triangles(m.indices, &remap));
+        std::vector<uint32_t> back(ordered.size());
+        ASSERT_TRUE(decoder.Decode(stream.data(), stream.size(), nt, m.vertices, back.data()));
+        EXPECT_EQ(back, ordered);
+    }
+}
+
 TEST(Traversal, RefusesMeshesItCannotWalk) {
     const Mesh grid = Grid(3, 3);
     Mesh nonManifold = grid;
