@@ -259,4 +259,8 @@ int32_t GetHTTPKeepInCache(int32_t key) {
     return WithSequence(key, "GetHTTPKeepInCache", 0, [](Entry& e) { return int32_t(e.keepInCache ? 1 : 0); });
 }
 
+int32_t SetClockTime(int32_t key, double seconds) {
+    return WithSequence(key, "SetClockTime", -1, [seconds](Entry& e) { return e.sequence->SetClockTime(seconds); });
+}
+
 }  // extern "C"

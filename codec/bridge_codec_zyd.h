@@ -1,7 +1,7 @@
 /* The entry points of libBridgeCodecZyd: open, play and read zyd volumetric
  * sequences. C linkage; every call comes from the player's one thread.
  *
- * Types: int is 32-bit signed, float 32-bit, a bool is an int 0 or 1 (non-zero
+ * Types: int is 32-bit signed, float 32-bit, double 64-bit, a bool is an int 0 or 1 (non-zero
  * reads true), paths are NUL-terminated UTF-8. No call throws or aborts; a call
  * with an unknown key logs to stderr and returns 0 (-1 for UpdateModel and
  * GetSequenceCurrentFrame).
@@ -111,6 +111,21 @@ ZYD_EXPORT void SetHTTPKeepInCache(int32_t key, int32_t val);
 ZYD_EXPORT int32_t GetSequenceCurrentFrame(int32_t key);
 ZYD_EXPORT int32_t GetHTTPDownloadSize(int32_t key);
 ZYD_EXPORT int32_t GetHTTPKeepInCache(int32_t key);
+/* Drives the play clock by the caller's time instead of the wall clock, for a host
+ * that steps its own time (a game stepped at a fixed rate, faster or slower than real
+ * time). From the first call on, the sequence's clock reads `seconds` (any origin, such
+ * as the game's time; the position it had carries over) and moves only by later calls:
+ * playing, by the difference times frame rate x speed ratio. Play, Stop, GotoFrame and
+ * SetSpeed then take effect at the last time given. A time before the last one holds the
+ * clock (logged once); a non-finite time or one beyond 1e9 s is ignored (logged).
+ * Playing, the call returns once the model due at `seconds` is decoded, so the next
+ * UpdateModel hands out exactly that frame: the frames delivered depend only on the times
+ * given, never on how fast decoding went (a frame is never skipped for being slow; one
+ * whose time was stepped over is). A damaged frame is skipped as in real time; a source
+ * that cannot be read is waited for at most 10 s, then logged and played on without the
+ * frame. Returns the frame the clock stands at (-1 before the first Play or seek, or for
+ * an ignored time). Never called, a sequence keeps the wall clock. */
+ZYD_EXPORT int32_t SetClockTime(int32_t key, double seconds);
 
 #ifdef __cplusplus
 }

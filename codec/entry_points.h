@@ -28,6 +28,7 @@
     X(SetHTTPKeepInCache)                                                               \
     X(GetSequenceCurrentFrame)                                                          \
     X(GetHTTPDownloadSize)                                                              \
-    X(GetHTTPKeepInCache)
+    X(GetHTTPKeepInCache)                                                              \
+    X(SetClockTime)
 
 #endif /* ZYD_ENTRY_POINTS_H */

@@ -76,7 +76,19 @@ int32_t PluginZyd::ChunkBufferSize() const {
 
 void PluginZyd::SetSpeedRatio(float v) {
     _speedRatio = v;
-    if (_dataSource) BridgeZyd::SetSpeed(_dataSource->QuorraUUID, v);
+    if (!_dataSource) return;
+    DriveClock();  // the new speed counts from this frame's time
+    BridgeZyd::SetSpeed(_dataSource->QuorraUUID, v);
+}
+
+bool PluginZyd::FollowsGameTime() const {
+    const engine::World* w = GetWorld();
+    return w && w->ClocksFollowGameTime();
+}
+
+void PluginZyd::DriveClock() {
+    if (!_dataSource || !FollowsGameTime()) return;
+    BridgeZyd::SetClockTime(_dataSource->QuorraUUID, static_cast<double>(GetWorld()->GetTime().time));
 }
 
 // ------------------------------------------------------------------ life cycle
@@ -238,6 +250,7 @@ void PluginZyd::Play(bool on) {
     if (_dataSource) {
         const int32_t key = _dataSource->QuorraUUID;
         if (on && !_isSequenceTriggerON) {
+            DriveClock();  // playing starts at this frame's time
             BridgeZyd::Play(key, true);
             // The routine's first poll runs inside this call.
             _isSequenceTriggerON = true;
@@ -268,6 +281,7 @@ void PluginZyd::GotoFrame(int frame) {
     if (!_dataSource) return;
     const bool wasPlaying = _isPlaying;
     Play(false);
+    DriveClock();
     BridgeZyd::GotoFrame(_dataSource->QuorraUUID, frame);
     prevFrame = CurrentFrame();
     Play(wasPlaying);
@@ -286,6 +300,8 @@ engine::Routine PluginZyd::SequenceTrigger() {
 
 void PluginZyd::UpdateMesh() {
     if (!_dataSource) return;
+    // On game time the codec has the model of this frame's time ready when this returns.
+    DriveClock();
     int32_t id = BridgeZyd::UpdateModel(
         _dataSource->QuorraUUID, reinterpret_cast<float*>(_newVertices.data()),
         reinterpret_cast<float*>(_newUVs.data()), _newTriangles.data(), _newTextureData.data(),

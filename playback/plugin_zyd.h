@@ -160,6 +160,10 @@ public:
     bool AutoPlay() const { return _autoPlay; }
     void SetAutoPlay(bool v) { _autoPlay = v; }
     bool IsPlaying() const { return _isPlaying; }
+    // Whether the codec's clock runs on the world's game time (World::ClocksFollowGameTime)
+    // rather than the wall clock: then each poll hands the codec this frame's time and gets
+    // exactly the model due at it, however long decoding takes.
+    bool FollowsGameTime() const;
     void SetIsPlaying(bool v) { _isPlaying = v; }
     bool IsInitialized() const { return _isInitialized; }
     const std::string& SequenceName() const { return _sequenceName; }
@@ -209,6 +213,8 @@ public:
 
 private:
     void UpdateMesh();
+    // On game time, tells the codec this frame's time (see FollowsGameTime); else nothing.
+    void DriveClock();
     engine::Routine SequenceTrigger();
     void DisplayStep();
     void AllocateGeometryBuffers(int32_t maxVertices, int32_t maxTriangles);

@@ -49,6 +49,11 @@ void PlayClock::Seek(int64_t step, Clock::time_point now) {
     anchorTime = now;
 }
 
+void PlayClock::Rebase(Clock::time_point from, Clock::time_point to) {
+    anchor = Position(from);
+    anchorTime = to;
+}
+
 double PlayClock::Position(Clock::time_point now) const {
     if (!running) return anchor;
     const double seconds = std::chrono::duration<double>(now - anchorTime).count();

@@ -46,6 +46,9 @@ public:
     void Run(bool on, Clock::time_point now);
     void SetSpeed(double speed, Clock::time_point now);
     void Seek(int64_t step, Clock::time_point now);
+    // Keeps the position the clock has at `from` and reads times from `to` on: for
+    // a switch to another time base.
+    void Rebase(Clock::time_point from, Clock::time_point to);
     // The step due at `now` (the last one whose time has come).
     int64_t Due(Clock::time_point now) const;
     bool Running() const { return running; }

@@ -129,6 +129,7 @@ void PlaybackSequence::ResetTo(int64_t step) {
         if (s.state == State::Ready) s.state = State::Free;
     nextReadStep = step;
     deliveredStep = step - 1;
+    failedSteps.clear();
     readEnded = false;
     retryAt = {};  // a seek tries at once
     backoff = milliseconds(0);
@@ -178,11 +179,12 @@ void PlaybackSequence::ReaderLoop() {
             readerCv.wait(lock);
             continue;
         }
-        const auto now = Clock::now();
-        if (now < retryAt) {  // backing off after a failed read
+        const auto wall = Clock::now();
+        if (wall < retryAt) {  // backing off after a failed read
             readerCv.wait_until(lock, retryAt);
             continue;
         }
+        const auto now = Now();
         int64_t step = nextReadStep;
         const bool consuming = started && clock.Running() && clock.Speed() > 0;
         // What is already late is not worth reading: jump to the step due now. A stream
@@ -206,8 +208,9 @@ void PlaybackSequence::ReaderLoop() {
         // Nothing further ahead than the buffers can hold until it is due.
         const int64_t reach = clock.Due(now) + Window();
         if (step > reach) {
-            if (consuming)
-                readerCv.wait_until(lock, std::min(clock.TimeOf(step - Window()), now + std::chrono::seconds(1)));
+            // A driven clock moves only in SetClockTime, which wakes this thread.
+            if (consuming && !driven)
+                readerCv.wait_until(lock, std::min(clock.TimeOf(step - Window()), wall + std::chrono::seconds(1)));
             else
                 readerCv.wait(lock);
             continue;
@@ -251,6 +254,7 @@ void PlaybackSequence::ReaderLoop() {
             } else {
                 NoteReadSuccess();  // the source answers; the record itself is bad
                 ReportDamage(content.frame, error);
+                NoteFailedStep(step);
             }
             continue;
         }
@@ -353,14 +357,15 @@ void PlaybackSequence::DecoderLoop() {
         const int ahead = AheadLocked();
         // Playing, what counts is what is ahead of the clock: a model that is due
         // is as good as handed out, whether or not the player has polled yet.
-        const auto now = Clock::now();
+        const auto now = Now();
         const bool consuming = started && clock.Running() && clock.Speed() > 0;
         int64_t basis = deliveredStep;
         if (consuming) basis = std::max(basis, clock.Due(now));
         int aheadOfClock = 0;
         for (auto& s : slots) aheadOfClock += s.state == State::Ready && s.generation == generation && s.step > basis;
         const int lowWater = int(slots.size() / 2);
-        const bool low = !consuming || aheadOfClock <= lowWater;
+        // A driven clock waits for its models (SetClockTime): there the buffer is kept full.
+        const bool low = driven || !consuming || aheadOfClock <= lowWater;
         if (!slot)
             refilling = false;
         else if (low)
@@ -397,7 +402,10 @@ void PlaybackSequence::DecoderLoop() {
             chunksFreed = false;
         }
         if (gen != generation || !ok) {
-            if (gen == generation && !ok) ReportDecodeFailure(*decoder, chunk->content.frame, error);
+            if (gen == generation && !ok) {
+                ReportDecodeFailure(*decoder, chunk->content.frame, error);
+                NoteFailedStep(chunk->step);
+            }
             slot->state = State::Free;
             slotCv.notify_all();
             continue;
@@ -410,11 +418,12 @@ void PlaybackSequence::DecoderLoop() {
         slot->state = slot->step <= deliveredStep ? State::Free : State::Ready;
         if (slot->state == State::Ready && holdStep >= 0 && slot->step >= holdStep) {
             // The sought frame (or, past a damaged one, the next) is here: play on from it.
-            const auto ready = Clock::now();
+            const auto ready = Now();
             clock.Seek(slot->step, ready);
             clock.Run(true, ready);
             holdStep = -1;
         }
+        if (driven) slotCv.notify_all();  // SetClockTime may wait for this model
     }
 }
 
@@ -425,14 +434,14 @@ void PlaybackSequence::Play(bool on) {
     // cancels the hold.
     if (on && holdStep >= 0) return;
     holdStep = -1;
-    clock.Run(on, Clock::now());
+    clock.Run(on, Now());
     readerCv.notify_all();
     decoderCv.notify_all();  // paused, the buffer fills to its cap
 }
 
 void PlaybackSequence::Stop() {
     std::lock_guard lock(mutex);
-    const auto now = Clock::now();
+    const auto now = Now();
     clock.Run(false, now);
     clock.Seek(0, now);
     started = false;
@@ -447,14 +456,15 @@ void PlaybackSequence::GotoFrame(int frame) {
                      schedule.First(), schedule.Last(), clamped);
     const int64_t step = schedule.StepOf(clamped);
     std::unique_lock lock(mutex);
-    const auto now = Clock::now();
+    const auto now = Now();
     clock.Seek(step, now);
     started = true;
     ResetTo(step);
     holdStep = -1;
     // Left to the threads, the frame takes some decodes to come: a playing clock waits for it.
+    // A driven clock needs no hold: SetClockTime waits for whatever frame is due.
     auto leaveToThreads = [&] {
-        if (!clock.Running()) return;
+        if (!clock.Running() || driven) return;
         clock.Run(false, now);
         holdStep = step;
     };
@@ -488,6 +498,7 @@ void PlaybackSequence::GotoFrame(int frame) {
     const bool ok = seekChunk.size > 0 && DecodeInto(seekChunk, slot, seekDecoder.get(), nullptr, &error);
     lock.lock();
     if (!ok || gen != generation) {
+        if (!ok && gen == generation) NoteFailedStep(step);
         if (!ok && fault == SequenceFile::Fault::Unreadable)
             NoteReadFault(clamped, error);
         else if (!ok && seekChunk.size == 0)
@@ -502,7 +513,7 @@ void PlaybackSequence::GotoFrame(int frame) {
         slot->state = State::Ready;
         // Playing, the sought frame is due from now: the time spent decoding it must
         // not make the next poll skip it for a later one.
-        if (clock.Running()) clock.Seek(step, Clock::now());
+        if (clock.Running()) clock.Seek(step, Now());
     }
     decoderCv.notify_all();
 }
@@ -514,7 +525,7 @@ void PlaybackSequence::SetSpeed(float ratio) {
         std::fprintf(stderr, "zyd: speed ratio %g out of range; using %g\n", double(ratio), double(r));
     }
     std::lock_guard lock(mutex);
-    clock.SetSpeed(r, Clock::now());
+    clock.SetSpeed(r, Now());
     readerCv.notify_all();
     decoderCv.notify_all();  // its wake-up time has moved
 }
@@ -527,7 +538,7 @@ int PlaybackSequence::UpdateModel(float* vertices, float* uvs, int32_t* triangle
     }
     std::unique_lock lock(mutex);
     if (!started) return -1;
-    const int64_t due = clock.Due(Clock::now());
+    const int64_t due = clock.Due(Now());
     Slot* best = nullptr;
     for (auto& s : slots)
         if (s.state == State::Ready && s.generation == generation && s.step <= due && s.step > deliveredStep &&
@@ -565,6 +576,82 @@ int PlaybackSequence::UpdateModel(float* vertices, float* uvs, int32_t* triangle
     // slotCv, runs on this same thread, so slotCv needs no notice from here.
     if (decoderWantsSlot) decoderCv.notify_all();
     return frame;
+}
+
+PlayClock::Clock::time_point PlaybackSequence::Now() const { return driven ? drivenNow : Clock::now(); }
+
+void PlaybackSequence::NoteFailedStep(int64_t step) {
+    if (!driven) return;
+    failedSteps.insert(step);
+    slotCv.notify_all();
+}
+
+int64_t PlaybackSequence::DrivenTargetLocked() const {
+    if (!started || !clock.Running()) return -1;
+    int64_t target = clock.Due(drivenNow);
+    // Past a Stop or Hide range's end the clock keeps counting; the last step shown is the aim.
+    const int64_t n = int64_t(schedule.Last()) - schedule.First() + 1;
+    if (schedule.Mode() == OutRangeMode::Stop) target = std::min(target, n - 1);
+    if (schedule.Mode() == OutRangeMode::Hide) target = std::min(target, n);
+    return target > deliveredStep ? target : -1;
+}
+
+bool PlaybackSequence::DrivenStepSettledLocked(int64_t target) {
+    // Models older than the one aimed at are never handed out once it is due (UpdateModel
+    // gives the newest due); freeing them now lets the decode thread reach it with a full
+    // buffer, and leaves the same models whether or not they were decoded before the call.
+    bool freed = false;
+    for (auto& s : slots)
+        if (s.state == State::Ready && s.step < target) {
+            s.state = State::Free;
+            freed = true;
+        }
+    if (freed) decoderCv.notify_all();
+    for (const auto& s : slots)
+        if (s.state == State::Ready && s.generation == generation && s.step >= target) return true;
+    failedSteps.erase(failedSteps.begin(), failedSteps.lower_bound(target));
+    if (!failedSteps.count(target)) return false;
+    // The aim failed: settled once nothing before it is still on its way.
+    for (const auto& c : chunks)
+        if (c.state != State::Free && c.generation == generation && c.step < target) return false;
+    return true;
+}
+
+int PlaybackSequence::SetClockTime(double seconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxClockSeconds) {
+        std::fprintf(stderr, "zyd: clock time %g out of range (|t| <= %g s); ignored\n", seconds, kMaxClockSeconds);
+        return -1;
+    }
+    const auto at = Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+    std::unique_lock lock(mutex);
+    if (!driven) {
+        // From here on the clock reads the caller's time: its position now carries over.
+        clock.Rebase(Clock::now(), at);
+        driven = true;
+        drivenNow = at;
+    } else if (at < drivenNow) {
+        if (!warnedBackwards)
+            std::fprintf(stderr, "zyd: clock time %.6f s is before the last one (%.6f s); held (logged once)\n",
+                         seconds, std::chrono::duration<double>(drivenNow.time_since_epoch()).count());
+        warnedBackwards = true;
+    } else {
+        drivenNow = at;
+    }
+    readerCv.notify_all();
+    decoderCv.notify_all();
+    const int64_t target = DrivenTargetLocked();
+    if (target >= 0) {
+        const auto giveUp = Clock::now() + kDrivenWait;
+        if (!slotCv.wait_until(lock, giveUp, [&] { return quit || DrivenStepSettledLocked(target); })) {
+            const StepContent c = schedule.At(target);
+            std::fprintf(stderr, "zyd: frame %d of %s not ready after %lld s of waiting; playing on without it\n",
+                         c.frame, path.c_str(), static_cast<long long>(kDrivenWait.count()));
+        }
+    }
+    if (!started) return -1;
+    const StepContent c = schedule.At(clock.Due(drivenNow));
+    return c.kind == StepContent::End ? schedule.Last() : c.frame;
 }
 
 int PlaybackSequence::AheadLocked() const {
@@ -617,7 +704,7 @@ void PlaybackSequence::SetMeshBufferMaxSize(int size) {
 int PlaybackSequence::CurrentFrame() {
     std::lock_guard lock(mutex);
     if (!started) return -1;
-    const StepContent c = schedule.At(clock.Due(Clock::now()));
+    const StepContent c = schedule.At(clock.Due(Now()));
     return c.kind == StepContent::End ? schedule.Last() : c.frame;  // past the end: held
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,19 @@ public:
     int MeshBufferMaxSize() const { return meshCap; }
     // The frame the play clock stands at (-1 before the first Play or seek).
     int CurrentFrame();
+    // Drives the play clock by the caller's time instead of the wall clock (see
+    // SetClockTime in bridge_codec_zyd.h): from the first call on the clock reads
+    // `seconds`; playing, each call returns once the model due at that time is ready for
+    // UpdateModel (or, for a damaged frame, given up), never skipping one for being slow.
+    // Returns the frame the clock stands at, -1 before the first Play or seek.
+    int SetClockTime(double seconds);
+    bool Driven() {
+        std::lock_guard lock(mutex);
+        return driven;
+    }
+    // A driven step waits at most this long (a network source that cannot be read).
+    static constexpr std::chrono::seconds kDrivenWait{10};
+    static constexpr double kMaxClockSeconds = 1e9;
     ByteSource& Source() { return file->Source(); }
 
 private:
@@ -127,6 +141,15 @@ private:
     void NoteReadSuccess();
     // Steps the reader may run ahead of the clock.
     int64_t Window() const { return int64_t(chunks.size() + slots.size()); }
+    // The clock's time: the wall clock, or the caller's once driven.
+    PlayClock::Clock::time_point Now() const;
+    // Driven: the step whose model SetClockTime waits for (-1: none). Caller holds the mutex.
+    int64_t DrivenTargetLocked() const;
+    // Driven: whether the model of `target` is ready, or it failed and nothing before it
+    // is still being read or decoded. Caller holds the mutex.
+    bool DrivenStepSettledLocked(int64_t target);
+    // Driven: step `step` will bring no model (damaged, or not decoded). Caller holds the mutex.
+    void NoteFailedStep(int64_t step);
     // Models ready ahead of the last one handed out. Caller holds the mutex.
     int AheadLocked() const;
     bool DecodeInto(const Chunk& chunk, Slot* slot, SequenceDecoder* decoder, JobThread* helper,
@@ -155,6 +178,12 @@ private:
     // resumes from the frame asked for, not from where the clock got to meanwhile.
     int64_t holdStep = -1;
     bool quit = false;
+    bool driven = false;  // the clock reads drivenNow (SetClockTime), not the wall clock
+    PlayClock::Clock::time_point drivenNow{};
+    bool warnedBackwards = false;
+    // Driven: the steps (this generation, from the one waited for on) whose record was
+    // damaged or did not decode.
+    std::set<int64_t> failedSteps;
     bool readEnded = false;  // the schedule has no further step to read
     uint64_t generation = 1;
     int64_t nextReadStep = 0;

@@ -188,6 +188,7 @@ int32_t BridgeZyd::GetSequenceCurrentFrame(int32_t key) {
 }
 int32_t BridgeZyd::GetHTTPDownloadSize(int32_t key) { return ZYD_CALL(GetHTTPDownloadSize)(key); }
 bool BridgeZyd::GetHTTPKeepInCache(int32_t key) { return ZYD_CALL(GetHTTPKeepInCache)(key) != 0; }
+int32_t BridgeZyd::SetClockTime(int32_t key, double seconds) { return ZYD_CALL(SetClockTime)(key, seconds); }
 
 #undef ZYD_CALL
 

@@ -54,6 +54,7 @@ public:
     static int32_t GetSequenceCurrentFrame(int32_t key);
     static int32_t GetHTTPDownloadSize(int32_t key);
     static bool GetHTTPKeepInCache(int32_t key);
+    static int32_t SetClockTime(int32_t key, double seconds);
 };
 
 }  // namespace ardeno::playback

@@ -569,6 +569,157 @@ TEST_P(CodecContract, ReadFaultsAreRetriedAndPlaybackResumesWithTheClock) {
     EXPECT_EQ(log.find("damaged"), std::string::npos) << "a read fault is not damage:\n" << log;
 }
 
+// ---- the driven clock (SetClockTime): the host's time, not the wall clock ----
+
+// Steps a driven sequence as a game stepped at `dt` does, with no waiting between calls
+// (far faster than real time), and returns the frame handed out at each step (-1: none new).
+std::vector<int> DriveSteps(Staging& s, int steps, double dt, double start = 0) {
+    std::vector<int> got;
+    for (int i = 1; i <= steps; ++i) {
+        SetClockTime(s.key, start + i * dt);
+        got.push_back(s.Poll());
+    }
+    return got;
+}
+
+TEST_P(CodecContract, DrivenClockDeliversTheFrameOfEachTimeHoweverFastItIsStepped) {
+    struct Case {
+        double dt;
+        float speed;
+        int meshCap, chunkCap;
+    };
+    // One frame a step, two steps a frame, 2.5 frames a step, double speed; the tight caps
+    // make the decode thread the bottleneck of every step.
+    for (const Case c : {Case{1 / 30.0, 1, 10, 180}, Case{1 / 60.0, 1, 1, 1}, Case{1 / 12.0, 1, 3, 2},
+                         Case{1 / 30.0, 2, 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << "dt " << c.dt << " speed " << c.speed << " caps " << c.meshCap);
+        const int key = Open();
+        SetMeshBufferMaxSize(key, c.meshCap);
+        SetChunkBufferMaxSize(key, c.chunkCap);
+        SetSpeed(key, c.speed);
+        Staging s(key);
+        EXPECT_EQ(SetClockTime(key, 100.0), -1) << "not playing yet";
+        Play(key, 1);
+        ASSERT_EQ(SetClockTime(key, 100.0), 0);
+        ASSERT_EQ(s.Poll(), 0);
+        const auto wallStart = Clock::now();
+        const int steps = 130;
+        const auto got = DriveSteps(s, steps, c.dt, 100.0);
+        const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+        int lastFrame = 0;
+        for (int i = 1; i <= steps; ++i) {
+            const int frame = int(std::floor(i * c.dt * kFps * c.speed + 1e-6)) % int(kFrames);
+            const int expected = frame == lastFrame ? -1 : frame;
+            ASSERT_EQ(got[size_t(i - 1)], expected) << "step " << i;
+            lastFrame = frame;
+        }
+        EXPECT_EQ(s.TextureFrame(), lastFrame) << "the model's texture is its frame's";
+        // The game time stepped is over four seconds; the test must not have waited it out
+        // (with the default caps: tight ones make every step a hand-over between threads).
+        if (c.meshCap == 10) {
+            EXPECT_LT(wall, steps * c.dt) << "a driven step waits for decoding only";
+        }
+        DestroySequence(key);
+        keys.pop_back();
+    }
+}
+
+TEST_P(CodecContract, DrivenClockGivesTheSameDeliveriesEveryRun) {
+    std::vector<int> first;
+    for (int run = 0; run < 3; ++run) {
+        const int key = Open(3, 40, 1);  // back and forth over 3..40
+        SetMeshBufferMaxSize(key, 2);
+        Staging s(key);
+        SetClockTime(key, 0);
+        Play(key, 1);
+        std::vector<int> got = DriveSteps(s, 120, 0.021);  // a step that does not divide a frame
+        // A seek mid-run lands on its frame at that time, a stream frame off its key frames too.
+        GotoFrame(key, 17);
+        std::vector<int> after = DriveSteps(s, 20, 0.021, 120 * 0.021);
+        EXPECT_EQ(after.front(), 17) << "the sought frame is the one due";
+        got.insert(got.end(), after.begin(), after.end());
+        if (run == 0)
+            first = got;
+        else
+            EXPECT_EQ(got, first) << "run " << run;
+        DestroySequence(key);
+        keys.pop_back();
+    }
+}
+
+TEST_P(CodecContract, DrivenClockEndsOfTheRangeArriveAtTheirTime) {
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        const int key = Open(5, 14, mode);
+        Staging s(key);
+        SetClockTime(key, 0);
+        Play(key, 1);
+        const auto got = DriveSteps(s, 15, 1 / 30.0);
+        // Frames 6..14 at steps 1..9; Hide's empty model at step 10 exactly; then nothing.
+        for (int i = 1; i <= 15; ++i) {
+            int expected = -1;
+            if (i <= 9) expected = 5 + i;
+            if (mode == 3 && i == 10) expected = 15;
+            EXPECT_EQ(got[size_t(i - 1)], expected) << "step " << i;
+        }
+        if (mode == 3) {
+            EXPECT_EQ(s.vertexCount, 0);
+        }
+        EXPECT_EQ(SetClockTime(key, 1.0), 14) << "past the end the clock holds the last frame";
+        DestroySequence(key);
+        keys.pop_back();
+    }
+}
+
+TEST_P(CodecContract, DrivenClockHoldsWhilePausedAndRefusesBadTimes) {
+    const int key = Open();
+    Staging s(key);
+    SetClockTime(key, 10);
+    Play(key, 1);
+    ASSERT_EQ(s.Poll(), 0);
+    EXPECT_EQ(SetClockTime(key, 10 + 4 / 30.0), 4);
+    EXPECT_EQ(s.Poll(), 4);
+    Play(key, 0);
+    EXPECT_EQ(SetClockTime(key, 20), 4) << "paused, time passes without the clock";
+    EXPECT_EQ(s.Poll(), -1);
+    Play(key, 1);
+    EXPECT_EQ(SetClockTime(key, 20 + 1 / 30.0), 5);
+    EXPECT_EQ(s.Poll(), 5);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SetClockTime(key, std::nan("")), -1);
+    EXPECT_EQ(SetClockTime(key, 1e300), -1);
+    EXPECT_EQ(SetClockTime(key, 5), 5) << "an earlier time holds the clock";
+    EXPECT_EQ(SetClockTime(key, 4), 5);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("out of range"), std::string::npos) << log;
+    EXPECT_EQ(log.find("before the last one"), log.rfind("before the last one")) << "logged once:\n" << log;
+    EXPECT_EQ(SetClockTime(key, 20 + 2 / 30.0), 6);
+    EXPECT_EQ(s.Poll(), 6);
+    EXPECT_EQ(SetClockTime(999, 1), -1) << "an unknown key";
+}
+
+TEST_P(CodecContract, DrivenClockSkipsADamagedFrameWithoutWaitingForIt) {
+    std::vector<uint8_t> b = ReadBytes(dir->Path(Sequence()));
+    const uint8_t* entry = b.data() + kHeaderSize + 3 * kIndexEntrySize;
+    uint64_t offset = 0;
+    std::memcpy(&offset, entry, 8);
+    b[size_t(offset) + 200] ^= 0xFF;
+    WriteBytes(dir->Path("damaged_driven.zyd"), b);
+    testing::internal::CaptureStderr();
+    const int key = Open(0, 9, 0, "damaged_driven.zyd");
+    Staging s(key);
+    SetClockTime(key, 0);
+    Play(key, 1);
+    const auto start = Clock::now();
+    const auto got = DriveSteps(s, 8, 1 / 30.0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 5.0) << "no wait for the damaged frame";
+    // The damaged frame (and for a stream sequence the one coded against it) shows nothing new.
+    const std::vector<int> expected = Stream() ? std::vector<int>{1, 2, -1, -1, 5, 6, 7, 8}
+                                               : std::vector<int>{1, 2, -1, 4, 5, 6, 7, 8};
+    EXPECT_EQ(got, expected);
+}
+
 TEST(CodecLibrary, ExportsEveryEntryPointByName) {
     void* lib = dlopen(ZYD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
@@ -593,7 +744,8 @@ TEST(CodecLibrary, ExportsEveryEntryPointByName) {
                              "SetHTTPKeepInCache",
                              "GetSequenceCurrentFrame",
                              "GetHTTPDownloadSize",
-                             "GetHTTPKeepInCache"})
+                             "GetHTTPKeepInCache",
+                             "SetClockTime"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     EXPECT_EQ(dlsym(lib, "_ZN3zyd11Crc32EPKvm"), nullptr) << "internals stay hidden";
     dlclose(lib);

@@ -47,6 +47,34 @@ TEST_F(PlayerRealCodecTest, PlaysToTheEndAndFinishes) {
     EXPECT_EQ(ShownMesh()->VertexCount(), static_cast<std::size_t>(p->NbVertices())) << "exactly the model";
 }
 
+// On game time (a headless run) the frames are stepped with no wall time passing: the
+// player hands the codec each frame's time and shows every frame of the sequence once, in
+// order, one frame after its time, and finishes on the frame of the last one, every run.
+TEST_F(PlayerRealCodecTest, OnGameTimeEveryFrameIsShownAtItsTimeAndTheEndComesOnTheSameFrame) {
+    world->SetClocksFollowGameTime(true);
+    std::vector<std::vector<int>> runs;
+    for (int run = 0; run < 2; ++run) {
+        PluginZyd* p = MakePlayer([&](PluginZyd& z) {
+            z._sequenceName = path;
+            z._loop = false;
+        });
+        ASSERT_TRUE(p->FollowsGameTime());
+        std::vector<int> shown;  // the frame on screen after each world frame
+        for (int i = 0; i < 40 && (p->IsPlaying() || i == 0); ++i) {
+            Step();
+            shown.push_back(p->CurrentFrame());
+        }
+        EXPECT_EQ(MachineState(), "Finished");
+        EXPECT_EQ(shown.back(), 11);
+        for (size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i] - shown[i - 1], 1) << "no frame skipped at " << i;
+        runs.push_back(shown);
+        world->DestroyImmediate(playerObject);
+        Step();
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(lastFrames, 2);
+}
+
 TEST_F(PlayerRealCodecTest, PausedSeekShowsTheSoughtFrameAtTheNextFrame) {
     PluginZyd* p = MakePlayer([&](PluginZyd& z) {
         z._sequenceName = path;

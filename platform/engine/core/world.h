@@ -72,6 +72,12 @@ public:
     using WallClock = std::chrono::system_clock;
     WallClock::time_point Now() const { return clock_ ? clock_() : WallClock::now(); }
     void SetClock(std::function<WallClock::time_point()> clock) { clock_ = std::move(clock); }
+    // Whether parts with a play clock of their own (a sequence's codec) run it on this
+    // world's game time instead of the wall clock: set by a host that steps the world at
+    // a fixed rate, faster or slower than real time (a headless run), so that what they
+    // deliver depends on the frames alone. Off by default: real time.
+    void SetClocksFollowGameTime(bool on) { clocksFollowGameTime_ = on; }
+    bool ClocksFollowGameTime() const { return clocksFollowGameTime_; }
     Resources& GetResources();
     // The types scene files may create. Made on first use by reflect/, which sits
     // above the world and defines this.
@@ -171,6 +177,7 @@ private:
                                          std::vector<GameObject*>& made);
 
     Time time_;
+    bool clocksFollowGameTime_ = false;
     Input input_;
     Settings settings_;
     Log log_;

@@ -88,3 +88,7 @@ FAKE_EXPORT void SetHTTPKeepInCache(int32_t key, int32_t v) { Log("SetHTTPKeepIn
 FAKE_EXPORT int32_t GetSequenceCurrentFrame(int32_t) { return 0; }
 FAKE_EXPORT int32_t GetHTTPDownloadSize(int32_t) { return 0; }
 FAKE_EXPORT int32_t GetHTTPKeepInCache(int32_t) { return 0; }
+FAKE_EXPORT int32_t SetClockTime(int32_t key, double t) {
+    Log("SetClockTime(" + I(key) + "," + std::to_string(t) + ")");
+    return 0;
+}
