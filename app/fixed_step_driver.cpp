@@ -7,6 +7,8 @@
 
 namespace ardeno::app {
 
+void FixedStepDriver::Attach(engine::World& world) { world.SetClocksFollowGameTime(true); }
+
 void FixedStepDriver::EndFrame(const engine::World& world, long long) {
     if (world.NeedsWallClock())
         std::this_thread::sleep_until(frameStart_ + std::chrono::duration<double>(static_cast<double>(step_)));

@@ -13,6 +13,9 @@ class FixedStepDriver : public FrameDriver {
 public:
     explicit FixedStepDriver(float step) : step_(step) {}
 
+    // The world's own clocks (a sequence's codec) follow its game time: what they deliver
+    // depends on the frames alone, and no frame need wait for the wall clock.
+    void Attach(engine::World& world) override;
     void Start() override { frameStart_ = std::chrono::steady_clock::now(); }
     float FrameTime() const override { return step_; }
     void EndFrame(const engine::World& world, long long frame) override;

@@ -41,6 +41,12 @@ PluginZyd::TimePoint PluginZyd::Now() const {
     return w ? w->Now() : std::chrono::system_clock::now();
 }
 
+PluginZyd::TimePoint PluginZyd::StatsNow() const {
+    if (!FollowsGameTime()) return Now();
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+        std::chrono::duration<double>(static_cast<double>(GetWorld()->GetTime().time))));
+}
+
 // ------------------------------------------------------------------ properties
 
 int32_t PluginZyd::SequenceNbOfFrames() const {
@@ -256,7 +262,7 @@ void PluginZyd::Play(bool on) {
             _isSequenceTriggerON = true;
             trigger_ = StartRoutine(SequenceTrigger());
             _totalFramesPlayed = 0;
-            _playDate = Now();
+            _playDate = StatsNow();
         } else if (!on && _isSequenceTriggerON) {
             BridgeZyd::Play(key, false);
             StopRoutine(trigger_);
@@ -310,7 +316,7 @@ void PluginZyd::UpdateMesh() {
     if (id != -1) _lastModelId = id;
     else id = _lastModelId;
     if (_debugInfo) {
-        const TimePoint now = Now();
+        const TimePoint now = StatsNow();
         const double t = MillisecondsBetween(_lastDecodingTime, now);
         if (t > 500 || _lastDecodingId == 0) {
             // t is never 0 here but a clock may stand still; no division by zero.
@@ -380,7 +386,7 @@ void PluginZyd::DisplayStep() {
     _totalFramesPlayed += 1;
     if (_debugInfo) {
         _lastUpdatingId += 1;
-        const TimePoint now = Now();
+        const TimePoint now = StatsNow();
         const double t = MillisecondsBetween(_lastUpdatingTime, now);
         if (t > 500) {
             _updatingFPS = static_cast<float>(_lastUpdatingId / t * 1000.0);

@@ -223,6 +223,9 @@ private:
     std::size_t ModelCount(int32_t count, std::size_t per, std::size_t capacity, const char* what) const;
     void DrawStatistics();
     TimePoint Now() const;
+    // The clock of the statistics (rates, the delay behind the play date): game time when
+    // the codec follows it (the panel then shows the same in every run), else Now().
+    TimePoint StatsNow() const;
 
     engine::RoutineHandle trigger_;
 };

@@ -20,7 +20,7 @@ void PluginZyd::DrawStatistics() {
     const double r = _dataSource->FrameRate;
     const int32_t n = BridgeZyd::GetSequenceNbFrames(_dataSource->QuorraUUID);
     const float w = static_cast<float>(world.GetSettings().screenWidth);
-    const double t = std::chrono::duration<double, std::milli>(Now() - _playDate).count();
+    const double t = std::chrono::duration<double, std::milli>(StatsNow() - _playDate).count();
     // A frame rate of 0 would divide by zero; such a sequence shows zeros instead.
     auto per = [r](double v) { return r > 0 ? v / r : 0.0; };
 

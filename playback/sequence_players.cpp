@@ -17,7 +17,7 @@ void SequencePlayers::Join(PluginZyd& player) {
 bool SequencePlayers::NeedsWallClock() const {
     return std::any_of(players_.begin(), players_.end(), [](const engine::Ref<PluginZyd>& r) {
         const PluginZyd* p = r.Get();
-        return p && p->GetGameObject()->ActiveInHierarchy() && p->IsPlaying();
+        return p && p->GetGameObject()->ActiveInHierarchy() && p->IsPlaying() && !p->FollowsGameTime();
     });
 }
 

@@ -22,9 +22,10 @@ public:
     // Adds a player, once; every player joins when it wakes. Destroyed players
     // leave by themselves.
     void Join(PluginZyd& player);
-    // True while a player on an active object plays: the codec delivers its models
-    // on the wall clock, so a frame may not pass faster than its game time, or the
-    // picture and its sound track would fall behind the game.
+    // True while a player on an active object plays on the wall clock: its codec then
+    // delivers the models by real time, so a frame may not pass faster than its game
+    // time, or the picture and its sound track would fall behind the game. A player on
+    // game time (World::ClocksFollowGameTime) needs no such wait.
     bool NeedsWallClock() const override;
 
 private:

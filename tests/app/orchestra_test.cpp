@@ -77,10 +77,6 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     EXPECT_EQ(summary["expectations"]["failed"], 0);
     EXPECT_GE(summary["expectations"]["passed"].get<int>(), 5);
     EXPECT_EQ(summary["answers"]["lakeAnswer"], 4);
-    // Run as fast as it goes, but no frame passes faster than its game time while a
-    // recording plays (the codec delivers on the wall clock): the performer's alone
-    // is 150 frames at 30 a second.
-    EXPECT_GE(summary["wallSeconds"].get<double>(), 5.0);
     EXPECT_TRUE(fs::exists(dir / "out" / "screenshots" / "lake-choice.png"));
     fs::remove_all(dir);
 }
@@ -134,6 +130,20 @@ TEST(OrchestraTest, TheLakeVisitFromACameraVideoSendsTheScriptedEventsInTheirOrd
     const long long recognisedFound = b["LakeSet"]["frames"][0].get<long long>();
     EXPECT_GE(recognisedFound - scriptedFound, 0);
     EXPECT_LE(recognisedFound - scriptedFound, 4);
+    // The sequences follow game time: every event comes on its scripted frame, or (what the
+    // finding set going, such as the performer's end) that many frames later, no other.
+    const long long agreement = recognisedFound - scriptedFound;
+    for (const auto& m : machines) {
+        if (!b.contains(m)) continue;
+        const auto& fa = a[m]["frames"];
+        const auto& fb = b[m]["frames"];
+        ASSERT_EQ(fa.size(), fb.size()) << m;
+        for (size_t i = 0; i < fa.size(); ++i) {
+            const long long d = fb[i].get<long long>() - fa[i].get<long long>();
+            EXPECT_TRUE(d == 0 || d == agreement) << m << " event " << i << ": " << fa[i] << " scripted, " << fb[i]
+                                                  << " filmed (the recogniser agrees after " << agreement << ")";
+        }
+    }
 
     EXPECT_EQ(scripted["expectations"], filmed["expectations"]);
     EXPECT_EQ(filmed["expectations"]["failed"], 0);

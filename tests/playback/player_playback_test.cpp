@@ -327,6 +327,26 @@ TEST_F(PlayerPlaybackTest, TheWorldKeepsToTheWallClockWhileAPlayerOnAnActiveObje
     EXPECT_FALSE(world->NeedsWallClock()) << "a destroyed player leaves";
 }
 
+// On game time the codec delivers by the frames' times: a playing player asks no wait,
+// and each poll hands the codec the frame's game time before it asks for a model.
+TEST_F(PlayerPlaybackTest, OnGameTimeAPlayerHandsTheCodecEachFramesTimeAndNeedsNoWallClock) {
+    world->SetClocksFollowGameTime(true);
+    Build();
+    fake->clearCalls();
+    p->Play(true);
+    EXPECT_TRUE(p->IsPlaying());
+    EXPECT_FALSE(world->NeedsWallClock());
+    const std::string calls = fake->Calls();
+    const auto clock = calls.find("SetClockTime(");
+    ASSERT_NE(clock, std::string::npos) << calls;
+    EXPECT_LT(clock, calls.find("Play(")) << "playing starts at the frame's time: " << calls;
+    Step(3);
+    const std::string later = fake->Calls();
+    const std::string t = "SetClockTime(" + std::to_string(p->_dataSource->QuorraUUID) + "," +
+                          std::to_string(double(world->GetTime().time)) + ")";
+    EXPECT_NE(later.find(t), std::string::npos) << "the last frame's time, " << t << ", in: " << later;
+}
+
 TEST_F(PlayerPlaybackTest, PreviewTimeStartsAtTheWorldClockOfTheCreation) {
     const auto t0 = engine::World::WallClock::time_point(std::chrono::seconds(5000));
     world->SetClock([t0] { return t0; });

@@ -17,6 +17,9 @@ WavFileSink::WavFileSink(const std::string& path) : path_(path) {
         LogError("WAV file '" + path + "' cannot be written: " + sf_strerror(nullptr));
         return;
     }
+    // No PEAK chunk: it carries the time of writing, and the same mix is to give the same
+    // file byte for byte.
+    sf_command(f, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     file_ = f;
 }
 
