@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/engine/core/world.h"
-#include "platform/engine/ui/ui_layout.h"
 #include "platform/engine/ui/ui_raycaster.h"
 
 namespace engine {
@@ -46,10 +45,7 @@ void Canvas::ForEachUiObject(const World& world, const std::function<void(GameOb
 }
 
 void Canvas::Awake() {
-    if (World* w = GetWorld()) {
-        w->GetSystem<UiRaycaster>();
-        w->GetSystem<UiLayout>();
-    }
+    if (World* w = GetWorld()) w->GetSystem<UiRaycaster>();
 }
 
 }  // namespace engine

@@ -25,8 +25,6 @@ public:
     explicit UiRaycaster(World& world);
 
     GameObject* PickAt(const Vector2& screenPoint) const override;
-    // Whether the object is a candidate (as above, its canvas aside).
-    static bool IsCandidate(const GameObject& go);
 
 private:
     World& world_;
