@@ -573,11 +573,11 @@ cairo_surface_t* NewPicture(int width, int height, cairo_t** cr) {
     return surface;
 }
 
-// Four pictures of each instrument: <id>_key.png, the face of its keys (11:8, the
+// Three pictures of each instrument: <id>_key.png, the face of its keys (11:8, the
 // keys' shape; the 3D label above the key names it); <id>_option.png and
 // <id>_quiz.png, the option and quiz buttons (2:1, the drawing and the name; the quiz
-// on white with a question mark, as a question); <id>.png, the drawing alone on a
-// clear ground, for the concert.
+// on white with a question mark, as a question). Its player on the concert's stage
+// is StagePictures'.
 bool InstrumentPictures(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     bool ok = true;
@@ -604,10 +604,6 @@ bool InstrumentPictures(const std::filesystem::path& folder) {
         cairo_destroy(cr);
         ok = WritePng(s, stem + "_quiz.png") && ok;
 
-        s = NewPicture(256, 256, &cr);
-        Drawing(cr, in, 8, 8, 240);
-        cairo_destroy(cr);
-        ok = WritePng(s, stem + ".png") && ok;
     }
     return ok;
 }
@@ -658,6 +654,227 @@ bool SpellPictures(const std::filesystem::path& folder) {
     return WritePng(s, folder / "star.png") && ok;
 }
 
+// ---- The concert's stage -------------------------------------------------------
+
+// Where each instrument sits on its player, in the figure's box of 1 wide and 2
+// tall (y down): x, y and the side of the instrument's drawing, and whether the
+// player stands behind it (a drum on the floor) or holds it in front of the chest.
+struct Hold {
+    double x, y, size;
+    bool onFloor;
+};
+
+Hold HoldOf(const std::string& id) {
+    if (id == "timpani") return {0.0, 0.95, 1.0, true};
+    if (id == "woodfish") return {0.05, 0.95, 0.9, true};
+    if (id == "cymbals") return {0.0, 0.45, 1.0, false};
+    if (id == "frenchhorn") return {0.0, 0.55, 1.0, false};
+    if (id == "trumpet" || id == "trombone") return {0.0, 0.35, 1.0, false};
+    return {0.0, 0.28, 1.0, false};  // the woodwinds, held down from the mouth
+}
+
+// Fills the current path as cloth: darker at both sides, no shine; and outlines it.
+void FillCloth(cairo_t* cr, Rgb light, Rgb dark, double x0, double x1) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
+    cairo_pattern_add_color_stop_rgb(p, 0.0, dark.r, dark.g, dark.b);
+    cairo_pattern_add_color_stop_rgb(p, 0.4, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(p, 1.0, dark.r, dark.g, dark.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.012);
+    cairo_stroke(cr);
+}
+
+// A player in concert dress, standing, with the instrument (a picture of 1 x 2
+// units, scaled by the caller): shoes, trousers, a tailcoat over a white shirt and
+// bow tie, hands, a head with hair; the instrument drawn over the hands.
+void Player(cairo_t* cr, const Instrument& in, Rgb hair, Rgb skin) {
+    const Rgb coat{0.07, 0.07, 0.09}, coatLight{0.24, 0.24, 0.3};
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    // Legs and shoes.
+    cairo_rectangle(cr, 0.33, 1.3, 0.14, 0.58);
+    cairo_rectangle(cr, 0.53, 1.3, 0.14, 0.58);
+    FillCloth(cr, coatLight, coat, 0.3, 0.7);
+    Ellipse(cr, 0.38, 1.9, 0.1, 0.045);
+    Ellipse(cr, 0.62, 1.9, 0.1, 0.045);
+    Source(cr, {0.05, 0.05, 0.05});
+    cairo_fill(cr);
+    // The coat: shoulders to the hips, tails behind.
+    cairo_move_to(cr, 0.2, 0.62);
+    cairo_curve_to(cr, 0.24, 0.52, 0.36, 0.5, 0.5, 0.5);
+    cairo_curve_to(cr, 0.64, 0.5, 0.76, 0.52, 0.8, 0.62);
+    cairo_line_to(cr, 0.78, 1.42);
+    cairo_line_to(cr, 0.22, 1.42);
+    cairo_close_path(cr);
+    FillCloth(cr, coatLight, coat, 0.2, 0.8);
+    // Shirt front and bow tie.
+    cairo_move_to(cr, 0.41, 0.52);
+    cairo_line_to(cr, 0.59, 0.52);
+    cairo_line_to(cr, 0.5, 0.95);
+    cairo_close_path(cr);
+    Source(cr, {0.97, 0.97, 0.97});
+    cairo_fill(cr);
+    cairo_move_to(cr, 0.44, 0.53), cairo_line_to(cr, 0.5, 0.56), cairo_line_to(cr, 0.44, 0.59), cairo_close_path(cr);
+    cairo_move_to(cr, 0.56, 0.53), cairo_line_to(cr, 0.5, 0.56), cairo_line_to(cr, 0.56, 0.59), cairo_close_path(cr);
+    Source(cr, {0.05, 0.05, 0.05});
+    cairo_fill(cr);
+    // The head: neck, face, ears and hair.
+    cairo_rectangle(cr, 0.45, 0.42, 0.1, 0.1);
+    Source(cr, Mix(skin, {0, 0, 0}, 0.15));
+    cairo_fill(cr);
+    Ellipse(cr, 0.5, 0.3, 0.14, 0.16);
+    cairo_pattern_t* face = cairo_pattern_create_radial(0.46, 0.26, 0.02, 0.5, 0.3, 0.18);
+    cairo_pattern_add_color_stop_rgb(face, 0, Mix(skin, {1, 1, 1}, 0.3).r, Mix(skin, {1, 1, 1}, 0.3).g,
+                                     Mix(skin, {1, 1, 1}, 0.3).b);
+    cairo_pattern_add_color_stop_rgb(face, 1, Mix(skin, {0, 0, 0}, 0.2).r, Mix(skin, {0, 0, 0}, 0.2).g,
+                                     Mix(skin, {0, 0, 0}, 0.2).b);
+    cairo_set_source(cr, face);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(face);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, 0.012);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 0.35, 0.3);
+    cairo_curve_to(cr, 0.33, 0.1, 0.67, 0.1, 0.65, 0.3);
+    cairo_curve_to(cr, 0.6, 0.2, 0.45, 0.17, 0.35, 0.3);
+    Source(cr, hair);
+    cairo_fill(cr);
+    Disc(cr, 0.45, 0.31, 0.012, kInk);  // eyes and a smile
+    Disc(cr, 0.55, 0.31, 0.012, kInk);
+    cairo_arc(cr, 0.5, 0.34, 0.05, 0.2 * M_PI, 0.8 * M_PI);
+    cairo_set_line_width(cr, 0.01);
+    cairo_stroke(cr);
+    const Hold h = HoldOf(in.id);
+    // The arms reach for the instrument: from the shoulders to its middle.
+    const double hx = h.x + h.size * 0.5, hy = h.y + h.size * (h.onFloor ? 0.15 : 0.45);
+    for (double side : {0.24, 0.76}) {
+        const double ex = side + (hx - side) * 0.45 + (side < 0.5 ? -0.04 : 0.04);
+        cairo_move_to(cr, side, 0.64);
+        cairo_curve_to(cr, ex, 0.9, ex, 0.95, hx + (side < 0.5 ? -0.15 : 0.15), hy);
+        Source(cr, kInk);
+        cairo_set_line_width(cr, 0.12);
+        cairo_stroke_preserve(cr);
+        Source(cr, coat);
+        cairo_set_line_width(cr, 0.095);
+        cairo_stroke(cr);
+        Disc(cr, hx + (side < 0.5 ? -0.15 : 0.15), hy, 0.045, skin);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, h.x, h.y);
+    cairo_scale(cr, h.size, h.size);
+    in.draw(cr);
+    cairo_restore(cr);
+}
+
+// The stage, seen from above, lying on the card: a half-round floor of boards with
+// a rim, its straight edge at the back (the picture's top).
+void StageFloor(cairo_t* cr, int width, int height) {
+    cairo_save(cr);
+    cairo_move_to(cr, 4, 4);
+    cairo_line_to(cr, width - 4, 4);
+    cairo_curve_to(cr, width - 4, height * 0.75, width * 0.75, height - 4, width / 2.0, height - 4);
+    cairo_curve_to(cr, width * 0.25, height - 4, 4, height * 0.75, 4, 4);
+    cairo_close_path(cr);
+    cairo_clip_preserve(cr);
+    cairo_set_source_rgb(cr, 0.62, 0.4, 0.2);
+    cairo_fill(cr);
+    for (int board = 0; board * 24 < width; ++board) {  // boards from back to front
+        const double x = board * 24.0;
+        const double shade = 0.05 * ((board * 7) % 5) / 4.0;
+        cairo_rectangle(cr, x, 0, 23, height);
+        cairo_set_source_rgb(cr, 0.66 - shade, 0.43 - shade, 0.22 - shade * 0.5);
+        cairo_fill(cr);
+        for (int joint = 0; joint < 3; ++joint) {
+            const double y = ((board * 131 + joint * 97) % height);
+            cairo_rectangle(cr, x, y, 23, 2);
+            cairo_set_source_rgb(cr, 0.4, 0.24, 0.1);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+    cairo_move_to(cr, 4, 4);
+    cairo_curve_to(cr, 4, height * 0.75, width * 0.25, height - 4, width / 2.0, height - 4);
+    cairo_curve_to(cr, width * 0.75, height - 4, width - 4, height * 0.75, width - 4, 4);
+    cairo_set_source_rgb(cr, 0.3, 0.15, 0.05);
+    cairo_set_line_width(cr, 8);
+    cairo_stroke(cr);
+}
+
+// The backdrop behind the players: a red curtain in folds under a gold pelmet.
+void Curtain(cairo_t* cr, int width, int height) {
+    cairo_pattern_t* folds = cairo_pattern_create_linear(0, 0, width, 0);
+    const int kFolds = 14;
+    for (int i = 0; i <= kFolds * 2; ++i) {
+        const double t = static_cast<double>(i) / (kFolds * 2);
+        const double v = i % 2 ? 0.72 : 0.38;
+        cairo_pattern_add_color_stop_rgb(folds, t, v, v * 0.08, v * 0.12);
+    }
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_set_source(cr, folds);
+    cairo_fill(cr);
+    cairo_pattern_destroy(folds);
+    cairo_pattern_t* floorShade = cairo_pattern_create_linear(0, height * 0.6, 0, height);  // darker at the foot
+    cairo_pattern_add_color_stop_rgba(floorShade, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(floorShade, 1, 0, 0, 0, 0.45);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_set_source(cr, floorShade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(floorShade);
+    const double pelmet = height * 0.12;  // the pelmet, scalloped, with a fringe line
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, width, 0);
+    cairo_line_to(cr, width, pelmet);
+    for (int i = 7; i >= 0; --i) {
+        const double x0 = width * (i + 1) / 8.0, x1 = width * i / 8.0;
+        cairo_curve_to(cr, x0, pelmet * 1.5, x1, pelmet * 1.5, x1, pelmet);
+    }
+    cairo_close_path(cr);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0, 0, 0, pelmet * 1.4);
+    cairo_pattern_add_color_stop_rgb(gold, 0, 0.95, 0.78, 0.3);
+    cairo_pattern_add_color_stop_rgb(gold, 1, 0.6, 0.4, 0.08);
+    cairo_set_source(cr, gold);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gold);
+}
+
+struct PlayerLook {
+    Rgb hair, skin;
+};
+
+// The concert's pictures: stage/<id>_player.png, each instrument's player (1:2),
+// stage_floor.png (4:3, seen from above, deep enough to
+// cover the card it lies on) and curtain.png (4:3, the backdrop).
+bool StagePictures(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    bool ok = true;
+    // Each player looks their own: hair and skin in turn from a short list.
+    constexpr PlayerLook kLooks[] = {{{0.15, 0.1, 0.06}, {0.93, 0.76, 0.62}}, {{0.55, 0.3, 0.12}, {0.98, 0.82, 0.7}},
+                                     {{0.06, 0.05, 0.05}, {0.62, 0.42, 0.28}}, {{0.8, 0.65, 0.35}, {0.95, 0.8, 0.68}},
+                                     {{0.08, 0.06, 0.05}, {0.78, 0.58, 0.42}}, {{0.4, 0.4, 0.42}, {0.9, 0.74, 0.6}}};
+    int n = 0;
+    for (const Instrument& in : kInstruments) {
+        cairo_t* cr = nullptr;
+        cairo_surface_t* s = NewPicture(256, 512, &cr);
+        cairo_scale(cr, 256, 256);
+        const PlayerLook& look = kLooks[n++ % std::size(kLooks)];
+        Player(cr, in, look.hair, look.skin);
+        cairo_destroy(cr);
+        ok = WritePng(s, (folder / in.id).string() + "_player.png") && ok;
+    }
+    cairo_t* cr = nullptr;
+    cairo_surface_t* s = NewPicture(1024, 768, &cr);
+    StageFloor(cr, 1024, 768);
+    cairo_destroy(cr);
+    ok = WritePng(s, folder / "stage_floor.png") && ok;
+    s = NewPicture(1024, 768, &cr);
+    Curtain(cr, 1024, 768);
+    cairo_destroy(cr);
+    return WritePng(s, folder / "curtain.png") && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -669,7 +886,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     const bool ok = Card(out, "lake", "LAKE", 0x5a3c, Lake) && Card(out, "forest", "FOREST", 0x93e1, Forest) &&
                     Card(out, "desert", "DESERT", 0x2f76, Desert) && Card(out, "concert", "CONCERT", 0xc4a9, Concert) && Panel(out) &&
-                    InstrumentPictures(out / "instruments") && SpellPictures(out);
+                    InstrumentPictures(out / "instruments") && SpellPictures(out) &&
+                    StagePictures(out / "stage");
     // Cairo's and fontconfig's caches live for the process; they are handed back so
     // that leak checks of sanitised builds see a clean exit.
     cairo_debug_reset_static_data();
@@ -678,6 +896,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_cards: cannot write the cards into %s\n", out.c_str());
         return 1;
     }
-    std::printf("draw_cards: 4 cards, the button panel, the instruments' and the spell's pictures in %s\n", out.c_str());
+    std::printf("draw_cards: 4 cards, the button panel, the instruments', the spell's and the stage's pictures in %s\n", out.c_str());
     return 0;
 }
