@@ -1,8 +1,7 @@
 // Reading the answer file.
 #include "app/answer_file.h"
 
-#include <fstream>
-#include <sstream>
+#include "game/ardeno_save_data_manager.h"
 
 namespace ardeno::app {
 
@@ -11,11 +10,10 @@ std::string AnswerFilePath(const std::string& persistentDataPath) {
 }
 
 std::optional<nlohmann::json> ReadAnswers(const std::string& persistentDataPath) {
-    std::ifstream in(AnswerFilePath(persistentDataPath));
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    // The store has already said what was wrong with the file; here it is only absent.
+    std::string text, reason;
+    if (!game::ReadAnswerFileText(AnswerFilePath(persistentDataPath), text, reason)) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return j;
 }

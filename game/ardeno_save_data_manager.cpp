@@ -2,6 +2,7 @@
 #include "game/ardeno_save_data_manager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,11 +22,39 @@ namespace {
 // crash's leftover is found and removed at the next start.
 constexpr atomic_file::TempName kAnswerTemp = atomic_file::TempName::Fixed;
 
-// The whole file, or false with the system's reason.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}  // namespace
+
+namespace {
+
+// What stands at a path instead of a file, for the refusal's message.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
+bool ReadAnswerFileText(const std::string& path, std::string& text, std::string& reason) {
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer; the type is then
+    // checked on the open file itself, so nothing is read from a FIFO or a device
+    // (an endless /dev/zero, a terminal) and a folder is refused by name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         reason = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = std::string("it is ") + KindOf(st.st_mode) + ", not a file";
+        ::close(fd);
         return false;
     }
     text.clear();
@@ -45,8 +74,6 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& reas
     ::close(fd);
     return true;
 }
-
-}  // namespace
 
 void ArdenoSaveDataManager::Awake() {
     saveDataFolder = GetWorld()->GetSettings().persistentDataPath + kFolderName;
@@ -99,7 +126,7 @@ void ArdenoSaveDataManager::LoadData() {
     }
 
     std::string text, reason;
-    bool usable = ReadWholeFile(path, text, reason);
+    bool usable = ReadAnswerFileText(path, text, reason);
     if (!usable) {
         reason = "cannot be read: " + reason;
     } else {

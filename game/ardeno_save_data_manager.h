@@ -27,11 +27,18 @@ namespace ardeno::game {
 // - a folder without the file: the defaults are written;
 // - a readable file of valid JSON: its answers are used and it is not rewritten;
 //   a member that is missing or not a 32-bit integer keeps its default;
-// - a file that cannot be read or is not a JSON object: it is first kept beside
+// - a file that cannot be read or is not a JSON object, or a FIFO, a device or a
+//   folder in its place (refused without blocking): it is first kept beside
 //   itself as instruments-setting.txt.bad, then the defaults are used and written
 //   (if it cannot be kept, it is left alone and the defaults stay in memory);
 // - a write that fails (read-only folder, full disk): the answers stay in memory
 //   and the file keeps its earlier content.
+// The answer file's whole text, or false with the reason. Only a regular file (or a
+// link to one) is read; a FIFO, a device or a folder in its place is refused at once,
+// without waiting on it or reading from it. The store and the runner's report read
+// through it.
+bool ReadAnswerFileText(const std::string& path, std::string& text, std::string& reason);
+
 class ArdenoSaveDataManager : public engine::Component {
 public:
     static inline engine::InstanceSlot<ArdenoSaveDataManager> Instance;

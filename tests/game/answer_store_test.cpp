@@ -2,8 +2,15 @@
 // that write at once, and the file's faults (corrupt, missing member, unwritable).
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "game/ardeno_save_data_manager.h"
 #include "tests/game/game_fixture.h"
@@ -122,6 +129,70 @@ TEST_F(AnswerStoreTest, AFileThatCannotBeReadIsKeptAsBadToo) {
     EXPECT_TRUE(fs::is_directory(AnswerFile().string() + ".bad"));
     ASSERT_EQ(FileErrors().size(), 1u);
     EXPECT_NE(FileErrors()[0].find("cannot be read"), std::string::npos) << FileErrors()[0];
+}
+
+// Opening a FIFO for reading waits for a writer, and a device such as /dev/zero never
+// ends: in the answer file's place each is refused at once, kept aside, and the
+// defaults are written, so the next start is clean.
+TEST_F(AnswerStoreTest, AFifoADeviceOrAFolderInThePlaceOfTheFileIsRefusedWithoutBlocking) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device"},
+        {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "a folder"},
+    };
+    for (const Case& c : cases) {
+        log->Clear();
+        fs::remove_all(SettingsFolder());
+        fs::create_directories(SettingsFolder());
+        c.make(AnswerFile());
+        // Should the store block on the FIFO, a writer comes along after a while and
+        // releases it, so the test fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done || std::string(c.name) != "fifo") return;
+            const int fd = ::open(AnswerFile().c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        ArdenoSaveDataManager* m = MakeStore();
+        done = true;
+        watchdog.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(Answers(m), (std::vector<int>{1, 4, 7})) << c.name;
+        EXPECT_EQ(ReadFile(AnswerFile()), kDefaults) << c.name << ": the next start reads a clean file";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(AnswerFile().string() + ".bad"))) << c.name << ": kept aside";
+        ASSERT_EQ(LogTexts(LogLevel::Error).size(), 1u) << c.name;
+        const std::string line = FileErrors().empty() ? "" : FileErrors()[0];
+        EXPECT_NE(line.find(c.kind), std::string::npos) << line;
+        EXPECT_NE(line.find(".bad"), std::string::npos) << line;
+
+        log->Clear();
+        EXPECT_EQ(Answers(MakeStore()), (std::vector<int>{1, 4, 7})) << c.name;
+        EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << c.name << ": the next start has nothing to say";
+    }
+}
+
+// When the broken file cannot be moved (here a folder whose .bad name is taken by a
+// file of an earlier start), it is left as it is: one line, the defaults in memory,
+// and no write that would fail with a line of its own.
+TEST_F(AnswerStoreTest, AFolderThatCannotBeKeptAsideIsLeftUntouched) {
+    fs::create_directories(AnswerFile() / "inside");
+    WriteFile(AnswerFile().string() + ".bad", "an earlier broken file");
+    int writes = 0;
+    ArdenoSaveDataManager* m = MakeStore([&](WriteStep) { return ++writes, 0; });
+    EXPECT_EQ(Answers(m), (std::vector<int>{1, 4, 7}));
+    EXPECT_TRUE(fs::is_directory(AnswerFile() / "inside"));
+    EXPECT_EQ(ReadFile(AnswerFile().string() + ".bad"), "an earlier broken file");
+    EXPECT_EQ(writes, 0);
+    ASSERT_EQ(LogTexts(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(FileErrors().size(), 1u);
+    EXPECT_NE(FileErrors()[0].find("left as it is"), std::string::npos) << FileErrors()[0];
 }
 
 TEST_F(AnswerStoreTest, AMissingOrNonIntegerMemberTakesItsDefaultWithOneLineEach) {
