@@ -3,6 +3,7 @@
 //   ardeno check SCENE...
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <CLI/CLI.hpp>
@@ -22,10 +23,14 @@ int main(int argc, char** argv) {
     bool quiet = false;
     auto* runCmd = cli.add_subcommand("run", "Run a scene on a fixed frame step and write its outputs");
     runCmd->add_option("scene", scene, "The scene file")->required()->check(CLI::ExistingFile);
-    runCmd->add_option("--visit", run.visit, "A visit script: tracking, touches, keys, screenshots, expectations")
+    runCmd->add_option("--visit", run.visit,
+                       "A visit script: tracking, touches, keys, screenshots, expectations (default: none)")
         ->check(CLI::ExistingFile);
-    auto* secondsOpt = runCmd->add_option("--seconds", seconds, "Game seconds to run");
-    auto* framesOpt = runCmd->add_option("--frames", frames, "Frames to run");
+    // Neither --seconds nor --frames: the run's length follows its visit, else 10 s.
+    auto* secondsOpt = runCmd->add_option("--seconds", seconds,
+                                          "Game seconds to run (default: the visit's last step and half a second "
+                                          "more; without a visit 10 s; in a window until it is closed)");
+    auto* framesOpt = runCmd->add_option("--frames", frames, "Frames to run (default: as --seconds)");
     secondsOpt->excludes(framesOpt);
     runCmd->add_option("--fps", run.fps, "Frames per second of game time")->capture_default_str();
     runCmd->add_option("--screen", screen, "Screen size WxH in pixels")->capture_default_str();
@@ -55,6 +60,22 @@ int main(int argc, char** argv) {
     auto* checkCmd = cli.add_subcommand("check", "Load and validate scenes without running them");
     checkCmd->add_option("scenes", checkScenes, "Scene files")->required()->check(CLI::ExistingFile);
     checkCmd->add_option("--assets", checkAssets, "The assets folder (default: each scene's own)");
+
+    // A first word that names no command (or none at all) is answered with the list of
+    // commands, not with the parser's "arguments were not expected".
+    const auto commands = cli.get_subcommands([](CLI::App*) { return true; });
+    const bool known = argc >= 2 && std::any_of(commands.begin(), commands.end(),
+                                                [&](CLI::App* sub) { return sub->check_name(argv[1]); });
+    if (argc < 2 || (argv[1][0] != '-' && !known)) {
+        std::string names;
+        for (const CLI::App* sub : commands) names += "\n  " + sub->get_name() + "  " + sub->get_description();
+        if (argc < 2)
+            std::fprintf(stderr, "ardeno: which command? The commands are:%s\nardeno --help for more\n", names.c_str());
+        else
+            std::fprintf(stderr, "ardeno: there is no command '%s'. The commands are:%s\nardeno --help for more\n",
+                         argv[1], names.c_str());
+        return ardeno::app::kBadRun;
+    }
 
     try {
         cli.parse(argc, argv);

@@ -18,7 +18,9 @@ void RunLog::Write(const engine::LogLine& line) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "[frame %lld t=%.3f] %s: ", s.frame, static_cast<double>(s.time),
                   engine::LogLevelName(line.level));
-    if (out_.is_open()) out_ << stamp << line.text << '\n';
+    // A line at a time: the file can be followed while the run goes on, and a run that
+    // is killed leaves every line up to its last.
+    if (out_.is_open()) out_ << stamp << line.text << '\n' << std::flush;
     if (echoErrors_ && line.level == engine::LogLevel::Error) {
         // The first errors as they happen; the rest only in the file.
         if (counts_[2] <= kMaxEchoed) std::fprintf(echoErrors_, "%s%s\n", stamp, line.text.c_str());

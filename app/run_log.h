@@ -1,5 +1,6 @@
 // The run's log: every engine log line, stamped with the frame number and game time,
-// written to log.txt and kept for the summary and the visit's expectations.
+// written to log.txt as it comes (flushed line by line) and kept for the summary and
+// the visit's expectations.
 #pragma once
 
 #include <array>

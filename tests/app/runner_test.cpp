@@ -204,5 +204,30 @@ TEST_F(RunnerTest, TheExecutableParsesItsArguments) {
     EXPECT_NE(said.find("scene.json: ok"), std::string::npos) << said;
 }
 
+// A word that is no command, or none, lists the commands; the run's help says what each
+// option is when it is not given, the run's length included.
+TEST_F(RunnerTest, TheExecutableListsItsCommandsAndShowsItsDefaults) {
+    const std::string bin = ARDENO_BIN;
+    auto run = [&](const std::string& args) {
+        const int raw = std::system((bin + " " + args + " > " + (dir / "cli.txt").string() + " 2>&1").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    for (const char* args : {"foo", "", "rn scene.json"}) {
+        EXPECT_EQ(run(args), 2) << args;
+        const std::string said = Slurp(dir / "cli.txt");
+        EXPECT_NE(said.find("The commands are:"), std::string::npos) << args << ": " << said;
+        EXPECT_NE(said.find("\n  run  "), std::string::npos) << said;
+        EXPECT_NE(said.find("\n  check  "), std::string::npos) << said;
+        if (*args) {
+            const std::string word = std::string(args).substr(0, std::string(args).find(' '));
+            EXPECT_NE(said.find("there is no command '" + word + "'"), std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(run("run --help"), 0);
+    const std::string help = Slurp(dir / "cli.txt");
+    for (const char* shown : {"10 s", "30", "1080x2340", "ardeno-out", "$XDG_DATA_HOME/ardeno", "the scene's own"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown << " in\n" << help;
+}
+
 }  // namespace
 }  // namespace ardeno::app
