@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include "app/card_registration.h"
+#include "app/interrupt.h"
 #include "app/prepared_run.h"
 #include "app/progress.h"
 #include "app/run_camera.h"
 #include "app/visit_player.h"
+#include "platform/engine/core/log.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "tracking/camera_smooth_follow.h"
@@ -38,9 +40,12 @@ DriveResult Drive(PreparedRun& run, std::FILE* err) {
                       length.frames);
     const auto started = std::chrono::steady_clock::now();
     FrameDriver& driver = *run.driver;
+    const InterruptGuard interrupt;
     driver.Start();
     long long frame = 0;
+    int interruptedBy = 0;
     while (frame < length.frames && !(run.visit && run.visit->Ended())) {
+        if ((interruptedBy = interrupt.Signal()) != 0) break;
         if (length.gameSeconds && world.GetTime().time >= *length.gameSeconds - 1e-6) break;
         if (!driver.BeginFrame()) break;
         const float frameTime = driver.FrameTime();
@@ -56,7 +61,10 @@ DriveResult Drive(PreparedRun& run, std::FILE* err) {
         driver.EndFrame(world, frame);
     }
     progress.Done(frame, world.GetTime().time);
-    return {frame, started};
+    if (interruptedBy != 0)
+        engine::LogWarning(std::string("The run was stopped by ") + SignalName(interruptedBy) + " after frame " +
+                           std::to_string(frame) + " of " + std::to_string(length.frames));
+    return {frame, started, interruptedBy};
 }
 
 double DriveResult::WallSeconds() const {

@@ -16,10 +16,13 @@ struct DriveResult {
     // When the frames began: the wall time of a run goes on until its files are
     // finished (a video's encoder flushes when it closes).
     std::chrono::steady_clock::time_point started{};
+    // The signal (SIGINT, SIGTERM) that stopped the run after its last frame, or 0.
+    int interruptedBy = 0;
     double WallSeconds() const;
 };
 
-// Progress goes to err (unless the options say not, or the run is endless).
+// Progress goes to err (unless the options say not, or the run is endless). A SIGINT
+// or SIGTERM stops it at the end of the frame under way (interrupt.h).
 DriveResult Drive(PreparedRun& run, std::FILE* err);
 
 }  // namespace ardeno::app

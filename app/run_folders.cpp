@@ -32,6 +32,9 @@ std::optional<RunFolders> MakeRunFolders(const RunOptions& o, std::string* error
         *error = "cannot make the output folder " + f.out.string() + ": " + ec.message();
         return std::nullopt;
     }
+    // An earlier run's summary goes: this run writes its own when it ends, and one that
+    // is killed before must not leave the last run's beside its own log.
+    fs::remove(f.out / "summary.json", ec);
     f.data = o.data.empty() ? DefaultDataFolder() : o.data;
     fs::create_directories(f.data, ec);
     if (ec) {

@@ -1,7 +1,6 @@
 // The summary file and the closing lines.
 #include "app/run_report.h"
 
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -11,10 +10,13 @@
 #include "app/card_registration.h"
 #include "app/camera/live_camera.h"
 #include "app/frame_loop.h"
+#include "app/interrupt.h"
 #include "app/prepared_run.h"
 #include "app/run_log.h"
 #include "app/visit_player.h"
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/engine/core/world.h"
+#include "game/ardeno_setting_data.h"
 #include "platform/fsm/event_trace.h"
 
 namespace ardeno::app {
@@ -39,6 +41,36 @@ json EventsByMachine(const engine::World& world) {
     return out;
 }
 
+// The answers for the closing line, lake first, each marked when it is the default
+// answer (what a fresh install has: the user never chose, or chose the same):
+// "lake 4, forest 4 (default), desert 7 (default)".
+std::string AnswersText(const std::optional<json>& answers) {
+    if (!answers) return "none";
+    const game::ArdenoSettingData defaults;
+    const struct {
+        const char* area;
+        const char* key;
+        int fallback;
+    } areas[] = {{"lake", "lakeAnswer", static_cast<int>(defaults.lakeAnswer)},
+                 {"forest", "forestAnswer", static_cast<int>(defaults.forestAnswer)},
+                 {"desert", "desertAnswer", static_cast<int>(defaults.desertAnswer)}};
+    std::string text;
+    for (const auto& a : areas) {
+        if (!text.empty()) text += ", ";
+        text += a.area;
+        const auto it = answers->find(a.key);
+        if (it == answers->end()) {
+            text += " missing";
+            continue;
+        }
+        text += " " + it->dump();
+        if (it->is_number_integer() && it->get<long long>() == a.fallback) text += " (default)";
+    }
+    return text;
+}
+
+const char* Plural(long long n, const char* one, const char* many) { return n == 1 ? one : many; }
+
 // What the report says, gathered once for the file and the lines.
 struct Findings {
     std::string persistentData;
@@ -61,6 +93,8 @@ Findings Gather(const PreparedRun& run, const DriveResult& driven) {
     f.passed = run.visit ? run.visit->Passed() : 0;
     f.failed = run.visit ? run.visit->Failures() : 0;
     f.status = f.errors > 0 ? kErrorsLogged : kClean;
+    // Interrupted: the shell's status for the signal, whatever was logged.
+    if (driven.interruptedBy != 0) f.status = 128 + driven.interruptedBy;
     return f;
 }
 
@@ -69,7 +103,11 @@ json Summary(const PreparedRun& run, const DriveResult& driven, const Findings& 
     json summary;
     summary["scene"] = o.scene.string();
     summary["visit"] = o.visit.empty() ? json(nullptr) : json(o.visit.string());
+    // "interrupted" (by SIGINT or SIGTERM, after the frames it reached), else "ok" or "errors".
+    summary["status"] = driven.interruptedBy != 0 ? "interrupted" : f.errors > 0 ? "errors" : "ok";
+    if (driven.interruptedBy != 0) summary["interruptedBy"] = SignalName(driven.interruptedBy);
     summary["frames"] = driven.frames;
+    summary["framesPlanned"] = run.length.endless ? json(nullptr) : json(run.length.frames);
     summary["gameSeconds"] = run.world->GetTime().time;
     summary["wallSeconds"] = f.wallSeconds;
     summary["eventsSent"] = EventsByMachine(*run.world);
@@ -126,10 +164,14 @@ void PrintLines(const PreparedRun& run, const DriveResult& driven, const Finding
                      d.meanPx, d.p95Px, d.maxPx, d.frames, r.FramesNotDrawn(), lag.meanPx, lag.p95Px, motion.meanPx,
                      motion.p95Px);
     }
-    std::fprintf(out, "%s: %lld frames, %.2f s game time, %.2f s wall, %d errors, expectations %d passed / %d failed, "
+    const std::string interrupted =
+        driven.interruptedBy != 0 ? std::string("interrupted by ") + SignalName(driven.interruptedBy) : "";
+    std::fprintf(out, "%s: %lld %s, %.2f s game time, %.2f s wall, %d %s, expectations %d passed / %d failed, "
                  "answers %s",
-                 f.status == kClean ? "ok" : "errors", driven.frames, static_cast<double>(run.world->GetTime().time),
-                 f.wallSeconds, f.errors, f.passed, f.failed, f.answers ? f.answers->dump().c_str() : "none");
+                 driven.interruptedBy != 0 ? interrupted.c_str() : f.status == kClean ? "ok" : "errors",
+                 driven.frames, Plural(driven.frames, "frame", "frames"),
+                 static_cast<double>(run.world->GetTime().time), f.wallSeconds, f.errors,
+                 Plural(f.errors, "error", "errors"), f.passed, f.failed, AnswersText(f.answers).c_str());
     if (run.registration) {
         const PixelFigures d = run.registration->Drawn();
         std::fprintf(out, ", drawn card %.2f px mean / %.2f p95 / %.2f max from the real one", d.meanPx, d.p95Px,
@@ -142,8 +184,10 @@ void PrintLines(const PreparedRun& run, const DriveResult& driven, const Finding
 
 int Report(const PreparedRun& run, const DriveResult& driven, std::FILE* out) {
     const Findings findings = Gather(run, driven);
-    std::ofstream(run.folders.out / "summary.json", std::ios::trunc)
-        << Summary(run, driven, findings).dump(2) << "\n";
+    // Written whole or not at all: a run killed while writing it leaves the earlier one.
+    const std::string summaryPath = (run.folders.out / "summary.json").string();
+    const atomic_file::Result written = atomic_file::Replace(summaryPath, Summary(run, driven, findings).dump(2) + "\n");
+    if (!written) std::fprintf(stderr, "ardeno run: cannot write %s (%s)\n", summaryPath.c_str(), written.reason.c_str());
     PrintLines(run, driven, findings, out);
     return findings.status;
 }

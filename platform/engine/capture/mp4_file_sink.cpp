@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/engine/core/log.h"
 
 namespace engine {
@@ -57,7 +58,10 @@ struct Mp4FileSink::Encoder {
 };
 
 Mp4FileSink::Mp4FileSink(std::string path, int framesPerSecond)
-    : path_(std::move(path)), fps_(std::clamp(framesPerSecond, 1, 1000)) {}
+    : path_(std::move(path)),
+      // "<file>.tmp": a killed run's leftover is written over by the next one.
+      pending_(std::make_unique<atomic_file::PendingFile>(path_, atomic_file::TempName::Fixed)),
+      fps_(std::clamp(framesPerSecond, 1, 1000)) {}
 
 Mp4FileSink::~Mp4FileSink() { Close(); }
 
@@ -76,7 +80,7 @@ void Mp4FileSink::Fail(const std::string& what, int code) {
 bool Mp4FileSink::Open(int width, int height) {
     enc_ = std::make_unique<Encoder>();
     Encoder& e = *enc_;
-    int r = avformat_alloc_output_context2(&e.format, nullptr, "mp4", path_.c_str());
+    int r = avformat_alloc_output_context2(&e.format, nullptr, "mp4", pending_->TempPath().c_str());
     if (r < 0 || !e.format) return Fail("no MP4 muxer", r), false;
     const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -127,7 +131,7 @@ bool Mp4FileSink::Open(int width, int height) {
                              SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!e.scale) return Fail("no colour conversion for this size"), false;
 
-    if ((r = avio_open(&e.format->pb, path_.c_str(), AVIO_FLAG_WRITE)) < 0)
+    if ((r = avio_open(&e.format->pb, pending_->TempPath().c_str(), AVIO_FLAG_WRITE)) < 0)
         return Fail("the file cannot be opened", r), false;
     if ((r = avformat_write_header(e.format, nullptr)) < 0) return Fail("the MP4 header cannot be written", r), false;
     e.headerWritten = true;
@@ -201,6 +205,10 @@ void Mp4FileSink::Close() {
     if (int r = e.Send(e.video, e.videoStream, nullptr); r < 0) return Fail("the video cannot be completed", r);
     if (int r = e.Send(e.audio, e.audioStream, nullptr); r < 0) return Fail("the sound cannot be completed", r);
     enc_.reset();  // writes the trailer
+    if (const atomic_file::Result r = pending_->Commit(); !r) {
+        LogError("Video '" + path_ + "' cannot be put in place: " + r.reason);
+        failed_ = true;
+    }
 }
 
 }  // namespace engine

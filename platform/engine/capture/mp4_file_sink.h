@@ -11,6 +11,10 @@
 #include "platform/engine/audio/audio_sink.h"
 #include "platform/engine/render/frame_sink.h"
 
+namespace atomic_file {
+class PendingFile;
+}
+
 namespace engine {
 
 // Add it as a frame sink of the RenderSystem and as an audio sink of the
@@ -19,8 +23,10 @@ namespace engine {
 // the length of the game time they cover. The file is opened at the first video
 // frame, whose size it keeps (odd sides are scaled to the next even size); sound
 // that comes before it waits for it. Close (or destruction) drains the encoders and
-// completes the file. Any failure is one error line, after which the sink drops
-// what it gets. Main thread only.
+// completes the file. It is written beside path under a temporary name and renamed
+// into place once complete, so a process killed before that leaves no MP4 without
+// its index at path. Any failure is one error line, after which the sink drops what
+// it gets. Main thread only.
 class Mp4FileSink : public FrameSink, public AudioSink {
 public:
     Mp4FileSink(std::string path, int framesPerSecond);
@@ -43,6 +49,7 @@ private:
     void Fail(const std::string& what, int code = 0);
 
     std::string path_;
+    std::unique_ptr<atomic_file::PendingFile> pending_;
     int fps_;
     std::unique_ptr<Encoder> enc_;
     std::vector<float> pendingAudio_;  // interleaved stereo not yet in an AAC frame

@@ -3,16 +3,19 @@
 
 #include <sndfile.h>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/engine/core/log.h"
 
 namespace engine {
 
-WavFileSink::WavFileSink(const std::string& path) : path_(path) {
+WavFileSink::WavFileSink(const std::string& path)
+    // "<file>.tmp": a killed run's leftover is written over by the next one.
+    : path_(path), pending_(std::make_unique<atomic_file::PendingFile>(path, atomic_file::TempName::Fixed)) {
     SF_INFO info{};
     info.samplerate = kMixSampleRate;
     info.channels = kMixChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* f = sf_open(pending_->TempPath().c_str(), SFM_WRITE, &info);
     if (!f) {
         LogError("WAV file '" + path + "' cannot be written: " + sf_strerror(nullptr));
         return;
@@ -38,8 +41,15 @@ void WavFileSink::OnAudio(std::span<const float> interleavedStereo) {
 
 void WavFileSink::Close() {
     if (!file_) return;
-    sf_close(static_cast<SNDFILE*>(file_));
+    const int closed = sf_close(static_cast<SNDFILE*>(file_));
     file_ = nullptr;
+    if (closed != 0) {
+        LogError("WAV file '" + path_ + "' cannot be completed: " + sf_error_number(closed));
+        pending_->Abandon();
+        return;
+    }
+    if (const atomic_file::Result r = pending_->Commit(); !r)
+        LogError("WAV file '" + path_ + "' cannot be put in place: " + r.reason);
 }
 
 }  // namespace engine

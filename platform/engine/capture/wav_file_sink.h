@@ -2,17 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "platform/engine/audio/audio_sink.h"
 
+namespace atomic_file {
+class PendingFile;
+}
+
 namespace engine {
 
-// Opens (replacing) the file at construction; IsOpen tells whether that worked (an
-// error line says why not, and the sink then drops what it gets). The file is
-// complete once Close runs or the sink is destroyed; samples are written as they
-// come. Main thread only.
+// Opens the file's temporary twin beside it at construction; IsOpen tells whether
+// that worked (an error line says why not, and the sink then drops what it gets).
+// Samples are written as they come; Close (or destruction) completes the header and
+// renames the file into place, so a process killed before that leaves no file of a
+// wrong header at path (an earlier file there stays as it was). Main thread only.
 class WavFileSink : public AudioSink {
 public:
     explicit WavFileSink(const std::string& path);
@@ -27,6 +33,7 @@ public:
 
 private:
     std::string path_;
+    std::unique_ptr<atomic_file::PendingFile> pending_;
     void* file_ = nullptr;
     std::int64_t frames_ = 0;
 };
