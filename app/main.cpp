@@ -36,7 +36,13 @@ int main(int argc, char** argv) {
     runCmd->add_option("--screen", screen, "Screen size WxH in pixels")->capture_default_str();
     runCmd->add_option("--data", run.data, "The persistent data folder (default $XDG_DATA_HOME/ardeno)");
     runCmd->add_option("--out", run.out, "The output folder")->capture_default_str();
-    runCmd->add_option("--assets", run.assets, "The assets folder (default: the scene's own)");
+    // A folder that is not there is one line and a bad run's status, for run and check alike.
+    const auto assetsFolder = CLI::Validator(
+        [](std::string& folder) {
+            return std::filesystem::is_directory(folder) ? std::string() : "assets folder " + folder + " does not exist";
+        },
+        "FOLDER");
+    runCmd->add_option("--assets", run.assets, "The assets folder (default: the scene's own)")->check(assetsFolder);
     runCmd->add_flag("--frames-png", run.framesPng, "Write every rendered frame as a PNG");
     runCmd->add_flag("--video", run.video, "Write an MP4 with the sound track");
     runCmd->add_flag("--sound", run.sound, "Write the sound mix as WAV");
@@ -59,7 +65,7 @@ int main(int argc, char** argv) {
     std::string checkAssets;
     auto* checkCmd = cli.add_subcommand("check", "Load and validate scenes without running them");
     checkCmd->add_option("scenes", checkScenes, "Scene files")->required()->check(CLI::ExistingFile);
-    checkCmd->add_option("--assets", checkAssets, "The assets folder (default: each scene's own)");
+    checkCmd->add_option("--assets", checkAssets, "The assets folder (default: each scene's own)")->check(assetsFolder);
 
     // A first word that names no command (or none at all) is answered with the list of
     // commands, not with the parser's "arguments were not expected".

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,21 @@ TEST_F(RunnerTest, ACleanRunWritesItsLogAndSummary) {
     EXPECT_EQ(std::string(std::getenv("ZYD_CACHE_DIR")), (fs::absolute(dir) / "data-zyd-cache").lexically_normal().string());
 }
 
+// The closing line counts in words that fit the number and marks each answer that is
+// the default one.
+TEST_F(RunnerTest, TheClosingLineSaysOneErrorAndMarksTheDefaultAnswers) {
+    Write("fails.json", R"({"steps": [{"at": 0.1, "expect": {"answer": "lakeAnswer", "equals": 3}}]})");
+    options.visit = dir / "fails.json";
+    fs::create_directories(dir / "data" / "settings");
+    Write("data/settings/instruments-setting.txt", R"({"lakeAnswer":4,"forestAnswer":4,"desertAnswer":7})");
+    ASSERT_EQ(Run(), kErrorsLogged) << errText;
+    EXPECT_NE(outText.find(", 1 error, "), std::string::npos) << outText;
+    EXPECT_NE(outText.find("answers lake 4, forest 4 (default), desert 7 (default)"), std::string::npos) << outText;
+    const auto summary = nlohmann::json::parse(Slurp(dir / "out" / "summary.json"));
+    EXPECT_EQ(summary["status"], "errors");
+    EXPECT_EQ(summary["answers"]["lakeAnswer"], 4) << "the file's own object";
+}
+
 TEST_F(RunnerTest, ExitStatusesSayHowTheRunWent) {
     Write("fails.json", R"({"steps": [{"at": 0.1, "expect": {"answer": "lakeAnswer", "equals": 3}}]})");
     Write("lost.json", R"({"steps": [{"at": 0.1, "track": "desert"}]})");
@@ -222,6 +238,13 @@ TEST_F(RunnerTest, TheExecutableListsItsCommandsAndShowsItsDefaults) {
             const std::string word = std::string(args).substr(0, std::string(args).find(' '));
             EXPECT_NE(said.find("there is no command '" + word + "'"), std::string::npos) << said;
         }
+    }
+    // A missing --assets folder: one line, and run and check end alike.
+    for (const std::string command : {"run", "check"}) {
+        EXPECT_EQ(run(command + " " + (dir / "scene.json").string() + " --assets " + (dir / "none").string()), 2);
+        const std::string said = Slurp(dir / "cli.txt");
+        EXPECT_NE(said.find("assets folder " + (dir / "none").string() + " does not exist"), std::string::npos) << said;
+        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 2) << said;
     }
     EXPECT_EQ(run("run --help"), 0);
     const std::string help = Slurp(dir / "cli.txt");

@@ -369,6 +369,13 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
             b.Fail("/assetsFolder", "'" + rel + "' lies outside the scene's folder");
     }
     result.assetsFolder = fs::absolute(assets).lexically_normal();
+    // Without its folder every asset would fail on its own; one line says why.
+    if (root.contains("assets") && !fs::is_directory(result.assetsFolder)) {
+        b.Fail(root.contains("assetsFolder") ? "/assetsFolder" : "/assets",
+               "assets folder " + result.assetsFolder.string() + " does not exist");
+        result.problems = std::move(problems);
+        return result;
+    }
     if (options.beforeObjects) options.beforeObjects(result.assetsFolder);
     // Whatever the file registers by name (its assets, under their names and files,
     // and anything their readers add; its templates) is taken back with a scene that

@@ -270,6 +270,21 @@ TEST_F(SceneLoaderTest, ProblemsWithReaderWordsStillNameTheirPlace) {
     }
 }
 
+// A scene whose assets folder is not there gets one line for the folder, not one for
+// every asset in it; a scene without assets needs no folder.
+TEST_F(SceneLoaderTest, AMissingAssetsFolderIsOneProblem) {
+    const std::string assets = R"("assets": [{"name": "a", "file": "card.png"}, {"name": "b", "file": "card.png"}])";
+    SceneOptions elsewhere;
+    elsewhere.assetsFolder = dir / "nowhere";
+    SceneResult r = Load("{" + assets + "}", elsewhere);
+    EXPECT_EQ(Texts(r), (std::vector<std::string>{"scenes/scene.json: /assets: assets folder " +
+                                                  (dir / "nowhere").string() + " does not exist"}));
+    r = Load(R"({"assetsFolder": "gone", )" + assets + "}");
+    EXPECT_EQ(Texts(r), (std::vector<std::string>{"scenes/scene.json: /assetsFolder: assets folder " +
+                                                  (dir / "gone").string() + " does not exist"}));
+    EXPECT_TRUE(Load(R"({"objects": [{"name": "A"}]})", elsewhere).Ok());
+}
+
 TEST_F(SceneLoaderTest, EveryProblemOfAFileIsReportedTogetherAndNothingRuns) {
     const SceneResult r = Load(R"({"objects": [
         {"name": "A", "components": [{"type": "Probe", "id": "a", "count": "x"}]},
