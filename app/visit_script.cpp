@@ -110,10 +110,17 @@ void Reader::Step(const Json& v, const std::string& at, std::vector<VisitStep>& 
         const Json& t = v.at("at");
         if (t.is_number()) {
             if (t.get<double>() < 0) Fail(at + "/at", "a time cannot be negative");
+            else if (t.get<double>() > VisitScript::kMaxSeconds)
+                Fail(at + "/at", "a time after " + std::to_string(static_cast<long long>(VisitScript::kMaxSeconds)) +
+                                     " s (a day)");
             else s.at.seconds = t.get<double>();
         } else if (t.is_object() && Keys(t, at + "/at", {"frame"}, "a time")) {
             if (!t.contains("frame")) Fail(at + "/at", "expected {\"frame\": n}");
-            else if (auto f = Whole(t.at("frame"), at + "/at/frame", 1)) s.at.frame = *f;
+            else if (auto f = Whole(t.at("frame"), at + "/at/frame", 1)) {
+                if (*f > VisitScript::kMaxFrame)
+                    Fail(at + "/at/frame", "a frame after " + std::to_string(VisitScript::kMaxFrame) + " (a day at 240 a second)");
+                else s.at.frame = *f;
+            }
         } else if (!t.is_object()) {
             Fail(at + "/at", "expected seconds, or {\"frame\": n}");
         }
@@ -234,7 +241,11 @@ std::optional<VisitScript> ParseVisitScript(const engine::JsonDocument& doc, std
             r.Fail(root.contains("steps") ? "/steps" : "", "a visit script needs \"steps\" (an array)");
         } else {
             const Json& steps = root.at("steps");
-            for (size_t i = 0; i < steps.size(); ++i) r.Step(steps[i], "/steps/" + std::to_string(i), script.steps);
+            if (steps.size() > VisitScript::kMaxSteps)
+                r.Fail("/steps", std::to_string(steps.size()) + " steps, more than the " +
+                                     std::to_string(VisitScript::kMaxSteps) + " a visit may hold");
+            else
+                for (size_t i = 0; i < steps.size(); ++i) r.Step(steps[i], "/steps/" + std::to_string(i), script.steps);
         }
     }
     if (problems.size() != before) return std::nullopt;

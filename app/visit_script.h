@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,6 +67,13 @@ struct VisitStep {
 };
 
 struct VisitScript {
+    // What a visit may ask for: steps within a day (at most kMaxSeconds, or frame
+    // kMaxFrame: a day at 240 frames a second) and at most kMaxSteps of them, so that
+    // every due frame is a number the runner can count to.
+    static constexpr double kMaxSeconds = 24 * 3600;
+    static constexpr long long kMaxFrame = 24LL * 3600 * 240;
+    static constexpr std::size_t kMaxSteps = 100000;
+
     std::string file;
     // The object the tracked camera pose moves (empty: the main camera).
     std::string trackedCamera;

@@ -281,7 +281,9 @@ bool HttpSource::Probe(std::string* error) {
             return false;
         }
         const std::string found = !t.etag.empty() && t.etag.rfind("W/", 0) != 0 ? t.etag : t.lastModified;
-        if (status == 206 && t.rangeTotal > 0 && t.got > 0 && rc == CURLE_OK) {
+        // A 206 cut short still brought the file's first bytes: the open goes on with them
+        // and fetches the rest by range, as a read cut during playback is resumed.
+        if (status == 206 && t.rangeTotal > 0 && t.got > 0) {
             total = t.rangeTotal;
             validator = found;
             window = std::move(wholeBody);
@@ -345,6 +347,12 @@ bool HttpSource::Fetch(uint64_t offset, uint8_t* out, size_t size, std::string* 
         if (status >= 400 && status < 500) {
             *error = "HTTP status " + std::to_string(status);
             return false;
+        }
+        // An answer cut short after some bytes is resumed at once; only tries that bring
+        // nothing count against the retries and wait.
+        if (t.got > 0) {
+            attempt = -1;
+            continue;
         }
         if (attempt >= kMaxRetries || !SleepBackoff(attempt)) break;
     }

@@ -8,7 +8,7 @@ namespace zyd::test {
 
 FaultServer::FaultServer(std::vector<uint8_t> bytes) {
     SetBody(std::move(bytes));
-    server.Get(R"(/(range|norange|drop|stall|slow|endless|claim|skewed)/seq\.zyd)",
+    server.Get(R"(/(range|norange|drop|cut|stall|slow|endless|claim|skewed)/seq\.zyd)",
                [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
@@ -80,7 +80,7 @@ void FaultServer::Serve(const httplib::Request& req, httplib::Response& res) {
     last = std::min(last, size - 1);
     if (mode == "skewed") first = 0;  // answers every range from the start of the file
     const size_t length = last - first + 1;
-    const bool cut = mode == "drop" && first > 0 && drops.fetch_sub(1) > 0;
+    const bool cut = mode == "cut" || (mode == "drop" && first > 0 && drops.fetch_sub(1) > 0);
     const bool slow = mode == "slow";
     res.status = 206;
     res.set_header("Content-Range",
@@ -88,7 +88,7 @@ void FaultServer::Serve(const httplib::Request& req, httplib::Response& res) {
     res.set_content_provider(
         length, "application/octet-stream",
         [this, version, first, length, cut, slow](size_t offset, size_t want, httplib::DataSink& sink) {
-            const size_t end = cut ? length / 2 : length;
+            const size_t end = cut ? (length + 1) / 2 : length;  // at least one byte of each answer
             if (offset >= end || stopping) return false;  // drops the connection
             const size_t n = std::min({want, end - offset, slow ? size_t(256) : want});
             std::string chunk(n, '\0');

@@ -18,6 +18,8 @@ namespace zyd::test {
 //   range    ranges honoured (206 with Content-Range)
 //   norange  always the whole body with 200
 //   drop     ranges honoured, but the next `drops` requests not at 0 are cut half-way
+//   cut      ranges honoured, every answer cut half-way (fewer bytes than its
+//            Content-Length, then the connection closes)
 //   stall    accepts and never answers
 //   slow     ranges honoured at 4 KB/s
 //   endless  ignores Range: a 200 whose chunked body never ends

@@ -1,6 +1,9 @@
 // Reading parameter values and whole state machines from JSON descriptions.
 #include "platform/fsm/description_reader.h"
 
+#include <initializer_list>
+
+
 #include "platform/engine/reflect/field_readers.h"
 #include "platform/fsm/action_registry.h"
 #include "platform/fsm/state_machine.h"
@@ -28,6 +31,19 @@ VariableType NeedType(const Json& v, bool allowArray) {
     return *t;
 }
 
+// A description's objects hold only the keys the reader knows: a misspelt key ("nmae")
+// would otherwise be ignored and its value lost without a word.
+void OnlyKeys(const Json& obj, std::initializer_list<const char*> known, const std::string& what) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        bool found = false;
+        for (const char* k : known) found = found || it.key() == k;
+        if (found) continue;
+        std::string list;
+        for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        throw FieldError(what + ": unknown key '" + it.key() + "' (known: " + list + ")");
+    }
+}
+
 void ReadArrayLiteral(Variable& target, const Json& items, const ParamContext& ctx) {
     if (!items.is_array()) throw FieldError("expected an array of elements");
     if (target.ElementType() == VariableType::None) throw FieldError("the array has no element type");
@@ -48,6 +64,7 @@ void ReadParameter(Parameter& p, const Json& v, const ParamContext& ctx) {
     auto* object = dynamic_cast<ObjectParam*>(&p);
     if (v.is_object() && (any || v.contains("variable") || (array && v.contains("elementType")) ||
                           (object && v.contains("objectType")))) {
+        OnlyKeys(v, {"type", "value", "variable", "elementType", "objectType"}, "a parameter");
         if (any) {
             if (!v.contains("type")) throw FieldError("an any-type value needs a \"type\"");
             any->SetType(NeedType(v.at("type"), false),
@@ -113,6 +130,7 @@ void ReadVariable(StateMachine& m, const Json& v, const ActionRegistry& registry
     if (!v.is_object()) throw FieldError("a variable must be an object");
     const std::string name = StringAt(v, "name", "variable");
     const std::string what = "variable " + name;
+    OnlyKeys(v, {"name", "type", "objectType", "elementType", "value"}, what);
     const auto type = ParseVariableType(StringAt(v, "type", what));
     if (!type || *type == VariableType::None) throw FieldError(what + ": unknown type " + v.at("type").dump());
     ObjectType objectType;
@@ -149,6 +167,7 @@ void ReadVariable(StateMachine& m, const Json& v, const ActionRegistry& registry
 void ReadState(StateMachine& m, const Json& s, const ActionRegistry& registry, const engine::FieldContext& ctx) {
     if (!s.is_object()) throw FieldError("a state must be an object");
     const std::string name = StringAt(s, "name", "state");
+    OnlyKeys(s, {"name", "actions", "transitions"}, "state " + name);
     if (m.FindState(name)) throw FieldError("state " + name + " appears twice");
     State& state = m.AddState(name);
     if (s.contains("actions")) {
@@ -157,6 +176,7 @@ void ReadState(StateMachine& m, const Json& s, const ActionRegistry& registry, c
         for (const Json& a : actions) {
             if (!a.is_object()) throw FieldError("state " + name + ": an action must be an object");
             const std::string type = StringAt(a, "type", "state " + name + " action");
+            OnlyKeys(a, {"type", "params"}, "state " + name + " action " + type);
             const Json params = a.contains("params") ? a.at("params") : Json::object();
             try {
                 const ActionTypeInfo* info = registry.Find(type);
@@ -176,6 +196,7 @@ void ReadState(StateMachine& m, const Json& s, const ActionRegistry& registry, c
         } else if (t.is_array()) {
             for (const Json& e : t) {
                 if (!e.is_object()) throw FieldError("state " + name + ": a transition must be an object");
+                OnlyKeys(e, {"event", "to"}, "state " + name + " transition");
                 state.AddTransition(StringAt(e, "event", "state " + name + " transition"),
                                     StringAt(e, "to", "state " + name + " transition"));
             }
@@ -190,6 +211,7 @@ void ReadState(StateMachine& m, const Json& s, const ActionRegistry& registry, c
 void ReadDescription(StateMachine& built, const Json& description, const ActionRegistry& registry,
                      const engine::FieldContext& ctx) {
     if (!description.is_object()) throw FieldError("a state-machine description must be an object");
+    OnlyKeys(description, {"name", "startState", "variables", "states"}, "state machine");
     if (description.contains("name")) built.fsmName = StringAt(description, "name", "state machine");
     if (description.contains("startState")) built.startState = StringAt(description, "startState", "state machine");
     if (description.contains("variables")) {

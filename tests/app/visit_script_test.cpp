@@ -89,6 +89,14 @@ TEST(VisitScriptTest, EachMalformedStepIsNamed) {
                   "visit.json: /steps/0/expect: expected an \"event\", \"answer\", \"log\" or \"noErrors\" expectation"},
              Case{R"({"at": 1, "camera": {"position": [0, 0]}})", "visit.json: /steps/0/camera/position: expected 3 numbers"},
              Case{R"({"at": 1, "end": 1})", "visit.json: /steps/0/end: expected true"},
+             // Times the runner could not count to (it never ended, or a cast overflowed).
+             Case{R"({"at": 1e19, "end": true})", "visit.json: /steps/0/at: a time after 86400 s (a day)"},
+             Case{R"({"at": 1e308, "end": true})", "visit.json: /steps/0/at: a time after 86400 s (a day)"},
+             Case{R"({"at": {"frame": 20736001}, "end": true})",
+                  "visit.json: /steps/0/at/frame: a frame after 20736000 (a day at 240 a second)"},
+             Case{R"({"at": {"frame": 10000000000000000000}, "end": true})",
+                  "visit.json: /steps/0/at/frame: expected a whole number from 1"},
+             Case{R"({"at": 1, "at": 2, "end": true})", "visit.json: /steps/0/at: the key 'at' appears twice"},
          }) {
         std::vector<engine::FileProblem> problems;
         auto script = Parse(std::string(R"({"steps": [)") + c.step + "]}", problems);
@@ -96,6 +104,20 @@ TEST(VisitScriptTest, EachMalformedStepIsNamed) {
         ASSERT_FALSE(problems.empty()) << c.step;
         EXPECT_EQ(problems[0].Text(), c.problem);
     }
+}
+
+TEST(VisitScriptTest, TheLastTimeAndTheNumberOfStepsAreBounded) {
+    std::vector<engine::FileProblem> problems;
+    auto script = Parse(R"({"steps": [{"at": 86400, "end": true}, {"at": {"frame": 20736000}, "end": true}]})", problems);
+    ASSERT_TRUE(script) << problems[0].Text();
+    EXPECT_EQ(script->steps.size(), 2u);
+    std::string many = R"({"steps": [)";
+    for (std::size_t i = 0; i <= VisitScript::kMaxSteps; ++i) many += std::string(i ? "," : "") + R"({"at": 1, "end": true})";
+    many += "]}";
+    script = Parse(many, problems);
+    EXPECT_FALSE(script);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems.back().Text(), "visit.json: /steps: 100001 steps, more than the 100000 a visit may hold");
 }
 
 }  // namespace

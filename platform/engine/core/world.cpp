@@ -318,6 +318,12 @@ void World::DestroyImmediate(GameObject* object) {
     if (!inStep_) Compact();
 }
 
+void World::DestroyImmediate(const std::vector<GameObject*>& objects) {
+    for (GameObject* go : objects)
+        if (IsAlive(go)) DestroyNow(*go);
+    if (!inStep_) Compact();
+}
+
 void World::DestroyImmediate(Object* asset) {
     if (auto* go = dynamic_cast<GameObject*>(asset)) return DestroyImmediate(go);
     if (auto* c = dynamic_cast<Component*>(asset)) {

@@ -100,6 +100,9 @@ public:
     // Destroys at once, hooks included; for assets it frees their data.
     void DestroyImmediate(GameObject* object);
     void DestroyImmediate(Object* asset);
+    // Destroys a set of objects at once (a scene taken back): the world's lists are
+    // compacted once for all of them, not once an object.
+    void DestroyImmediate(const std::vector<GameObject*>& objects);
 
     // Creates objects as one set: AddComponent inside the scope runs no hooks;
     // when the last scope ends, every Awake/OnEnable runs in creation order, before

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -37,6 +39,57 @@ int NestingDepth(const Json& root) {
     return deepest;
 }
 
+// Follows the parser through the document to name each key by its JSON path, and
+// records every key that an object already holds: the parser itself would let the
+// second value win without a word.
+class DuplicateKeys {
+public:
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (event) {
+        case E::object_start:
+        case E::array_start:
+            frames_.push_back({event == E::object_start, {}, {}, 0});
+            break;
+        case E::key: {
+            Frame& f = frames_.back();
+            f.key = parsed.get<std::string>();
+            if (!f.keys.insert(f.key).second) found_.push_back(Path() + ": the key '" + f.key + "' appears twice");
+            break;
+        }
+        case E::object_end:
+        case E::array_end:
+            frames_.pop_back();
+            Advance();
+            break;
+        case E::value:
+            Advance();
+            break;
+        }
+        return true;
+    }
+    const std::vector<std::string>& Found() const { return found_; }
+
+private:
+    struct Frame {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;  // the current key of an object
+        std::size_t index;  // the current element of an array
+    };
+    // A value ended: an array's next element follows.
+    void Advance() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    }
+    std::string Path() const {
+        std::string p;
+        for (const Frame& f : frames_) p += "/" + (f.object ? PointerSegment(f.key) : std::to_string(f.index));
+        return p;
+    }
+    std::vector<Frame> frames_;
+    std::vector<std::string> found_;
+};
+
 std::optional<Json> ParseText(std::string_view text, const std::string& display, const std::string& at,
                               std::vector<FileProblem>& problems) {
     if (text.size() > JsonDocument::kMaxFileBytes) {
@@ -44,13 +97,27 @@ std::optional<Json> ParseText(std::string_view text, const std::string& display,
                                              " MiB"});
         return std::nullopt;
     }
+    // The parser takes a NUL byte for the end of the text and would ignore what follows;
+    // JSON has no place for one (inside a string it is written \u0000).
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        problems.push_back({display, at, "a NUL byte at byte " + std::to_string(nul) + " (JSON text holds none)"});
+        return std::nullopt;
+    }
     Json parsed;
+    DuplicateKeys duplicates;
     try {
-        parsed = Json::parse(text.begin(), text.end());
+        parsed = Json::parse(text.begin(), text.end(), std::ref(duplicates));
     } catch (const Json::exception& e) {
         std::string why = e.what();
         const auto cut = why.find("parse error");
         problems.push_back({display, at, "not valid JSON: " + (cut != std::string::npos ? why.substr(cut) : why)});
+        return std::nullopt;
+    }
+    if (!duplicates.Found().empty()) {
+        for (const std::string& d : duplicates.Found()) {
+            const auto colon = d.find(": ");
+            problems.push_back({display, d.substr(0, colon), d.substr(colon + 2)});
+        }
         return std::nullopt;
     }
     if (NestingDepth(parsed) > JsonDocument::kMaxNesting) {
@@ -73,13 +140,22 @@ std::optional<std::string> ReadFile(const fs::path& file) {
     return s.str();
 }
 
-// Whether path (already made normal) lies inside folder.
-bool Inside(const fs::path& path, const fs::path& folder) {
-    const fs::path rel = path.lexically_relative(folder);
-    return !rel.empty() && *rel.begin() != "..";
-}
-
 }  // namespace
+
+bool LiesInside(const fs::path& path, const fs::path& folder) {
+    auto inside = [](const fs::path& p, const fs::path& f) {
+        const fs::path rel = p.lexically_relative(f);
+        return !rel.empty() && *rel.begin() != "..";
+    };
+    if (!inside(path.lexically_normal(), folder.lexically_normal())) return false;
+    // Symbolic links followed: a link inside the folder to a file elsewhere is outside.
+    std::error_code ec;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const fs::path realFolder = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    return inside(realPath, realFolder);
+}
 
 std::optional<JsonDocument> JsonDocument::Read(const fs::path& file, const std::string& displayName,
                                                std::vector<FileProblem>& problems) {
@@ -125,7 +201,7 @@ void JsonDocument::Expand(Json& node, const std::string& pointer, const fs::path
         const fs::path rel(target.get<std::string>());
         if (rel.is_absolute()) return fail("an include path must be relative, not '" + rel.string() + "'");
         const fs::path resolved = (file.parent_path() / rel).lexically_normal();
-        if (!Inside(resolved, rootFolder_)) return fail("'" + rel.string() + "' lies outside the scene's folder");
+        if (!LiesInside(resolved, rootFolder_)) return fail("'" + rel.string() + "' lies outside the scene's folder");
         if (std::find(chain.begin(), chain.end(), resolved) != chain.end())
             return fail("'" + rel.string() + "' includes itself");
         if (static_cast<int>(chain.size()) > kMaxIncludeDepth)

@@ -5,7 +5,8 @@
 //
 // Includes are relative to the including file and must stay inside the root folder
 // (the folder of the outermost file): no absolute paths, no ".." that climbs out of
-// it, so a scene can only ever read files of its own folder tree. A file included by
+// it and no symbolic link to a file elsewhere, so a scene can only ever read files of
+// its own folder tree. A key twice in one object and a NUL byte are problems too. A file included by
 // itself (directly or through others), includes nested more than kMaxIncludeDepth
 // deep, JSON nested more than kMaxNesting levels and files over kMaxFileBytes are
 // problems, never crashes. Input may be untrusted.
@@ -69,6 +70,10 @@ private:
     std::filesystem::path rootFolder_;
     std::vector<Origin> origins_;  // the outermost file first
 };
+
+// Whether path lies inside folder, both as written (no ".." that climbs out) and with
+// symbolic links followed (no link to a file elsewhere). Missing parts are taken as written.
+bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 // Escapes one JSON pointer segment ("~" and "/").
 std::string PointerSegment(const std::string& key);

@@ -107,7 +107,7 @@ public:
                 }
                 const fs::path rel(a.at("file").get<std::string>());
                 file = (folder / rel).lexically_normal();
-                if (rel.is_absolute() || !Inside(file, folder)) {
+                if (rel.is_absolute() || !LiesInside(file, folder)) {
                     Fail(at + "/file", "'" + rel.string() + "' lies outside the assets folder");
                     continue;
                 }
@@ -417,7 +417,7 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
         if (b.Truncated()) problems.push_back(doc.Problem("", "more problems than shown; fix these first"));
         if (!problems.empty() || options.checkOnly) {
             // Taken out before the scope ends: none of its hooks ever runs.
-            for (GameObject* go : b.roots_) world_.DestroyImmediate(go);
+            world_.DestroyImmediate(b.roots_);
             registered.TakeBack();
         } else {
             for (const auto& t : templates) world_.GetResources().Register(t->Name(), t, 1);

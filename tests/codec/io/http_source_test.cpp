@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,16 @@ TEST_F(HttpSourceTest, ResumesADroppedConnection) {
     server->drops = 2;
     ReadAll(server->Url("drop"));
     EXPECT_LE(server->drops, 0) << "both cuts happened";
+}
+
+// Every answer cut half-way, the probe's too: the open keeps the bytes that came and
+// resumes from there, as reads during playback do, instead of asking again from the start
+// until its deadline.
+TEST_F(HttpSourceTest, ResumesAnswersThatAreAllCutShortFromTheOpenOn) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ReadAll(server->Url("cut")));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.0);
+    EXPECT_GT(server->requests, 8) << "the answers were cut, so there were more requests than windows";
 }
 
 TEST_F(HttpSourceTest, KeepInCacheServesTheNextOpenFromTheCache) {

@@ -94,6 +94,17 @@ TEST_F(DescriptionTest, AFaultyDescriptionIsRejectedWithItsReasonAndAddsNothing)
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "state A appears twice"},
         {R"({"states": [{"name": "A", "actions": [{"type": "SetVariable", "params": {"value": 3}}]}]})",
          "an any-type value needs"},
+        // Misspelt keys, which were ignored with their values.
+        {R"({"states": [{"nmae": "B", "name": "A"}]})", "state A: unknown key 'nmae'"},
+        {R"({"name": "M", "strtState": "A", "states": [{"name": "A"}]})", "state machine: unknown key 'strtState'"},
+        {R"({"states": [{"name": "A", "actions": [{"type": "Wait", "param": {"time": 1}}]}]})",
+         "state A action Wait: unknown key 'param'"},
+        {R"({"variables": [{"name": "v", "type": "int", "vaule": 3}]})", "variable v: unknown key 'vaule'"},
+        {R"({"states": [{"name": "A", "transitions": [{"event": "go", "to": "A", "form": "B"}]}]})",
+         "state A transition: unknown key 'form'"},
+        {R"({"variables": [{"name": "d", "type": "float"}],
+             "states": [{"name": "A", "actions": [{"type": "Wait", "params": {"time": {"variable": "d", "nmae": 1}}}]}]})",
+         "a parameter: unknown key 'nmae'"},
     };
     for (const auto& c : cases) {
         engine::GameObject* go = Make("Broken");

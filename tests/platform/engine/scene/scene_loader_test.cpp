@@ -247,6 +247,13 @@ const BrokenCase kBroken[] = {
     {"FaultInsideAnInclude", R"({"objects": [{"name": "A"}, {"$include": "bad.json"}]})",
      "scenes/bad.json: /components/0/count: expected whole number, got text"},
     {"WrongFormat", R"({"format": 2})", "scenes/scene.json: /format: this loader reads scene format 1, got 2"},
+    {"KeyTwiceInAnObject", R"({"objects": [{"name": "A", "name": "B"}]})",
+     "scenes/scene.json: /objects/0/name: the key 'name' appears twice"},
+    {"KeyTwiceDeeper", R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "id": "a",
+                           "count": 1, "id": "b"}]}]})",
+     "scenes/scene.json: /objects/1/components/0/id: the key 'id' appears twice"},
+    {"KeyTwiceAtTheTop", R"({"objects": [], "objects": [{"name": "A"}]})",
+     "scenes/scene.json: /objects: the key 'objects' appears twice"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenSceneTest, ::testing::ValuesIn(kBroken),
@@ -360,6 +367,49 @@ TEST_F(SceneLoaderTest, AFailedOrCheckedSceneTakesBackTheNamesItRegistered) {
         EXPECT_EQ(holder->GetComponent<Probe>()->id, "fresh");
         world->DestroyImmediate(world->Find("B"));
     }
+}
+
+// A NUL byte ends the text for the JSON parser, which would then ignore whatever follows
+// it; anything but white space after the document is refused as well.
+TEST_F(SceneLoaderTest, NothingButWhiteSpaceFollowsTheDocument) {
+    const std::string withNul("{\"objects\": []}\0{\"objects\": [{\"name\": 1}]}", 41);
+    ASSERT_EQ(withNul.size(), 41u);
+    SceneResult r = Load(withNul);
+    EXPECT_EQ(Texts(r), std::vector<std::string>{"scenes/scene.json: /: a NUL byte at byte 15 (JSON text holds none)"});
+    r = Load("{\"objects\": []}\n\t \n");
+    EXPECT_TRUE(r.problems.empty());
+    r = Load("{\"objects\": []} x");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].message.find("not valid JSON"), std::string::npos) << r.problems[0].message;
+    // An included file is held to the same.
+    Write("part.json", std::string("{\"name\": \"A\"}\0", 14));
+    r = Load(R"({"objects": [{"$include": "part.json"}]})");
+    EXPECT_EQ(Texts(r), std::vector<std::string>{"scenes/part.json: /: a NUL byte at byte 13 (JSON text holds none)"});
+}
+
+// A symbolic link inside the scene's or the assets' folder to a file elsewhere reads a
+// file outside them, as a ".." would; a link that stays inside is fine.
+TEST_F(SceneLoaderTest, SymbolicLinksOutOfTheFoldersAreRefused) {
+    const fs::path elsewhere = dir.string() + "_elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "part.json") << R"({"name": "Outside"})";
+    fs::copy_file(dir / "assets" / "card.png", elsewhere / "card.png");
+    fs::create_symlink(elsewhere / "part.json", dir / "part.json");
+    fs::create_symlink(elsewhere / "card.png", dir / "assets" / "linked.png");
+    Write("inner.json", R"({"name": "Inner"})");
+    fs::create_symlink(dir / "inner.json", dir / "inner_link.json");
+    fs::create_symlink(dir / "assets" / "card.png", dir / "assets" / "inner.png");
+    SceneOptions options;
+    options.assetsFolder = dir / "assets";
+    SceneResult r = Load(R"({"objects": [{"$include": "part.json"}, {"$include": "inner_link.json"}]})");
+    EXPECT_EQ(Texts(r), std::vector<std::string>{
+                            "scenes/scene.json: /objects/0/$include: 'part.json' lies outside the scene's folder"});
+    r = Load(R"({"objects": [{"$include": "inner_link.json"}]})");
+    EXPECT_TRUE(r.problems.empty()) << Texts(r).front();
+    r = Load(R"({"assets": [{"name": "a", "file": "linked.png"}, {"name": "b", "file": "inner.png"}]})", options);
+    EXPECT_EQ(Texts(r), std::vector<std::string>{
+                            "scenes/scene.json: /assets/0/file: 'linked.png' lies outside the assets folder"});
+    fs::remove_all(elsewhere);
 }
 
 TEST_F(SceneLoaderTest, HostileInputIsBoundedNotFatal) {
