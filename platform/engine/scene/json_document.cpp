@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -39,55 +38,86 @@ int NestingDepth(const Json& root) {
     return deepest;
 }
 
-// Follows the parser through the document to name each key by its JSON path, and
-// records every key that an object already holds: the parser itself would let the
-// second value win without a word.
-class DuplicateKeys {
+// Builds the document from the parser's events and names each key by its JSON path on
+// the way, to record every key that an object already holds: the library's own reader
+// would let the second value win without a word. (Its reader with a callback would see
+// the keys too, but it searches a container's values each time one of them ends, which
+// makes a long list of objects quadratic.)
+class StrictReader {
 public:
-    bool operator()(int, Json::parse_event_t event, Json& parsed) {
-        using E = Json::parse_event_t;
-        switch (event) {
-        case E::object_start:
-        case E::array_start:
-            frames_.push_back({event == E::object_start, {}, {}, 0});
-            break;
-        case E::key: {
-            Frame& f = frames_.back();
-            f.key = parsed.get<std::string>();
-            if (!f.keys.insert(f.key).second) found_.push_back(Path() + ": the key '" + f.key + "' appears twice");
-            break;
-        }
-        case E::object_end:
-        case E::array_end:
-            frames_.pop_back();
-            Advance();
-            break;
-        case E::value:
-            Advance();
-            break;
-        }
+    bool null() { return Put(nullptr) != nullptr; }
+    bool boolean(bool v) { return Put(v) != nullptr; }
+    bool number_integer(Json::number_integer_t v) { return Put(v) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t v) { return Put(v) != nullptr; }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return Put(v) != nullptr; }
+    bool string(Json::string_t& v) { return Put(std::move(v)) != nullptr; }
+    bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))) != nullptr; }
+    bool start_object(std::size_t) { return Open(Json::object(), true); }
+    bool start_array(std::size_t) { return Open(Json::array(), false); }
+    bool key(Json::string_t& k) {
+        Frame& f = frames_.back();
+        f.key = k;
+        if (!f.keys.insert(k).second) duplicates_.push_back({Path(), k});
         return true;
     }
-    const std::vector<std::string>& Found() const { return found_; }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    Json& Root() { return root_; }
+    const std::string& Error() const { return error_; }
+    // Each key met twice: the JSON path of its second place, and the key.
+    const std::vector<std::pair<std::string, std::string>>& Duplicates() const { return duplicates_; }
 
 private:
     struct Frame {
+        Json* container;
         bool object;
-        std::set<std::string> keys;
-        std::string key;  // the current key of an object
-        std::size_t index;  // the current element of an array
+        std::set<std::string> keys;  // of an object, so far
+        std::string key;             // an object's current key
+        std::size_t index = 0;       // an array's current element
     };
-    // A value ended: an array's next element follows.
-    void Advance() {
+    // Places a value where the parser is; the containers on the stack stay where they
+    // are, as only the innermost one grows.
+    Json* Put(Json value) {
+        if (frames_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Frame& f = frames_.back();
+        if (f.object) {
+            Json& slot = (*f.container)[f.key];
+            slot = std::move(value);
+            return &slot;
+        }
+        f.container->push_back(std::move(value));
+        ++f.index;
+        return &f.container->back();
+    }
+    bool Open(Json empty, bool object) {
+        Json* made = Put(std::move(empty));
+        if (!frames_.empty() && !frames_.back().object) --frames_.back().index;  // counted once it ends
+        frames_.push_back({made, object, {}, {}, 0});
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
         if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+        return true;
     }
     std::string Path() const {
         std::string p;
         for (const Frame& f : frames_) p += "/" + (f.object ? PointerSegment(f.key) : std::to_string(f.index));
         return p;
     }
+
+    Json root_;
     std::vector<Frame> frames_;
-    std::vector<std::string> found_;
+    std::vector<std::pair<std::string, std::string>> duplicates_;
+    std::string error_;
 };
 
 std::optional<Json> ParseText(std::string_view text, const std::string& display, const std::string& at,
@@ -103,23 +133,19 @@ std::optional<Json> ParseText(std::string_view text, const std::string& display,
         problems.push_back({display, at, "a NUL byte at byte " + std::to_string(nul) + " (JSON text holds none)"});
         return std::nullopt;
     }
-    Json parsed;
-    DuplicateKeys duplicates;
-    try {
-        parsed = Json::parse(text.begin(), text.end(), std::ref(duplicates));
-    } catch (const Json::exception& e) {
-        std::string why = e.what();
+    StrictReader reader;
+    if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
+        std::string why = reader.Error().empty() ? std::string("parse error") : reader.Error();
         const auto cut = why.find("parse error");
         problems.push_back({display, at, "not valid JSON: " + (cut != std::string::npos ? why.substr(cut) : why)});
         return std::nullopt;
     }
-    if (!duplicates.Found().empty()) {
-        for (const std::string& d : duplicates.Found()) {
-            const auto colon = d.find(": ");
-            problems.push_back({display, d.substr(0, colon), d.substr(colon + 2)});
-        }
+    if (!reader.Duplicates().empty()) {
+        for (const auto& [pointer, key] : reader.Duplicates())
+            problems.push_back({display, pointer, "the key '" + key + "' appears twice"});
         return std::nullopt;
     }
+    Json parsed = std::move(reader.Root());
     if (NestingDepth(parsed) > JsonDocument::kMaxNesting) {
         problems.push_back({display, at, "nested more than " + std::to_string(JsonDocument::kMaxNesting) + " levels deep"});
         return std::nullopt;

@@ -3,9 +3,11 @@
 // broken one reports every problem by file and JSON path and leaves nothing running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <filesystem>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/engine/core/resources.h"
@@ -410,6 +412,40 @@ TEST_F(SceneLoaderTest, SymbolicLinksOutOfTheFoldersAreRefused) {
     EXPECT_EQ(Texts(r), std::vector<std::string>{
                             "scenes/scene.json: /assets/0/file: 'linked.png' lies outside the assets folder"});
     fs::remove_all(elsewhere);
+}
+
+// Checking a scene, and taking back one that failed, take time in proportion to its
+// objects: four times the objects may take a little over four times as long, never the
+// sixteen times of work that grows with the square (a list searched or compacted once
+// an object). The best of three tries, so a busy machine does not decide it.
+TEST_F(SceneLoaderTest, CheckingAndTakingBackTakeTimeInProportionToTheObjects) {
+    auto scene = [](int siblings, bool broken) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < siblings; ++i)
+            text += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) +
+                    R"(", "children": [{"name": "C", "components": [{"type": "Probe", "count": 1}]}]})";
+        if (broken) text += R"(, {"name": "Broken", "layer": 40})";
+        return text + "]}";
+    };
+    for (const bool broken : {false, true}) {
+        auto seconds = [&](int siblings) {
+            const std::string text = scene(siblings, broken);
+            double best = 1e9;
+            for (int round = 0; round < 3; ++round) {
+                SceneOptions options;
+                options.checkOnly = !broken;
+                const auto start = std::chrono::steady_clock::now();
+                const SceneResult r = SceneLoader(*world).LoadText(text, "big.json", dir, options);
+                best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                EXPECT_EQ(r.problems.size(), broken ? 1u : 0u);
+                EXPECT_TRUE(world->Objects().empty()) << "the scene is taken back";
+            }
+            return best;
+        };
+        const double small = seconds(3000), large = seconds(12000);
+        EXPECT_LT(large, 8 * small) << (broken ? "a failed load" : "a check") << ": 3,000 objects in " << small
+                                    << " s, 12,000 in " << large << " s";
+    }
 }
 
 TEST_F(SceneLoaderTest, HostileInputIsBoundedNotFatal) {
