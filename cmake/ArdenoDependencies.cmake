@@ -149,6 +149,11 @@ endif()
 # and its benchmarks.
 if(ARDENO_TESTS OR ARDENO_BENCH)
   ardeno_pkg_config(deps::httplib ARDENO_TESTS HTTPLIB cpp-httplib)
+  # nginx, as a real server in front of the HTTP reader; its tests skip without it.
+  find_program(ARDENO_NGINX nginx PATHS /usr/sbin)
+  if(NOT ARDENO_NGINX)
+    set(ARDENO_NGINX "")
+  endif()
 endif()
 
 # Benchmark-only dependencies: Google Benchmark, and Draco as the reference the
