@@ -123,8 +123,19 @@ public:
     std::string Url(const std::string& path, bool throughCdn = false) const {
         return "http://127.0.0.1:" + std::to_string(throughCdn ? cdn : origin) + "/" + path;
     }
-    // Requests the origin has answered so far (one line each in its access log).
-    size_t OriginRequests() const { return Lines(root_ / "origin.log"); }
+    // Requests the origin has answered so far (one line each in its access log). nginx
+    // writes a request's line after its answer has gone out, so the count is taken once
+    // the log has stayed the same for a moment.
+    size_t OriginRequests() const {
+        size_t lines = Lines(root_ / "origin.log");
+        for (int quiet = 0, tries = 0; quiet < 4 && tries < 100; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const size_t now = Lines(root_ / "origin.log");
+            quiet = now == lines ? quiet + 1 : 0;
+            lines = now;
+        }
+        return lines;
+    }
     std::string OriginLog() const { return ReadText(root_ / "origin.log"); }
 
     int origin = 0, cdn = 0;
