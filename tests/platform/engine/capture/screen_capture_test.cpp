@@ -18,61 +18,17 @@
 #include "platform/engine/media/png_file.h"
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/services/screen.h"
-#include "platform/engine/testing/world_fixture.h"
+#include "tests/platform/engine/screen_fixture.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Rgba = std::array<std::uint8_t, 4>;
+using testing::Rgba;
 
-class Scripted : public Component {
-public:
-    std::function<void()> update, gui;
-    void Update() override {
-        if (update) update();
-    }
-    void OnGUI() override {
-        if (gui) gui();
-    }
-};
-
-class ScreenCaptureTest : public testing::WorldFixture {
+class ScreenCaptureTest : public testing::ScreenFixture {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("engine-capture-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        world->GetSettings().screenWidth = 40;
-        world->GetSettings().screenHeight = 20;
-        world->GetSettings().workingFolder = dir.string();
-        GameObject* camObject = Make("Main Camera");
-        camObject->tag = "MainCamera";
-        camera = camObject->AddComponent<Camera>();
-        camera->backgroundColor = Color(0, 0, 1, 0);
-        script = Make("Script")->AddComponent<Scripted>();
-        // The screen shows what the renderer drew; without a GL it keeps its own
-        // fill of clear colour and GUI boxes, which these tests also describe.
-        world->GetSystem<RenderSystem>();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    Screen& screen() { return world->GetSystem<Screen>(); }
     ScreenCapture& capture() { return world->GetSystem<ScreenCapture>(); }
-    RgbaImage Read(const fs::path& p) {
-        RgbaImage img;
-        std::string error;
-        EXPECT_TRUE(ReadPng(p.string(), img, &error)) << error;
-        return img;
-    }
-    static Rgba PixelOf(const RgbaImage& img, int x, int row) {
-        const std::size_t i = (static_cast<std::size_t>(row) * img.width + x) * 4;
-        return {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2], img.pixels[i + 3]};
-    }
-
-    fs::path dir;
-    Camera* camera = nullptr;
-    Scripted* script = nullptr;
 };
 
 TEST_F(ScreenCaptureTest, ScreenshotIsAPngOfTheScreenSizeInAFolderItMakesAndIsReplaced) {
