@@ -428,21 +428,24 @@ TEST_F(SceneLoaderTest, CheckingAndTakingBackTakeTimeInProportionToTheObjects) {
         return text + "]}";
     };
     for (const bool broken : {false, true}) {
-        auto seconds = [&](int siblings) {
-            const std::string text = scene(siblings, broken);
-            double best = 1e9;
-            for (int round = 0; round < 3; ++round) {
-                SceneOptions options;
-                options.checkOnly = !broken;
-                const auto start = std::chrono::steady_clock::now();
-                const SceneResult r = SceneLoader(*world).LoadText(text, "big.json", dir, options);
-                best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                EXPECT_EQ(r.problems.size(), broken ? 1u : 0u);
-                EXPECT_TRUE(world->Objects().empty()) << "the scene is taken back";
-            }
-            return best;
+        auto once = [&](const std::string& text) {
+            SceneOptions options;
+            options.checkOnly = !broken;
+            const auto start = std::chrono::steady_clock::now();
+            const SceneResult r = SceneLoader(*world).LoadText(text, "big.json", dir, options);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(r.problems.size(), broken ? 1u : 0u);
+            EXPECT_TRUE(world->Objects().empty()) << "the scene is taken back";
+            return took;
         };
-        const double small = seconds(3000), large = seconds(12000);
+        // The two sizes take turns, and each keeps its best of five, so that a busy
+        // machine slows both alike instead of one of them.
+        const std::string smallText = scene(3000, broken), largeText = scene(12000, broken);
+        double small = 1e9, large = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            small = std::min(small, once(smallText));
+            large = std::min(large, once(largeText));
+        }
         EXPECT_LT(large, 8 * small) << (broken ? "a failed load" : "a check") << ": 3,000 objects in " << small
                                     << " s, 12,000 in " << large << " s";
     }
