@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/engine/core/log.h"
 #include "platform/engine/media/render_texture.h"
@@ -68,12 +69,41 @@ void GpuTextures::SetSampling(const engine::Texture& t, bool nearest, bool mipma
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(t.wrapMode));
 }
 
+// Each level halves the one above (a side of 1 stays 1), each texel the mean of the
+// two by two above it (one or two at an odd side's end), down to 1 x 1.
+void GpuTextures::UploadMipLevels(const std::uint8_t* level0, int width, int height) {
+    if (!level0) return;
+    std::vector<std::uint8_t> above(level0, level0 + static_cast<std::size_t>(width) * height * 4), below;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int level = 1; width > 1 || height > 1; ++level) {
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+        below.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int px, int py) {
+                        return static_cast<unsigned>(above[(static_cast<std::size_t>(py) * width + px) * 4 + c]);
+                    };
+                    const unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    below[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        width = w;
+        height = h;
+    }
+}
+
 void GpuTextures::Upload(Entry& e, const Texture2D& t) {
     glBindTexture(GL_TEXTURE_2D, e.texture);
     SetSampling(t);
     const GLenum compressed = CompressedFormat(t.Format(), formats_);
     const auto bytes = t.GetRawTextureData();
     const bool etcBlocks = t.Format() == TextureFormat::ETC_RGB4 && formats_.etc1Blocks;
+    const void* pixelsUploaded = nullptr;  // the RGBA8 image of an uncompressed upload
     if (etcBlocks) {
         // One RG32UI texel per 8-byte block, the bytes as they are; the shaders decode.
         SetSampling(t, true);
@@ -91,6 +121,7 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
         ++stats_.compressedUploads;
     } else {
         const void* pixels = bytes.data();
+        pixelsUploaded = pixels;
         if (t.Format() != TextureFormat::RGBA32) {
             // Formats the GL lacks (PVRTC here) go up as RGBA from the shared decoders.
             scratch_.resize(static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4);
@@ -102,6 +133,7 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
                 for (std::size_t i = 3; i < scratch_.size(); i += 4) scratch_[i] = 255;
             }
             pixels = scratch_.data();
+            pixelsUploaded = pixels;
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (e.uploaded && e.width == t.Width() && e.height == t.Height())
@@ -110,11 +142,13 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
     // A trilinear texture is a picture drawn at many sizes (a card, a button's face):
-    // its mip levels are made on the GPU from the new image, so that a smaller draw
-    // averages its texels instead of skipping them. Block formats keep one level (the
-    // GL makes no levels of compressed images), and so bilinear sampling.
+    // its mip levels are made from the new image, so that a smaller draw averages its
+    // texels instead of skipping them. They are made here, not by glGenerateMipmap,
+    // whose result on the software rasteriser changes with its thread count (a run
+    // must draw the same frames on any machine). Block formats keep one level, and so
+    // bilinear sampling.
     const bool mipmapped = t.filterMode == FilterMode::Trilinear && !etcBlocks && !compressed;
-    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped) UploadMipLevels(static_cast<const std::uint8_t*>(pixelsUploaded), t.Width(), t.Height());
     SetSampling(t, etcBlocks, mipmapped);
     ++stats_.uploads;
     e.etcBlocks = etcBlocks;

@@ -76,6 +76,8 @@ private:
         bool drawing = false;  // a render texture: a pass into it runs
     };
     Entry& EntryFor(const std::shared_ptr<engine::Texture>& t);
+    // Levels 1 on of the bound texture from its RGBA8 level 0.
+    static void UploadMipLevels(const std::uint8_t* level0, int width, int height);
     void Upload(Entry& e, const Texture2D& t);
     void Release(Entry& e);
     // Point for blocks the shaders decode; trilinear only over a texture with mip levels.
