@@ -34,6 +34,7 @@ std::unique_ptr<FrameDriver> OpenWindowDriver(const RunOptions& o, const VisitSc
     w.window.height = o.screenHeight;
     w.window.fullscreen = o.fullscreen;
     if (visit) {
+        w.startScreen = false;
         w.fixedStep = 1.0 / o.fps;
         w.trackedCamera = visit->trackedCamera;
     }

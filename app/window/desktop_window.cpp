@@ -84,6 +84,30 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
 
 }  // namespace
 
+WindowFit FitToDisplay(int width, int height, int displayWidth, int displayHeight) {
+    WindowFit fit{std::max(width, 1), std::max(height, 1), false};
+    if (displayWidth <= 0 || displayHeight <= 0 || (fit.width <= displayWidth && fit.height <= displayHeight))
+        return fit;
+    // Shrunk by whole pixels so that both sides fit, the shape kept as near as
+    // pixels allow.
+    const double scale = std::min(static_cast<double>(displayWidth) / fit.width,
+                                  static_cast<double>(displayHeight) / fit.height);
+    fit.width = std::clamp(static_cast<int>(fit.width * scale), 1, displayWidth);
+    fit.height = std::clamp(static_cast<int>(fit.height * scale), 1, displayHeight);
+    fit.shrunk = true;
+    return fit;
+}
+
+namespace {
+
+std::string DescribeFit(int width, int height, const char* why, const SDL_Rect& usable, const WindowFit& fit) {
+    return "the screen " + std::to_string(width) + "x" + std::to_string(height) + why + " the display (" +
+           std::to_string(usable.w) + "x" + std::to_string(usable.h) + " usable): the window opens at " +
+           std::to_string(fit.width) + "x" + std::to_string(fit.height) + ", the same shape";
+}
+
+}  // namespace
+
 struct DesktopWindow::Gl {
     GLuint program = 0;
     GLint rect = -1;
@@ -112,30 +136,41 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 
-    int width = std::clamp(options.width, 1, 16384);
-    int height = std::clamp(options.height, 1, 16384);
+    const int askedWidth = std::clamp(options.width, 1, 16384);
+    const int askedHeight = std::clamp(options.height, 1, 16384);
+    int width = askedWidth, height = askedHeight;
     SDL_Rect usable{0, 0, 0, 0};
     if (!options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        // A phone's screen is taller than most desktops: shrink it to fit, same shape.
-        const double fit = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});
-        width = std::max(1, static_cast<int>(width * fit));
-        height = std::max(1, static_cast<int>(height * fit));
+        const WindowFit fit = FitToDisplay(askedWidth, askedHeight, usable.w, usable.h);
+        width = fit.width;
+        height = fit.height;
+        if (fit.shrunk) w->fitNote_ = DescribeFit(askedWidth, askedHeight, " does not fit", usable, fit);
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   flags);
     if (!w->window_) {
         *error = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
-    w->fullscreen_ = options.fullscreen;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!w->fitNote_.empty() || usable.w <= 0 ||
+        SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right <= 0) {
+        // Nothing more to fit: shrunk already, no display size, or no frame around it.
+    } else if (const WindowFit framed = FitToDisplay(width, height, usable.w - left - right, usable.h - top - bottom);
+               framed.shrunk) {
+        // The window manager's frame (title bar, borders) would push it off the display.
+        SDL_SetWindowSize(w->window_, framed.width, framed.height);
+        SDL_SetWindowPosition(w->window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        w->fitNote_ = DescribeFit(askedWidth, askedHeight, " and the window's frame do not fit", usable, framed);
+    }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         *error = std::string("no OpenGL ES 3 context in the window (") + SDL_GetError() + ")";
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    if (options.fullscreen) w->SetFullscreen(true);
     w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w->window_), &mode) == 0) w->refreshHz_ = mode.refresh_rate;
@@ -227,7 +262,32 @@ int DesktopWindow::PointHeight() const {
 }
 
 void DesktopWindow::SetFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    // Full screen is a window without a frame covering the display, made by hand:
+    // SDL's own full screen asks the window manager to resize the window and takes
+    // the new size as done before it is; with no window manager (Xvfb, a kiosk's
+    // bare X) it never is, and SDL's size (the engine's screen) and the window's
+    // real one part: the frame was drawn for the display and shown cut to the
+    // window, and back from full screen SDL kept the display's size. Sizes set here
+    // are the window's on every X server, and window managers take a frameless
+    // window over the whole display as full screen.
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0 || display.w <= 0 ||
+            display.h <= 0)
+            return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    fullscreen_ = on;
 }
 
 void DesktopWindow::MakeCurrent() {

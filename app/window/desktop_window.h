@@ -14,8 +14,9 @@ namespace ardeno::window {
 
 struct WindowOptions {
     std::string title = "ardeno";
-    // The size asked for, in pixels of the screen the engine sees; a window that
-    // does not fit the desktop is shrunk keeping its shape.
+    // The size asked for, in pixels of the screen the engine sees: the window's
+    // size, unless it does not fit the display's usable area; then it is shrunk to
+    // fit, keeping its shape (DesktopWindow::FitNote says so).
     int width = 1080;
     int height = 2340;
     bool fullscreen = false;
@@ -29,6 +30,15 @@ struct OverlayImage {
     int x = 0, y = 0;
     int width = 0, height = 0;  // 0: the image's own size
 };
+
+// The size of a window of width x height on a display whose usable area is
+// displayWidth x displayHeight: the size itself when it fits, else the largest of
+// the same shape that does (shrunk true). A display of unknown size (0) takes any.
+struct WindowFit {
+    int width = 0, height = 0;
+    bool shrunk = false;
+};
+WindowFit FitToDisplay(int width, int height, int displayWidth, int displayHeight);
 
 // Why the renderer is not asked to draw into this window's context: the renderer
 // keeps its own context on an EGL surfaceless display and draws the frame there,
@@ -61,6 +71,8 @@ public:
     // and swaps. readBack, when given, gets what the window shows (rows top first).
     void Present(const engine::RgbaImage& frame, const OverlayImage* overlays, int overlayCount,
                  engine::RgbaImage* readBack = nullptr);
+    // Full screen: the window without its frame over the whole display; off: back
+    // to the place, size and frame it had before.
     void SetFullscreen(bool on);
     bool Fullscreen() const { return fullscreen_; }
     // Whether the swap waits for the display, and the display's rate (0: unknown).
@@ -68,6 +80,8 @@ public:
     double RefreshHz() const { return refreshHz_; }
     const std::string& VideoDriver() const { return driver_; }
     const std::string& Description() const { return description_; }
+    // Empty when the window has the size asked for; else one line on why not.
+    const std::string& FitNote() const { return fitNote_; }
     std::uint32_t Id() const { return SDL_GetWindowID(window_); }
     SDL_Window* Handle() const { return window_; }
 
@@ -79,10 +93,12 @@ private:
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<Gl> gl_;
     bool fullscreen_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
     bool vsync_ = false;
     double refreshHz_ = 0;
     std::string driver_;
     std::string description_;
+    std::string fitNote_;
 };
 
 }  // namespace ardeno::window

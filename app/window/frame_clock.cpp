@@ -23,11 +23,13 @@ FrameClock::FrameClock(const FrameClockOptions& options, TimeSource time)
     // A display that reports no rate (a virtual one) is taken as 60 Hz.
     period_ = 1.0 / (options_.refreshHz > 0 && options_.refreshHz <= 1000 ? options_.refreshHz : 60.0);
     if (!(options_.maxStep > 0)) options_.maxStep = 0.1;
+    options_.idlePeriod = options_.idlePeriod > period_ ? std::min(options_.idlePeriod, 0.8 * options_.maxStep) : period_;
+    if (!time_.waitForInputUntil) time_.waitForInputUntil = time_.sleepUntil;
     if (options_.fixedStep && !(*options_.fixedStep > 0)) options_.fixedStep.reset();
     step_ = options_.fixedStep ? *options_.fixedStep : period_;
 }
 
-void FrameClock::FrameShown() {
+void FrameClock::FrameShown(bool idle) {
     if (options_.fixedStep) {
         const double fixed = *options_.fixedStep;
         if (!started_) {
@@ -55,7 +57,10 @@ void FrameClock::FrameShown() {
         step_ = period_;
         return;
     }
-    if (!options_.vsync) {
+    if (idle) {
+        const double due = last_ + options_.idlePeriod;
+        if (time_.now() < due) time_.waitForInputUntil(due);
+    } else if (!options_.vsync) {
         const double due = last_ + period_;
         if (time_.now() < due) time_.sleepUntil(due);
     }

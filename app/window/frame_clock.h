@@ -19,6 +19,10 @@ struct FrameClockOptions {
     // The most game time one frame may cover: a stalled loop (a dragged window, a
     // slow load) slows the game down instead of jumping it ahead.
     double maxStep = 0.1;
+    // Measured mode: the time between frames while the window is idle (nothing
+    // changed on it, no input, no sound). At most 0.8 maxStep, so that an idle
+    // frame, late by a few milliseconds, still covers its whole time.
+    double idlePeriod = 0.08;
 };
 
 // Seconds on a steady clock, and a wait until such a time: the real ones by default,
@@ -26,6 +30,9 @@ struct FrameClockOptions {
 struct TimeSource {
     std::function<double()> now;
     std::function<void(double)> sleepUntil;
+    // Waits until the time or until input arrives, whichever is first (empty: as
+    // sleepUntil). The idle wait uses it, so that a click is answered at once.
+    std::function<void(double)> waitForInputUntil;
     static TimeSource Real();
 };
 
@@ -34,6 +41,9 @@ struct TimeSource {
 // covers one display period. Fixed mode: every frame covers fixedStep and frame n is
 // not started before start + n × fixedStep; a loop that falls behind by more than
 // maxStep restarts its schedule from now instead of hurrying to catch up.
+// Idle frames (measured mode only) are idlePeriod apart instead of a display
+// period, with or without vsync (an idle window does not swap, so nothing else
+// waits), and input cuts the wait short.
 class FrameClock {
 public:
     explicit FrameClock(const FrameClockOptions& options, TimeSource time = TimeSource::Real());
@@ -41,8 +51,9 @@ public:
     // The game time the coming frame covers.
     float Step() const { return static_cast<float>(step_); }
     // Called once a frame was shown: waits until the next frame is due (unless the
-    // swap waited for the display already) and works out the next Step().
-    void FrameShown();
+    // swap waited for the display already) and works out the next Step(). idle:
+    // the frame changed nothing on the window.
+    void FrameShown(bool idle = false);
     // Frames whose measured time was clamped to maxStep.
     long long Stalls() const { return stalls_; }
     double Period() const { return period_; }

@@ -12,24 +12,56 @@
 
 namespace ardeno::window {
 
+namespace {
+
+// "lake" -> "Lake": the cards' image names are what is printed on them.
+std::string CardName(const std::string& image) {
+    std::string name = image;
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+// "1-4" for four cards, "1" for one: the number keys that show them.
+std::string KeyRange(size_t cards) {
+    const size_t last = std::min<size_t>(cards, 9);
+    return last == 1 ? "1" : "1-" + std::to_string(last);
+}
+
+}  // namespace
+
 std::vector<std::string> HelpLines(const std::vector<std::string>& images, bool liveCamera) {
     std::vector<std::string> lines = {
-        "left button: touch (finger 0)",
-        "keys: the app's keys (Q and the rest)",
+        "Click: tap the screen (drag with the button held: swipe)",
     };
     if (liveCamera) {
-        lines.push_back("the camera finds the cards");
+        lines.push_back("Hold a card in front of the camera to see it come alive");
     } else if (images.empty()) {
-        lines.push_back("1-9: no cards in this scene");
+        lines.push_back("This programme has no cards to show");
     } else {
         for (size_t i = 0; i < images.size() && i < 9; ++i)
-            lines.push_back(std::to_string(i + 1) + ": show / hide the card '" + images[i] + "'");
-        lines.push_back("right button drag: move the camera around the card");
-        lines.push_back("wheel: camera nearer / further");
+            lines.push_back(std::to_string(i + 1) + ": show or hide the " + CardName(images[i]) + " card");
+        lines.push_back("Right-drag: look at the card from another side");
+        lines.push_back("Mouse wheel: come nearer or step back");
     }
-    lines.push_back("F11: full screen");
-    lines.push_back("H: this help");
-    lines.push_back("close the window to end the run");
+    lines.push_back("F11: full screen on or off");
+    lines.push_back("H: show or hide this help");
+    lines.push_back("Close the window to leave");
+    return lines;
+}
+
+std::vector<std::string> StartLines(const std::vector<std::string>& images, bool liveCamera) {
+    std::vector<std::string> lines = {"Point your camera at a card"};
+    if (images.empty()) return lines;
+    std::string known = "The cards: ";
+    for (size_t i = 0; i < images.size(); ++i) known += (i ? ", " : "") + CardName(images[i]);
+    lines.push_back(known);
+    if (!liveCamera) {
+        std::string keys = "In this window, press " + KeyRange(images.size()) + ":";
+        for (size_t i = 0; i < images.size() && i < 9; ++i)
+            keys += "  " + std::to_string(i + 1) + " " + CardName(images[i]);
+        lines.push_back(keys);
+    }
+    lines.push_back("H: help");
     return lines;
 }
 

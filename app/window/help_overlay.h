@@ -1,4 +1,5 @@
-// The window's help overlay (H): the keys and buttons, as an image over the frame.
+// The window's help overlay (H) and its start screen: the keys and buttons, and
+// what to do first, as images over the frame.
 #pragma once
 
 #include <string>
@@ -8,10 +9,15 @@
 
 namespace ardeno::window {
 
-// The lines of the help: what the mouse and each key do, the cards behind the
-// number keys (the first nine of images) or, with a live camera, that the camera
-// finds them.
+// The lines of the help, in a visitor's words: what the mouse and each key do, the
+// cards behind the number keys (the first nine of images, by name: "lake" is the
+// Lake card) or, with a live camera, that the camera finds them.
 std::vector<std::string> HelpLines(const std::vector<std::string>& images, bool liveCamera);
+
+// The start screen's lines, shown until a card is found: what to do, the cards the
+// programme knows and, without a live camera, the number keys that stand in for
+// pointing the camera at them.
+std::vector<std::string> StartLines(const std::vector<std::string>& images, bool liveCamera);
 
 // The lines drawn once in white on a dark translucent box (straight alpha, rows top
 // first) with the packaged font at pixelSize, through SDL_ttf. An empty image, with

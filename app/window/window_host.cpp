@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/window/help_overlay.h"
+#include "platform/ar/tracking_session.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/render/render_system.h"
@@ -27,6 +28,27 @@ private:
     std::weak_ptr<SoundDevice> device_;
 };
 
+// Whether anything sounded in the frame's mix.
+class SoundWatch : public engine::AudioMixListener {
+public:
+    explicit SoundWatch(bool& sounding) : sounding_(sounding) {}
+    void OnAudioMix(const engine::AudioMixFrame& frame) override { sounding_ = !frame.segments.empty(); }
+
+private:
+    bool& sounding_;
+};
+
+// The real clock, whose idle wait ends at the first window event.
+TimeSource WindowTime() {
+    TimeSource t = TimeSource::Real();
+    t.waitForInputUntil = [now = t.now](double at) {
+        const double left = at - now();
+        // SDL_WaitEventTimeout with no event leaves it in the queue for BeginFrame.
+        if (left > 0) SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::lround(left * 1000))));
+    };
+    return t;
+}
+
 // Degrees the camera turns per screen pixel dragged.
 constexpr float kOrbitDegreesPerPixel = 0.3f;
 
@@ -47,7 +69,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowHostOptions& options, s
     clock.fixedStep = options.fixedStep;
     clock.vsync = h->window_->Vsync();
     clock.refreshHz = h->window_->RefreshHz();
-    h->clock_ = std::make_unique<FrameClock>(clock);
+    h->clock_ = std::make_unique<FrameClock>(clock, WindowTime());
     return h;
 }
 
@@ -83,6 +105,9 @@ void WindowHost::Attach(engine::World& world) {
     world.GetLog().Info("Window: " + window_->Description() + ", screen " +
                         std::to_string(world.GetSettings().screenWidth) + "x" +
                         std::to_string(world.GetSettings().screenHeight));
+    if (!window_->FitNote().empty()) world.GetLog().Info("Window: " + window_->FitNote());
+    soundWatch_ = std::make_shared<SoundWatch>(sounding_);
+    world.GetSystem<engine::AudioMixer>().AddListener(soundWatch_);
     if (sound_) {
         soundProxy_ = std::make_shared<SoundProxy>(sound_);
         world.GetSystem<engine::AudioMixer>().AddSink(soundProxy_);
@@ -92,22 +117,38 @@ void WindowHost::Attach(engine::World& world) {
     } else if (options_.sound) {
         world.GetLog().Warning("Sound: none, the run is silent: " + soundProblem_);
     }
-    RenderHelpImage();
+    RenderOverlayImages();
 }
 
-void WindowHost::RenderHelpImage() {
+void WindowHost::RenderOverlayImages() {
+    // Drawn at the text size the window's height asks for, again when it changes
+    // (a resize, full screen), so that the text stays sharp.
+    overlaysForHeight_ = window_->PixelHeight();
+    const std::vector<std::string> images = cards_ ? cards_->Images() : std::vector<std::string>{};
     std::string why;
-    const int size = std::clamp(window_->PixelHeight() / 40, 9, 22);
-    help_ = RenderHelp(HelpLines(cards_ ? cards_->Images() : std::vector<std::string>{}, camera_ != nullptr), size, &why);
-    if (help_.width == 0 && world_) world_->GetLog().Warning("Window: " + why);
+    help_ = RenderHelp(HelpLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 40, 9, 22), &why);
+    start_ = RenderHelp(StartLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 30, 10, 32), &why);
+    if ((help_.width == 0 || start_.width == 0) && world_) world_->GetLog().Warning("Window: " + why);
+}
+
+bool WindowHost::AnyCardFound() const {
+    const auto* session = world_->FindSystem<ar::TrackingSession>();
+    if (!session || !cards_) return false;
+    for (const std::string& image : cards_->Images())
+        if (session->IsTracked(image)) return true;
+    return false;
 }
 
 void WindowHost::FollowWindowSize() {
     // The engine's screen is the window's drawing area: cameras and the GUI see a
-    // resize from the next frame on.
+    // resize in the very next frame.
     engine::Settings& s = world_->GetSettings();
-    s.screenWidth = window_->PixelWidth();
-    s.screenHeight = window_->PixelHeight();
+    const int width = window_->PixelWidth(), height = window_->PixelHeight();
+    if (framesShown_ > 0 && (width != s.screenWidth || height != s.screenHeight))
+        world_->GetLog().Info("Window: the screen is now " + std::to_string(width) + "x" + std::to_string(height) +
+                              (window_->Fullscreen() ? " (full screen)" : ""));
+    s.screenWidth = width;
+    s.screenHeight = height;
     bridge_->SetGeometry(window_->PointWidth(), window_->PointHeight(), s.screenWidth, s.screenHeight);
 }
 
@@ -127,7 +168,9 @@ void WindowHost::HandleOwnKeys(const SDL_Event& e) {
 bool WindowHost::BeginFrame() {
     if (!world_ || closed_) return false;
     SDL_Event e;
+    eventsThisFrame_ = false;
     while (SDL_PollEvent(&e)) {
+        eventsThisFrame_ = true;
         if (e.type == SDL_QUIT) closed_ = true;
         if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->Id()) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
@@ -152,9 +195,18 @@ bool WindowHost::BeginFrame() {
 void WindowHost::EndFrame() {
     if (!world_) return;
     const engine::RgbaImage& frame = world_->GetSystem<engine::Screen>().Image();
-    OverlayImage overlays[2];
+    OverlayImage overlays[3];
     int count = 0;
     const int w = window_->PixelWidth(), h = window_->PixelHeight();
+    if (h != overlaysForHeight_) RenderOverlayImages();
+    startShown_ = options_.startScreen && !helpShown_ && start_.width > 0 && !AnyCardFound();
+    if (startShown_) {
+        // Centred a little below the middle, where the card's content will stand.
+        const double fit = std::min({1.0, (w - 16.0) / start_.width, (h - 16.0) / start_.height});
+        const int sw = std::max(1, static_cast<int>(start_.width * fit));
+        const int sh = std::max(1, static_cast<int>(start_.height * fit));
+        if (fit > 0) overlays[count++] = {&start_, (w - sw) / 2, std::clamp(h * 3 / 5 - sh / 2, 0, std::max(0, h - sh)), sw, sh};
+    }
     if (helpShown_ && help_.width > 0) {
         // Shrunk to the window when it does not fit, same shape.
         const double fit = std::min({1.0, (w - 8.0) / help_.width, (h - 8.0) / help_.height});
@@ -169,10 +221,22 @@ void WindowHost::EndFrame() {
         const int ph = std::max(1, pw * p.height / p.width);
         overlays[count++] = {&p, w - pw - 4, h - ph - 4, pw, ph};
     }
-    window_->Present(frame, overlays, count, onPresented ? &shown_ : nullptr);
+    // Idle: nothing new to show and nothing that needs the frames to come at the
+    // display's rate. Then the window is not drawn again and the clock waits longer.
+    const OverlayState state{helpShown_, startShown_, w, h};
+    const bool unchanged = state == presentedOverlays_ && frame.width == presented_.width &&
+                           frame.height == presented_.height && frame.pixels == presented_.pixels;
+    idle_ = unchanged && !options_.fixedStep && !eventsThisFrame_ && !camera_ && !sounding_ && !world_->NeedsWallClock() &&
+            framesPresented_ > 0;
+    if (!idle_) {
+        window_->Present(frame, overlays, count, onPresented ? &shown_ : nullptr);
+        ++framesPresented_;
+        presented_ = frame;
+        presentedOverlays_ = state;
+    }
     ++framesShown_;
     if (onPresented) onPresented(shown_);
-    clock_->FrameShown();
+    clock_->FrameShown(idle_);
 }
 
 }  // namespace ardeno::window

@@ -27,8 +27,9 @@
 #include "platform/engine/media/png_file.h"
 
 namespace engine {
+class AudioMixListener;
 class World;
-}
+}  // namespace engine
 
 namespace ardeno::window {
 
@@ -39,6 +40,9 @@ struct WindowHostOptions {
     // since the one before, paced by the display.
     std::optional<double> fixedStep;
     bool sound = true;
+    // The start screen over the frame until a card is found (an interactive window;
+    // a scripted visit finds its cards itself).
+    bool startScreen = true;
     double latencyBound = 0.05;  // seconds from a frame's end until its sound is heard
     std::string trackedCamera;   // the object the AR camera pose moves (empty: main camera)
     // A live camera (device or video file; empty: the number keys stand in for it) and
@@ -49,7 +53,8 @@ struct WindowHostOptions {
 
 // Keys the window keeps for itself besides giving them to the engine: 1-9 show and
 // hide the cards (without a live camera), H shows and hides the help, F11 switches
-// full screen. Closing the window (or SIGINT / SIGTERM, which SDL turns into a quit)
+// full screen. Until a card is found the window shows its start screen over the
+// frame (never in it: frames and screenshots are the engine's screen alone). Closing the window (or SIGINT / SIGTERM, which SDL turns into a quit)
 // makes BeginFrame return false, so that the run ends as usual with its outputs.
 class WindowHost {
 public:
@@ -79,6 +84,10 @@ public:
 
     void ShowHelp(bool on) { helpShown_ = on; }
     bool HelpShown() const { return helpShown_; }
+    // Whether the last frame shown had the start screen over it: "Point your camera
+    // at a card", the cards, the keys. It is there while no card is found and the
+    // help is not shown.
+    bool StartScreenShown() const { return startShown_; }
     bool Closed() const { return closed_; }
     DesktopWindow& Window() { return *window_; }
     InputBridge& Bridge() { return *bridge_; }
@@ -87,12 +96,19 @@ public:
     camera::LiveCamera* Camera() { return camera_.get(); }
     const FrameClock& Clock() const { return *clock_; }
     long long FramesShown() const { return framesShown_; }
+    // Frames drawn on the window (swapped). An idle frame (measured clock, nothing
+    // new on the window, no input, no sound, nothing playing on the wall clock) is
+    // not drawn: the window keeps the last, and the next frame comes an idle period
+    // later, or at once on input.
+    long long FramesPresented() const { return framesPresented_; }
+    bool Idle() const { return idle_; }
 
 private:
     WindowHost() = default;
     void HandleOwnKeys(const SDL_Event& e);
     void FollowWindowSize();
-    void RenderHelpImage();
+    void RenderOverlayImages();
+    bool AnyCardFound() const;
 
     WindowHostOptions options_;
     engine::World* world_ = nullptr;
@@ -105,11 +121,25 @@ private:
     std::unique_ptr<CardStandIn> cards_;
     std::unique_ptr<camera::LiveCamera> camera_;
     engine::RgbaImage help_;
+    engine::RgbaImage start_;
+    int overlaysForHeight_ = 0;  // the window height the two images were drawn for
     engine::RgbaImage shown_;
+    engine::RgbaImage presented_;  // the engine's frame last drawn on the window
+    struct OverlayState {
+        bool help = false, start = false;
+        int width = 0, height = 0;
+        bool operator==(const OverlayState&) const = default;
+    } presentedOverlays_;
+    std::shared_ptr<engine::AudioMixListener> soundWatch_;
+    bool sounding_ = false;  // the last frame's mix had a source in it
+    bool eventsThisFrame_ = false;
+    bool idle_ = false;
     bool helpShown_ = false;
+    bool startShown_ = false;
     bool closed_ = false;
     bool cameraEnded_ = false;
     long long framesShown_ = 0;
+    long long framesPresented_ = 0;
 };
 
 }  // namespace ardeno::window

@@ -2,6 +2,7 @@
 // vsync, and the fixed step of a scripted visit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/window/frame_clock.h"
@@ -12,12 +13,18 @@ namespace {
 struct FakeTime {
     double now = 100;
     std::vector<double> sleeps;  // the times slept until
+    std::vector<double> idleWaits;  // the times waited for input until
+    double inputAt = 1e9;           // when input arrives
     TimeSource Source() {
         TimeSource t;
         t.now = [this] { return now; };
         t.sleepUntil = [this](double at) {
             sleeps.push_back(at);
             if (at > now) now = at;
+        };
+        t.waitForInputUntil = [this](double at) {
+            idleWaits.push_back(at);
+            now = std::max(now, std::min(at, inputAt));
         };
         return t;
     }
@@ -70,6 +77,50 @@ TEST(FrameClockTest, WithoutVsyncTheClockWaitsOneDisplayPeriodBetweenFrames) {
     clock.FrameShown();
     EXPECT_EQ(t.sleeps.size(), 1u);
     EXPECT_NEAR(clock.Step(), 0.030, 1e-6);
+}
+
+TEST(FrameClockTest, IdleFramesComeAnIdlePeriodApartWithOrWithoutVsyncAndInputEndsTheWait) {
+    for (const bool vsync : {true, false}) {
+        SCOPED_TRACE(vsync ? "vsync" : "no vsync");
+        FakeTime t;
+        FrameClockOptions o;
+        o.vsync = vsync;
+        o.refreshHz = 60;
+        o.idlePeriod = 0.1;
+        o.maxStep = 0.2;
+        FrameClock clock(o, t.Source());
+        clock.FrameShown();
+        const double start = t.now;
+        t.now += 0.004;
+        clock.FrameShown(true);
+        ASSERT_EQ(t.idleWaits.size(), 1u);
+        EXPECT_NEAR(t.idleWaits[0], start + 0.1, 1e-9);
+        EXPECT_NEAR(clock.Step(), 0.1, 1e-6) << "the game keeps its time while idle";
+        EXPECT_EQ(clock.Stalls(), 0);
+        t.inputAt = t.now + 0.03;  // a click during the next wait
+        clock.FrameShown(true);
+        EXPECT_NEAR(clock.Step(), 0.03, 1e-6) << "the frame after the click starts at once";
+        EXPECT_TRUE(t.sleeps.size() <= 1) << "only a frame that was not idle sleeps a display period";
+    }
+}
+
+TEST(FrameClockTest, AnIdlePeriodIsKeptBetweenOneDisplayPeriodAndMostOfTheLongestStep) {
+    struct Case {
+        double asked, expected;
+    };
+    for (const Case c : {Case{5.0, 0.08}, Case{0.0, 1.0 / 60}, Case{-1, 1.0 / 60}, Case{0.05, 0.05}}) {
+        FakeTime t;
+        FrameClockOptions o;
+        o.vsync = true;
+        o.maxStep = 0.1;
+        o.idlePeriod = c.asked;
+        FrameClock clock(o, t.Source());
+        clock.FrameShown();
+        const double start = t.now;
+        clock.FrameShown(true);
+        ASSERT_EQ(t.idleWaits.size(), 1u) << c.asked;
+        EXPECT_NEAR(t.idleWaits[0] - start, c.expected, 1e-9) << c.asked;
+    }
 }
 
 TEST(FrameClockTest, AFixedStepRunsOnAScheduleWithoutDrift) {

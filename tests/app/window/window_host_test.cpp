@@ -4,6 +4,7 @@
 // without a window system.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/ar/image_target.h"
 #include "platform/engine/audio/audio_mixer.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/core/log.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/material.h"
@@ -138,18 +140,32 @@ protected:
         if (x) XCloseDisplay(x);
     }
 
-    void OpenHost(std::optional<double> fixedStep = 1.0 / 30) {
+    void OpenHost(std::optional<double> fixedStep = 1.0 / 30, bool startScreen = false, int width = kWidth,
+                  int height = kHeight) {
         WindowHostOptions o;
-        o.window.width = kWidth;
-        o.window.height = kHeight;
+        o.window.width = width;
+        o.window.height = height;
         o.window.title = "window test";
         o.fixedStep = fixedStep;
+        o.startScreen = startScreen;
         std::string error;
         host = WindowHost::Open(o, &error);
         ASSERT_TRUE(host) << error;
         scene = Build(*world);
+        log = std::make_shared<engine::MemorySink>();
+        world->GetLog().AddSink(log);
         host->Attach(*world);
     }
+    // The window's size as the X server has it (not as SDL believes it).
+    std::pair<int, int> XSize() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(host->Window().Handle(), &info)) return {0, 0};
+        XWindowAttributes a{};
+        XGetWindowAttributes(X(), info.info.x11.window, &a);
+        return {a.width, a.height};
+    }
+    void StopSpinning() { scene.pad->GetComponent<Spinner>()->SetEnabled(false); }
     // Runs frames through the host as the runner does; false once it closed.
     bool Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -198,6 +214,7 @@ protected:
     std::unique_ptr<engine::World> world;
     std::unique_ptr<WindowHost> host;
     Scene scene;
+    std::shared_ptr<engine::MemorySink> log;
     Display* x = nullptr;
 };
 
@@ -296,6 +313,121 @@ TEST_F(WindowHostTest, AResizedWindowIsTheScreenTheCamerasAndTheGuiSee) {
     EXPECT_EQ(world->GetSettings().screenHeight, 100);
     EXPECT_EQ(world->GetSystem<engine::Screen>().Height(), 100);
     EXPECT_FLOAT_EQ(scene.camera->Aspect(), 2.0f);
+}
+
+TEST_F(WindowHostTest, FullScreenAndBackLeavesThePictureAsItWas) {
+    OpenHost();
+    StopSpinning();
+    engine::RgbaImage last;
+    host->onPresented = [&](const engine::RgbaImage& image) { last = image; };
+    ASSERT_TRUE(Frames(3));
+    const engine::RgbaImage before = last;
+    ASSERT_EQ(before.width, kWidth);
+
+    const SDL_Point centre = RootPoint({kWidth / 2.0f, kHeight / 2.0f});
+    XTestFakeMotionEvent(X(), -1, centre.x, centre.y, 0);
+    Key(XK_F11);
+    ASSERT_TRUE(FramesUntil(60, [&] { return world->GetSystem<engine::Screen>().Width() == 640; }));
+    EXPECT_TRUE(host->Window().Fullscreen());
+    EXPECT_EQ(world->GetSettings().screenHeight, 480);
+    ASSERT_TRUE(FramesUntil(60, [&] { return XSize() == std::make_pair(640, 480); }))
+        << "the window itself covers the display, not only SDL's idea of it";
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(last.width, 640);
+    EXPECT_FLOAT_EQ(scene.camera->Aspect(), 640.0f / 480);
+    EXPECT_LE(DifferentFraction(last, world->GetSystem<engine::Screen>().Image()), 0.01)
+        << "the window shows the whole frame drawn for the full screen";
+
+    Key(XK_F11);
+    ASSERT_TRUE(FramesUntil(60, [&] { return world->GetSystem<engine::Screen>().Width() == kWidth; }));
+    EXPECT_FALSE(host->Window().Fullscreen());
+    ASSERT_TRUE(FramesUntil(60, [&] { return XSize() == std::make_pair(kWidth, kHeight); }));
+    ASSERT_TRUE(Frames(2));
+    EXPECT_LE(DifferentFraction(last, before), 0.01) << "back from full screen the picture is as it was";
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Info, "Window: the screen is now 640x480 (full screen)"));
+}
+
+TEST_F(WindowHostTest, TheWindowHasTheScreenSizeAskedAndIsShrunkOnlyWhenItDoesNotFit) {
+    // The server's display is 640x480.
+    OpenHost(1.0 / 30, false, 300, 400);
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(XSize(), std::make_pair(300, 400));
+    EXPECT_EQ(world->GetSettings().screenWidth, 300);
+    EXPECT_EQ(world->GetSettings().screenHeight, 400);
+    EXPECT_TRUE(host->Window().FitNote().empty());
+    host.reset();
+
+    world = std::make_unique<engine::World>();
+    OpenHost(1.0 / 30, false, 540, 1170);
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(XSize(), std::make_pair(221, 480));
+    EXPECT_EQ(world->GetSettings().screenWidth, 221);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Info,
+                              "Window: the screen 540x1170 does not fit the display (640x480 usable): the window opens "
+                              "at 221x480, the same shape"))
+        << ::testing::PrintToString(log->Texts());
+}
+
+TEST_F(WindowHostTest, AnIdleWindowIsNotDrawnAgainUntilSomethingChanges) {
+    OpenHost(std::nullopt);  // the real-time clock of a window without a visit
+    StopSpinning();
+    ASSERT_TRUE(Frames(3));
+    const long long presented = host->FramesPresented();
+    const long long shown = host->FramesShown();
+    const double gameBefore = world->GetTime().time;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Frames(10));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(host->Idle());
+    EXPECT_LE(host->FramesPresented() - presented, 1) << "nothing changed: nothing to draw";
+    EXPECT_GE(wall, 0.6) << "ten idle frames take most of a second, not a sixth of one";
+    EXPECT_NEAR(world->GetTime().time - gameBefore, wall, 0.15) << "the game keeps real time while idle";
+    EXPECT_EQ(host->Clock().Stalls(), 0);
+
+    // Moving again: every frame is drawn, at the display's rate.
+    scene.pad->GetComponent<Spinner>()->SetEnabled(true);
+    const long long presentedMoving = host->FramesPresented();
+    const auto moving = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Frames(12));
+    EXPECT_FALSE(host->Idle());
+    EXPECT_GE(host->FramesPresented() - presentedMoving, 11);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - moving).count(), 0.8);
+
+    // Still again, then the mouse moves: that frame is drawn.
+    StopSpinning();
+    ASSERT_TRUE(Frames(4));
+    ASSERT_TRUE(host->Idle());
+    EXPECT_GT(host->FramesShown(), shown);
+    const long long presentedStill = host->FramesPresented();
+    const SDL_Point inside = RootPoint({kWidth / 3.0f, kHeight / 3.0f});
+    XTestFakeMotionEvent(X(), -1, inside.x, inside.y, 0);
+    XSync(X(), False);
+    EXPECT_TRUE(FramesUntil(5, [&] { return host->FramesPresented() > presentedStill; })) << "input is drawn";
+}
+
+TEST_F(WindowHostTest, TheWindowOpensOnTheStartScreenUntilACardIsFound) {
+    OpenHost(1.0 / 30, true, 480, 320);
+    StopSpinning();
+    engine::RgbaImage last;
+    host->onPresented = [&](const engine::RgbaImage& image) { last = image; };
+    ASSERT_TRUE(Frames(2));
+    EXPECT_TRUE(host->StartScreenShown());
+    EXPECT_GT(DifferentFraction(last, world->GetSystem<engine::Screen>().Image()), 0.03) << "the start screen is over the frame";
+
+    const SDL_Point centre = RootPoint({240, 160});
+    XTestFakeMotionEvent(X(), -1, centre.x, centre.y, 0);
+    Key(XK_h);
+    ASSERT_TRUE(FramesUntil(60, [&] { return host->HelpShown(); }));
+    EXPECT_FALSE(host->StartScreenShown()) << "the help takes its place";
+    Key(XK_h);
+    ASSERT_TRUE(FramesUntil(60, [&] { return !host->HelpShown() && host->StartScreenShown(); }));
+
+    Key(XK_1);  // the card is found
+    ASSERT_TRUE(FramesUntil(60, [&] { return !host->StartScreenShown(); }));
+    ASSERT_TRUE(Frames(1));
+    EXPECT_LE(DifferentFraction(last, world->GetSystem<engine::Screen>().Image()), 0.01) << "only the frame is shown";
+    Key(XK_1);  // and lost again
+    ASSERT_TRUE(FramesUntil(60, [&] { return host->StartScreenShown(); }));
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {

@@ -122,8 +122,10 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
     const double game = summary["gameSeconds"].get<double>();
     EXPECT_GE(game, 1.0 - 1e-6);
     EXPECT_LT(game, 1.2);
-    // Paced at the virtual display's 60 Hz, each frame about a sixtieth of a second.
-    EXPECT_GT(summary["frames"].get<int>(), 30);
+    // Nothing moves on the programme's first screen: the idle window steps about
+    // ten frames a second, not the virtual display's sixty.
+    EXPECT_GE(summary["frames"].get<int>(), 5);
+    EXPECT_LE(summary["frames"].get<int>(), 20);
     EXPECT_GE(summary["wallSeconds"].get<double>(), 0.9 * game);
     fs::remove_all(dir);
 }
