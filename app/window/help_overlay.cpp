@@ -50,15 +50,16 @@ std::vector<std::string> HelpLines(const std::vector<std::string>& images, bool 
 }
 
 std::vector<std::string> StartLines(const std::vector<std::string>& images, bool liveCamera) {
-    std::vector<std::string> lines = {"Point your camera at a card"};
+    std::vector<std::string> lines = {"Point your camera at a card", ""};
     if (images.empty()) return lines;
     std::string known = "The cards: ";
     for (size_t i = 0; i < images.size(); ++i) known += (i ? ", " : "") + CardName(images[i]);
     lines.push_back(known);
     if (!liveCamera) {
-        std::string keys = "In this window, press " + KeyRange(images.size()) + ":";
+        lines.push_back("In this window, press " + KeyRange(images.size()) + ":");
+        std::string keys;
         for (size_t i = 0; i < images.size() && i < 9; ++i)
-            keys += "  " + std::to_string(i + 1) + " " + CardName(images[i]);
+            keys += (i ? "   " : "") + std::to_string(i + 1) + " " + CardName(images[i]);
         lines.push_back(keys);
     }
     lines.push_back("H: help");

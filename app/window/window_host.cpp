@@ -121,13 +121,24 @@ void WindowHost::Attach(engine::World& world) {
 }
 
 void WindowHost::RenderOverlayImages() {
-    // Drawn at the text size the window's height asks for, again when it changes
-    // (a resize, full screen), so that the text stays sharp.
+    // Drawn at the text size the window asks for, again when it changes (a resize,
+    // full screen), and smaller where the widest line would not fit across: text
+    // drawn to size stays sharp, text scaled down would blur.
     overlaysForHeight_ = window_->PixelHeight();
+    overlaysForWidth_ = window_->PixelWidth();
+    const int across = window_->PixelWidth() - 16;
     const std::vector<std::string> images = cards_ ? cards_->Images() : std::vector<std::string>{};
     std::string why;
-    help_ = RenderHelp(HelpLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 40, 9, 22), &why);
-    start_ = RenderHelp(StartLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 30, 10, 32), &why);
+    auto render = [&](const std::vector<std::string>& lines, int size, int smallest) {
+        engine::RgbaImage image = RenderHelp(lines, size, &why);
+        if (image.width > across && across > 0) {
+            const int fitting = std::max(smallest, size * across / image.width);
+            if (fitting < size) image = RenderHelp(lines, fitting, &why);
+        }
+        return image;
+    };
+    help_ = render(HelpLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 40, 9, 22), 8);
+    start_ = render(StartLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 30, 10, 32), 9);
     if ((help_.width == 0 || start_.width == 0) && world_) world_->GetLog().Warning("Window: " + why);
 }
 
@@ -198,7 +209,7 @@ void WindowHost::EndFrame() {
     OverlayImage overlays[3];
     int count = 0;
     const int w = window_->PixelWidth(), h = window_->PixelHeight();
-    if (h != overlaysForHeight_) RenderOverlayImages();
+    if (h != overlaysForHeight_ || w != overlaysForWidth_) RenderOverlayImages();
     startShown_ = options_.startScreen && !helpShown_ && start_.width > 0 && !AnyCardFound();
     if (startShown_) {
         // Centred a little below the middle, where the card's content will stand.

@@ -122,7 +122,7 @@ private:
     std::unique_ptr<camera::LiveCamera> camera_;
     engine::RgbaImage help_;
     engine::RgbaImage start_;
-    int overlaysForHeight_ = 0;  // the window height the two images were drawn for
+    int overlaysForWidth_ = 0, overlaysForHeight_ = 0;  // the window size the two images were drawn for
     engine::RgbaImage shown_;
     engine::RgbaImage presented_;  // the engine's frame last drawn on the window
     struct OverlayState {

@@ -27,10 +27,10 @@ TEST(HelpWordsTest, TheStartScreenSaysWhatToDoAndNamesTheCardsAndTheirKeys) {
     const std::vector<Case> cases = {
         {kCards, false,
          {"Point your camera at a card\n", "The cards: Lake, Forest, Desert, Concert\n",
-          "press 1-4:  1 Lake  2 Forest  3 Desert  4 Concert\n", "H: help\n"},
+          "In this window, press 1-4:\n1 Lake   2 Forest   3 Desert   4 Concert\n", "H: help\n"},
          {}},
         {kCards, true, {"Point your camera at a card\n", "The cards: Lake, Forest, Desert, Concert\n"}, {"press"}},
-        {{"lake"}, false, {"press 1:  1 Lake\n"}, {"1-"}},
+        {{"lake"}, false, {"press 1:\n1 Lake\n"}, {"1-"}},
         {{}, false, {"Point your camera at a card\n"}, {"The cards", "press"}},
     };
     for (const Case& c : cases) {
