@@ -140,7 +140,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     const int askedHeight = std::clamp(options.height, 1, 16384);
     int width = askedWidth, height = askedHeight;
     SDL_Rect usable{0, 0, 0, 0};
-    if (!options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const WindowFit fit = FitToDisplay(askedWidth, askedHeight, usable.w, usable.h);
         width = fit.width;
         height = fit.height;
