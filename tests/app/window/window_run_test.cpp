@@ -130,6 +130,43 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
     fs::remove_all(dir);
 }
 
+TEST(WindowRunTest, TheScreenAskedForIsTheWindowsSizeUnlessTheDisplayIsTooSmall) {
+    struct Case {
+        int displayWidth, displayHeight;
+        const char* says;
+        const char* saysNot;
+    };
+    for (const Case c : {Case{1280, 1400, ", screen 540x1170", "does not fit"},
+                         Case{1280, 1024, "Window: the screen 540x1170 does not fit the display (1280x1024 usable): "
+                                          "the window opens at 472x1024, the same shape",
+                          ", screen 540x1170"}}) {
+        SCOPED_TRACE(std::to_string(c.displayWidth) + "x" + std::to_string(c.displayHeight));
+        testing::XvfbServer server(c.displayWidth, c.displayHeight);
+        ASSERT_TRUE(server.Running()) << server.Failure();
+        const fs::path dir = fs::path(::testing::TempDir()) / ("window_size_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        app::RunOptions o;
+        o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
+        o.assets = ORCHESTRA_ASSETS;
+        o.out = dir / "out";
+        o.data = dir / "data";
+        o.screenWidth = 540;
+        o.screenHeight = 1170;
+        o.seconds = 0.2;
+        o.codecFolder = CODEC_DIR;
+        o.progress = false;
+        o.window = true;
+        std::FILE* sink = std::tmpfile();
+        EXPECT_EQ(app::Run(o, sink, sink, app::OpenWindowDriver), app::kClean);
+        std::fclose(sink);
+        std::ifstream logFile(dir / "out" / "log.txt");
+        const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find(c.says), std::string::npos) << log.substr(0, 2000);
+        EXPECT_EQ(log.find(c.saysNot), std::string::npos) << log.substr(0, 2000);
+        fs::remove_all(dir);
+    }
+}
+
 TEST(WindowRunTest, WithoutAWindowSystemTheRunnerSaysSoInOneLineAndExitsTwo) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + ARDENO_BIN +
                                 " run " + SOURCE_ROOT + "/scenes/orchestra/main.json --window --quiet --out " +
