@@ -100,12 +100,12 @@ int32_t CreateSequence(int32_t key, const char* dataPath, int32_t rangeBegin, in
             WriteError(errorBuffer, error);
             return 0;
         }
-        // The player maps encoding numbers to block formats only and sizes its texture
-        // buffer by them: four bytes a pixel would overrun it.
+        // The player maps encoding numbers to its texture formats and sizes its texture
+        // buffer by them; it has none of four bytes a pixel, which would overrun it.
         if (sequence->Header().encoding == zyd::Encoding::Rgba32) {
             WriteError(errorBuffer, std::string(dataPath) +
                                         ": rgba32 textures cannot be delivered to the player (its encodings are "
-                                        "block formats); encode the stream's video as dxt1 or etc1");
+                                        "block formats and planes); encode the stream's video as yuv420, dxt1 or etc1");
             return 0;
         }
         std::lock_guard lock(registryMutex);

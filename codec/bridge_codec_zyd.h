@@ -78,14 +78,17 @@ ZYD_EXPORT void Stop(int32_t key);
 ZYD_EXPORT void Play(int32_t key, int32_t on);
 /* Never waits. When a model newer than the last one handed out is due, writes it
  * from the buffers' start (vertices and normals 3 floats, UVs 2 floats per
- * vertex; 3 int32 indices per triangle; the texture's bytes in its block form),
+ * vertex; 3 int32 indices per triangle; the texture's bytes in its block form, or
+ * for encoding 12 its planes: s x s luma bytes, then s/2 x s/2 of U, then of V),
  * stores the counts and returns its frame number. Otherwise, or when that frame
  * is `lastModelId` (the caller has it), returns -1 and touches nothing. */
 ZYD_EXPORT int32_t UpdateModel(int32_t key, float* vertices, float* uvs, int32_t* triangles,
                                uint8_t* texture, float* normals, int32_t lastModelId,
                                int32_t* vertexCount, int32_t* triangleCount);
 ZYD_EXPORT int32_t GetTextureSize(int32_t key);
-/* 1 DXT1, 2 ETC1, 4 PVRTC 2 bpp, 6 PVRTC 4 bpp, 8 ASTC 8x8. */
+/* 1 DXT1, 2 ETC1, 4 PVRTC 2 bpp, 6 PVRTC 4 bpp, 8 ASTC 8x8, 12 YUV 4:2:0 planes (a
+ * stream's texture video as decoded: full-range BT.709, s x s luma, s/2 x s/2 chroma,
+ * which the caller converts to RGB where it draws; 1 and 2 are blocks made from it). */
 ZYD_EXPORT int32_t GetTextureEncoding(int32_t key);
 ZYD_EXPORT int32_t GetSequenceMaxVertices(int32_t key);
 ZYD_EXPORT int32_t GetSequenceMaxTriangles(int32_t key);

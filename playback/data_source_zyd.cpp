@@ -51,6 +51,7 @@ engine::TextureFormat DataSourceZyd::MapEncoding(int32_t encoding) {
         case 130: return engine::TextureFormat::PVRTC_RGB4;
         case 8:
         case 164: return engine::TextureFormat::ASTC_RGBA_8x8;
+        case 12: return engine::TextureFormat::YUV420;
         default: return engine::TextureFormat::ETC_RGB4;
     }
 }

@@ -33,7 +33,8 @@ public:
                                                           int32_t activeRangeBegin, int32_t activeRangeLastFrame,
                                                           OUT_RANGE_MODE outRangeMode);
 
-    // The engine texture format for a codec encoding number (unknown numbers: ETC1).
+    // The engine texture format for a codec encoding number: 12 (a stream's video picture as
+    // its planes) to YUV420, the block numbers to their formats, unknown numbers to ETC1.
     static engine::TextureFormat MapEncoding(int32_t encoding);
 };
 

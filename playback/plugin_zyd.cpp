@@ -140,6 +140,8 @@ void PluginZyd::Initialize(bool resetRange) {
     switch (_dataSource->TextureFormat) {
         case engine::TextureFormat::ASTC_RGBA_8x8: textureBytes = ((side + 7) / 8) * ((side + 7) / 8) * 16; break;
         case engine::TextureFormat::PVRTC_RGB2: textureBytes = side * side / 4; break;
+        // The decoder's planes, as the texture holds them.
+        case engine::TextureFormat::YUV420: textureBytes = engine::TextureByteSize(engine::TextureFormat::YUV420, s, s).value_or(0); break;
         default: textureBytes = side * side / 2; break;
     }
     _newTextureData.assign(textureBytes, 0);

@@ -76,7 +76,7 @@ struct EncodeStats {
     size_t geometryStoredBytes = 0;
     size_t textureStoredBytes = 0;
     bool keyFrame = true;  // stream profile: false for a frame coded against the one before
-    float texturePsnr = 0;  // texture video: its decoded picture against the input, dB (0: not video)
+    float texturePsnr = 0;  // texture video: what a player shows of it against the input, dB (0: not video)
     // The oldest version that reads the frame's methods, when above its profile's (0: none).
     uint16_t storedMethodsMajor = 0;
 };

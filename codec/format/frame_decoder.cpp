@@ -199,9 +199,10 @@ FrameError FrameDecoder::DecodeTexture(const StreamEntry& e, const uint8_t* data
             video->Reset();
             if (!IsKeyPacket(packet)) return FrameError::VideoDamaged;
         }
-        const texture::Format format = header.encoding == Encoding::Dxt1   ? texture::Format::DXT1
-                                       : header.encoding == Encoding::Etc1 ? texture::Format::ETC_RGB4
-                                                                           : texture::Format::RGBA32;
+        const texture::Format format = header.encoding == Encoding::Dxt1     ? texture::Format::DXT1
+                                       : header.encoding == Encoding::Etc1   ? texture::Format::ETC_RGB4
+                                       : header.encoding == Encoding::Yuv420 ? texture::Format::YUV420
+                                                                             : texture::Format::RGBA32;
         if (!deliverTexture) return video->DecodeReference(packet, &videoError) ? FrameError::None
                                                                                  : FrameError::VideoDamaged;
         if (!video->DecodeTo(packet, format, {out->texture.data(), textureBytes}, &videoError))
@@ -406,7 +407,7 @@ FrameError FrameDecoder::CheckStreamFrame() const {
     if (rebuilt != ((header.flags & kFlagNormalsRebuilt) != 0) || (rebuilt && !empty(st[2])))
         return FrameError::UnexpectedMethod;
     const bool videoDeliverable = header.encoding == Encoding::Dxt1 || header.encoding == Encoding::Etc1 ||
-                                  header.encoding == Encoding::Rgba32;
+                                  IsVideoDelivery(header.encoding);
     if (st[4].method != StreamMethod::Raw && !(st[4].method == StreamMethod::Video && videoDeliverable))
         return FrameError::UnexpectedMethod;
     if (!record.predicted) {

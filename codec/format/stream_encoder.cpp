@@ -11,6 +11,8 @@
 #include "codec/format/normal_rebuild.h"
 #include "codec/format/octahedral.h"
 #include "codec/format/stream_coding.h"
+#include "platform/texture/fast_block_decoder.h"
+#include "platform/texture/yuv420_planes.h"
 
 namespace zyd {
 namespace {
@@ -97,8 +99,8 @@ bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side
     video.reset();
     check.reset();
     if (opts.textureVideo) {
-        if (enc != Encoding::Dxt1 && enc != Encoding::Etc1 && enc != Encoding::Rgba32) {
-            *error = std::string("a texture video is delivered as dxt1, etc1 or rgba32, not ") + EncodingName(enc);
+        if (enc != Encoding::Dxt1 && enc != Encoding::Etc1 && enc != Encoding::Rgba32 && enc != Encoding::Yuv420) {
+            *error = std::string("a texture video is delivered as yuv420, dxt1, etc1 or rgba32, not ") + EncodingName(enc);
             return false;
         }
         TextureVideoOptions videoOptions;
@@ -109,8 +111,9 @@ bool StreamEncoder::Begin(const EncodeOptions& opts, Encoding enc, uint32_t side
         check = std::make_unique<TextureVideoDecoder>();
         if (!video->Open(int(side), frameRate, videoOptions, error) || !check->Open(int(side), error)) return false;
         decoded.resize(size_t(side) * side * 4);
-    } else if (enc == Encoding::Rgba32) {
-        *error = "rgba32 is the delivery of a texture video; stored textures take a block encoding";
+        if (enc != Encoding::Rgba32) shownBlocks.resize(TextureBytes(enc, side));
+    } else if (enc == Encoding::Rgba32 || enc == Encoding::Yuv420) {
+        *error = std::string(EncodingName(enc)) + " is the delivery of a texture video; stored textures take a block encoding";
         return false;
     }
     if (!opts.boxGiven) {
@@ -344,10 +347,32 @@ bool StreamEncoder::Encode(const Model& in, uint32_t frame, std::vector<uint8_t>
             return false;
         }
         if (keyPicture) check->Reset();
-        if (!check->Decode(packet, decoded, error)) {
+        // The PSNR is that of what a player shows: the picture after the decoder's block
+        // step where the sequence delivers blocks, else the picture itself.
+        // Planes are shown as the renderer converts them (texture::DecodeYuv420).
+        const bool blocks = encoding == Encoding::Dxt1 || encoding == Encoding::Etc1;
+        const bool planes = encoding == Encoding::Yuv420;
+        const bool dxt1 = encoding == Encoding::Dxt1;
+        const texture::Format delivery = planes ? texture::Format::YUV420
+                                         : dxt1 ? texture::Format::DXT1
+                                                : texture::Format::ETC_RGB4;
+        const bool decodedOk = blocks || planes ? check->DecodeTo(packet, delivery, shownBlocks, error)
+                                                : check->Decode(packet, decoded, error);
+        if (!decodedOk) {
             *error = FrameText(frame) + "the texture video does not decode: " + *error;
             havePrevious = false;
             return false;
+        }
+        if (blocks || planes) {
+            const int s = int(textureSize);
+            const texture::Result shown = planes ? texture::DecodeYuv420(s, s, shownBlocks, decoded)
+                                          : dxt1 ? texture::DecodeDxt1Fast(s, s, shownBlocks, decoded)
+                                                 : texture::DecodeEtc1Fast(s, s, shownBlocks, decoded);
+            if (!shown) {
+                *error = FrameText(frame) + "the texture video's blocks do not decode: " + shown.message;
+                havePrevious = false;
+                return false;
+            }
         }
         st.texturePsnr = RgbPsnr(in.texture.data(), decoded.data(), size_t(textureSize) * textureSize);
         coded[4].method = StreamMethod::Video;

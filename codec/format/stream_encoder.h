@@ -72,6 +72,7 @@ private:
     std::unique_ptr<TextureVideoEncoder> video;
     std::unique_ptr<TextureVideoDecoder> check;
     std::vector<uint8_t> packet, decoded;
+    std::vector<uint8_t> shownBlocks;  // the decoder's blocks or planes of the texture, for its PSNR as shown
 };
 
 }  // namespace zyd

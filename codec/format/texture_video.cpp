@@ -428,6 +428,35 @@ bool TextureVideoDecoder::DecodeReference(std::span<const uint8_t> packet, std::
     return true;
 }
 
+bool TextureVideoDecoder::DecodePlanes(std::span<const uint8_t> packet, std::span<uint8_t> out, std::string* error) {
+    State& s = *state_;
+    const size_t side = size_t(s.side), chroma = side / 2;  // sides are even
+    const size_t bytes = side * side + 2 * chroma * chroma;
+    if (out.size() != bytes) {
+        *error = "YUV420 " + std::to_string(side) + "x" + std::to_string(side) + " takes " + std::to_string(bytes) +
+                 " bytes, output holds " + std::to_string(out.size());
+        return false;
+    }
+    if (!DecodePicture(packet, error)) return false;
+    AVFrame* f = s.frame.get();
+    const PictureRelease release{f};
+    if (!Is420(f)) {
+        *error = "texture video picture is 4:4:4; planes are delivered from 4:2:0 pictures only";
+        return false;
+    }
+    if (f->linesize[0] < int(side) || f->linesize[1] < int(chroma) || f->linesize[2] < int(chroma)) {
+        *error = "texture video picture has rows of negative or short stride";
+        return false;
+    }
+    // The one copy: the decoder's rows, padded to its alignment, packed into the caller's buffer.
+    uint8_t* to = out.data();
+    const size_t rows[3] = {side, chroma, chroma};
+    for (int plane = 0; plane < 3; ++plane)
+        for (size_t y = 0; y < rows[plane]; ++y, to += rows[plane])
+            std::memcpy(to, f->data[plane] + y * size_t(f->linesize[plane]), rows[plane]);
+    return true;
+}
+
 bool TextureVideoDecoder::DecodeTo(std::span<const uint8_t> packet, texture::Format format, std::span<uint8_t> out,
                                    std::string* error) {
     if (!state_) {
@@ -435,9 +464,10 @@ bool TextureVideoDecoder::DecodeTo(std::span<const uint8_t> packet, texture::For
         return false;
     }
     if (format == texture::Format::RGBA32) return Decode(packet, out, error);
+    if (format == texture::Format::YUV420) return DecodePlanes(packet, out, error);
     if (format != texture::Format::DXT1 && format != texture::Format::ETC_RGB4) {
         *error = std::string("texture video is not delivered as ") + texture::FormatName(format) +
-                 " (RGBA32, DXT1 or ETC_RGB4 only)";
+                 " (RGBA32, YUV420, DXT1 or ETC_RGB4 only)";
         return false;
     }
     State& s = *state_;

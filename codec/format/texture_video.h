@@ -113,9 +113,11 @@ public:
     // successors would show the damage), so the caller goes on at the next key frame.
     bool Decode(std::span<const uint8_t> packet, std::span<uint8_t> rgba, std::string* error);
 
-    // Decode, then deliver in `format`: RGBA32 (as Decode), DXT1 or ETC_RGB4 through the
-    // real-time block encoders (out exactly texture::ByteSize(format, side, side) bytes;
-    // the side a multiple of 4). Other formats are refused. A 4:2:0 picture goes to the
+    // Decode, then deliver in `format`: RGBA32 (as Decode), YUV420 (the 4:2:0 picture's
+    // planes copied once into out, luma then U then V, rows back to back; a 4:4:4 picture
+    // is refused), DXT1 or ETC_RGB4 through the real-time block encoders (out exactly
+    // texture::ByteSize(format, side, side) bytes; for blocks the side a multiple of 4).
+    // Other formats are refused. A 4:2:0 picture goes to the
     // blocks straight from its planes, a 4:4:4 one through an RGBA picture buffer made at
     // Open; either way each pixel is what texture::Yuv709ToRgb makes of it, as in Decode's
     // RGBA, so the blocks are those of the RGBA encoders on Decode's picture. Allocates
@@ -137,6 +139,8 @@ private:
     // Decodes one packet into state_->frame, checked as Decode says (the caller releases
     // the frame); on failure the frame is empty and a key is needed.
     bool DecodePicture(std::span<const uint8_t> packet, std::string* error);
+    // DecodeTo's YUV420 delivery.
+    bool DecodePlanes(std::span<const uint8_t> packet, std::span<uint8_t> out, std::string* error);
 
     struct State;
     std::unique_ptr<State> state_;

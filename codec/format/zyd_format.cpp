@@ -60,6 +60,8 @@ size_t TextureBytes(Encoding encoding, uint32_t size) {
             return s * s / 2;
         case Encoding::Rgba32:
             return s * s * 4;
+        case Encoding::Yuv420:
+            return s * s + 2 * ((s + 1) / 2) * ((s + 1) / 2);
     }
     return 0;
 }
@@ -81,12 +83,15 @@ bool TextureSideAllowed(Encoding encoding, uint32_t size, std::string* rule) {
         case Encoding::Rgba32:
             if (size >= 1) return true;
             return Fail(rule, side + "rgba32 needs a side of 1 or more");
+        case Encoding::Yuv420:
+            if (size >= 2 && size % 2 == 0) return true;
+            return Fail(rule, side + "yuv420 needs an even side (its chroma is half the size)");
     }
     return Fail(rule, side + "unknown encoding");
 }
 
 bool IsKnownEncoding(uint32_t value) {
-    return value == 1 || value == 2 || value == 4 || value == 6 || value == 8 || value == 32;
+    return value == 1 || value == 2 || value == 4 || value == 6 || value == 8 || value == 12 || value == 32;
 }
 
 const char* StreamMethodName(StreamMethod m) {
@@ -122,13 +127,16 @@ const char* EncodingName(Encoding encoding) {
             return "astc8x8";
         case Encoding::Rgba32:
             return "rgba32";
+        case Encoding::Yuv420:
+            return "yuv420";
     }
     return "unknown";
 }
 
 bool ParseEncodingName(const std::string& name, Encoding* out) {
     for (Encoding e :
-         {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4, Encoding::Astc8x8, Encoding::Rgba32}) {
+         {Encoding::Dxt1, Encoding::Etc1, Encoding::Pvrtc2, Encoding::Pvrtc4, Encoding::Astc8x8, Encoding::Yuv420,
+          Encoding::Rgba32}) {
         if (name == EncodingName(e)) {
             *out = e;
             return true;
@@ -143,7 +151,8 @@ void WriteHeader(const SequenceHeader& h, uint8_t out[kHeaderSize]) {
     std::memset(out, 0, kHeaderSize);
     std::memcpy(out, kMagic, 8);
     const uint16_t profileMajor = h.profile == GeometryProfile::Stream ? kStreamVersionMajor : kFrameVersionMajor;
-    Put16(out + 8, std::max(profileMajor, h.storedMethodsMajor));
+    const uint16_t encodingMajor = h.encoding == Encoding::Yuv420 ? kPlanarVersionMajor : 0;
+    Put16(out + 8, std::max({profileMajor, h.storedMethodsMajor, encodingMajor}));
     Put16(out + 10, kVersionMinor);
     Put32(out + 12, uint32_t(kHeaderSize));
     Put32(out + 16, h.frameCount);
@@ -201,7 +210,9 @@ bool ParseHeader(std::span<const uint8_t> b, uint64_t fileSize, SequenceHeader* 
         return Fail(error, "damaged header: frame count " + std::to_string(r.frameCount));
     if (!std::isfinite(r.frameRate) || r.frameRate <= 0 || r.frameRate > kMaxFrameRate)
         return Fail(error, "damaged header: frame rate out of range");
-    if (!IsKnownEncoding(encoding) || (encoding == uint32_t(Encoding::Rgba32) && Get32(p + 40) != 2))
+    // The deliveries of a texture video exist in the stream profile only, planes from version 6.
+    if (!IsKnownEncoding(encoding) || (encoding == uint32_t(Encoding::Rgba32) && Get32(p + 40) != 2) ||
+        (encoding == uint32_t(Encoding::Yuv420) && (Get32(p + 40) != 2 || major < kPlanarVersionMajor)))
         return Fail(error, "damaged header: unknown texture encoding " + std::to_string(encoding));
     r.encoding = Encoding(encoding);
     if (r.textureSize == 0 || r.textureSize > kMaxTextureSize)

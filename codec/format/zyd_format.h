@@ -12,8 +12,9 @@ namespace zyd {
 
 // Texture encodings, numbered as the sequence player maps them to texture formats.
 // Rgba32 (4 bytes a pixel) is for stream sequences only (version 3), whose texture video
-// is delivered in it or made into DXT1 or ETC1 blocks while playing.
-enum class Encoding : uint32_t { Dxt1 = 1, Etc1 = 2, Pvrtc2 = 4, Pvrtc4 = 6, Astc8x8 = 8, Rgba32 = 32 };
+// is delivered in it or made into DXT1 or ETC1 blocks while playing. Yuv420 (12 bits a
+// pixel, version 6) too: the video picture delivered as its planes, luma then U then V.
+enum class Encoding : uint32_t { Dxt1 = 1, Etc1 = 2, Pvrtc2 = 4, Pvrtc4 = 6, Astc8x8 = 8, Yuv420 = 12, Rgba32 = 32 };
 
 // Lossless and Quantised frames stand alone. Stream (version 3) quantises on one grid for
 // the whole sequence and codes frames of a fixed topology against the frame before them.
@@ -48,12 +49,14 @@ constexpr uint8_t kMagic[8] = {0x89, 'Z', 'Y', 'D', '\r', '\n', 0x1A, '\n'};
 // A writer writes the oldest version that holds what it stores: 2 for the lossless and
 // quantised profiles, 3 for the stream profile, 4 for a file with a method a 3.0 reader
 // refuses (recent indices, parallelogram prediction; SequenceHeader::storedMethodsMajor),
-// 5 for one with a method a 4.0 reader refuses (the walk). Every version back to 1 is read.
-constexpr uint16_t kVersionMajor = 5;
+// 5 for one with a method a 4.0 reader refuses (the walk), 6 for one whose texture is
+// delivered as planes (Encoding::Yuv420). Every version back to 1 is read.
+constexpr uint16_t kVersionMajor = 6;
 constexpr uint16_t kRecentIndexVersionMajor = 4;  // StreamMethod::RecentIndex
 constexpr uint16_t kStreamVersionMajor = 3;      // the stream profile, predicted frames
 constexpr uint16_t kParallelogramVersionMajor = 4;  // StreamMethod::Parallelogram
 constexpr uint16_t kTraversalVersionMajor = 5;      // StreamMethod::Traversal
+constexpr uint16_t kPlanarVersionMajor = 6;         // Encoding::Yuv420
 constexpr uint16_t kFrameVersionMajor = 2;       // self-contained frames only
 constexpr uint16_t kOldestVersionMajor = 1;      // still read: the same layout without NarrowIndex
 constexpr uint16_t kVersionMinor = 0;
@@ -102,8 +105,9 @@ struct SequenceHeader {
   // Stream profile (version 3; zero otherwise): the key-frame interval, the position
   // error the encoder was asked to keep within (model units), flags (kFlag*), the bits
   // per position axis chosen from the sequence's bounds, and the lowest texture PSNR the
-  // encoder measured on its own decoded video against its input, in dB (0: not measured,
-  // the texture is stored as blocks).
+  // encoder measured of what a player shows (its decoded video as the decoder delivers it
+  // in the header's encoding, the block step included) against its input, in dB (0: not
+  // measured, the texture is stored as blocks).
   uint32_t keyInterval = 0;
   float positionErrorBound = 0;
   uint32_t flags = 0;
@@ -161,6 +165,8 @@ size_t TextureBytes(Encoding encoding, uint32_t size);
 // false `rule` says the rule broken, naming the encoding and the side.
 bool TextureSideAllowed(Encoding encoding, uint32_t size, std::string* rule);
 bool IsKnownEncoding(uint32_t value);
+// Rgba32 and Yuv420: encodings a texture video is delivered in, never stored as such.
+inline bool IsVideoDelivery(Encoding e) { return e == Encoding::Rgba32 || e == Encoding::Yuv420; }
 const char* EncodingName(Encoding encoding);
 bool ParseEncodingName(const std::string& name, Encoding* out);
 // A stream method's short name, as `zyd info` and the benchmarks print it.

@@ -216,8 +216,8 @@ bool ImportSequence(const ImportRequest& r, ImportReport* report, std::string* e
         *error = "--atlas-size " + std::to_string(side) + ": " + *error;
         return false;
     }
-    if (r.encoding == Encoding::Rgba32 && !r.options.textureVideo) {
-        *error = "rgba32 is the delivery of a stream texture video (--profile stream)";
+    if (IsVideoDelivery(r.encoding) && !r.options.textureVideo) {
+        *error = std::string(EncodingName(r.encoding)) + " is the delivery of a stream texture video (--profile stream)";
         return false;
     }
     Placement placement;

@@ -21,6 +21,8 @@ texture::Format TextureFormatOf(Encoding encoding) {
             return texture::Format::ASTC_RGBA_8x8;
         case Encoding::Rgba32:
             return texture::Format::RGBA32;
+        case Encoding::Yuv420:
+            return texture::Format::YUV420;
     }
     return texture::Format::ETC_RGB4;
 }

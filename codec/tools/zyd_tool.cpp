@@ -41,7 +41,7 @@ constexpr const char* kEncodeUsage =
     "      stream: positions within D model units (default 1/4000 of the sequence's largest extent:\n"
     "      0.5 mm on a 2 m figure, in whatever units the model has) on one grid for the whole\n"
     "      sequence, a key frame at least every K frames (default 30, at most 300); the texture\n"
-    "      as H.264 video (x264 quality N, default 18) delivered as E (dxt1, etc1 or rgba32),\n"
+    "      as H.264 video (x264 quality N, default 18) delivered as E (yuv420, dxt1, etc1 or rgba32),\n"
     "      or stored as E's blocks with --texture blocks; key frames store their triangles as a\n"
     "      walk over the surface where the mesh allows (a version 5 file); --no-walk: through the\n"
     "      index codec (a file a version 4 reader takes); --no-parallelogram: key frames without\n"
@@ -75,7 +75,8 @@ constexpr const char* kImportUsage =
 constexpr const char* kDumpUsage =
     "  zyd dump FILE --frame K -o OUT[.obj]\n"
     "      frame K as OUT (an OBJ), with OUT.png and the material OUT.mtl beside it\n";
-constexpr const char* kEncodings = "etc1 dxt1 astc8x8 pvrtc2 pvrtc4 rgba32 (rgba32: stream texture video only)";
+constexpr const char* kEncodings =
+    "etc1 dxt1 astc8x8 pvrtc2 pvrtc4 yuv420 rgba32 (yuv420, rgba32: stream texture video only)";
 
 void PrintUsage(std::FILE* to, const std::string& command) {
     std::fprintf(to, "usage:\n");
@@ -317,7 +318,7 @@ void PrintStreams(SequenceFile& file) {
     std::snprintf(err[2], 96, q ? "normal error <= %.4g deg" : "exact", double(h.maxNormalError));
     std::snprintf(err[3], 96, "exact triangles");
     if (h.minTexturePsnr > 0)
-        std::snprintf(err[4], 96, "video, PSNR >= %.2f dB against the input (before %s delivery)",
+        std::snprintf(err[4], 96, "video, PSNR >= %.2f dB against the input (as shown, delivered as %s)",
                       double(h.minTexturePsnr), EncodingName(h.encoding));
     else
         std::snprintf(err[4], 96, "blocks as given");
@@ -417,8 +418,9 @@ int Encode(const Args& c) {
         if (f == 0) {
             size = w;
             if (!TextureSizeSupported(c.encoding, size, &error)) return Fail(inputs[1] + ": " + error);
-            if (c.encoding == Encoding::Rgba32 && !options.textureVideo)
-                return Fail("rgba32 is the delivery of a stream texture video (--profile stream)");
+            if (IsVideoDelivery(c.encoding) && !options.textureVideo)
+                return Fail(std::string(EncodingName(c.encoding)) +
+                            " is the delivery of a stream texture video (--profile stream)");
             if (!writer.Open(output.TempPath(), frames, c.fps, c.encoding, size, options, &error))
                 return Fail(output.Explain(error));
         } else if (w != size) {
@@ -442,8 +444,8 @@ int Synth(const Args& c) {
         return Fail("need --frames >= 1 and --vertices in 16.." + std::to_string(kMaxVertices));
     if (!TextureSizeSupported(c.encoding, c.size, &error) || c.size < 16)
         return Fail(error.empty() ? "texture size must be at least 16" : error);
-    if (c.encoding == Encoding::Rgba32 && !c.options.textureVideo)
-        return Fail("rgba32 is the delivery of a stream texture video (--profile stream)");
+    if (IsVideoDelivery(c.encoding) && !c.options.textureVideo)
+        return Fail(std::string(EncodingName(c.encoding)) + " is the delivery of a stream texture video (--profile stream)");
     SynthPerformer performer(c.vertices, c.size);
     EncodeOptions options = c.options;
     bool seen = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/texture/pvrtc_decoder.h"
+#include "platform/texture/yuv420_planes.h"
 
 namespace texture {
 namespace {
@@ -102,6 +103,7 @@ Result Decode(Format format, int width, int height, std::span<const std::uint8_t
         case Format::PVRTC_RGB4: return DecodePvrtc1(data, width, height, false, rgba);
         case Format::ASTC_RGBA_8x8: return AstcDecoder::Instance().Decode(width, height, data, rgba);
         case Format::RGBA32: std::copy(data.begin(), data.end(), rgba.begin()); return {};
+        case Format::YUV420: return DecodeYuv420(width, height, data, rgba);
     }
     return Fail(Error::BadSize, "unknown texture format");
 }

@@ -1,5 +1,5 @@
 // Decoding of every texture format to 8-bit RGBA: DXT1 through libsquish, ETC1 through
-// android-libetc1, ASTC 8x8 through astcenc, PVRTC through our own decoder.
+// android-libetc1, ASTC 8x8 through astcenc, PVRTC and YUV420 through our own decoders.
 #pragma once
 
 #include <cstdint>

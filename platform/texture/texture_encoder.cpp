@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/texture/pvrtc_encoder.h"
+#include "platform/texture/yuv420_planes.h"
 
 namespace texture {
 namespace {
@@ -61,6 +62,7 @@ Result Encoder::Encode(Format format, int width, int height, std::span<const std
             return {};
         case Format::ETC_RGB4: return EncodeEtc1(width, height, rgba, out);
         case Format::RGBA32: std::copy(rgba.begin(), rgba.end(), out->begin()); return {};
+        case Format::YUV420: return EncodeYuv420(width, height, rgba, *out);
         case Format::ASTC_RGBA_8x8: {
             if (astc_ == nullptr) {
                 astcenc_config config{};

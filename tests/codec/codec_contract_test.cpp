@@ -103,10 +103,11 @@ int ThreadCount() {
     return n;
 }
 
-// Every case runs on a lossless sequence and on a stream one (its predicted frames decoded
-// from the key frame before on every seek, every fifth frame a key frame; its texture an
-// H.264 video made into ETC1 blocks while playing).
-class CodecContract : public ::testing::TestWithParam<GeometryProfile> {
+// Every case runs on a lossless sequence and on two stream ones (their predicted frames
+// decoded from the key frame before on every seek, every fifth frame a key frame; their
+// texture an H.264 video made into ETC1 blocks while playing, or delivered as its planes).
+enum class Kind { Lossless, Stream, Planar };
+class CodecContract : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         dir = new TempDir();
@@ -118,13 +119,17 @@ protected:
         params.keyInterval = kStreamKeyInterval;
         params.textureVideo = true;
         WriteSynth(dir->Path("seq_stream.zyd"), params);
+        params.encoding = Encoding::Yuv420;
+        WriteSynth(dir->Path("seq_planar.zyd"), params);
         params.frames = 3;
         params.encoding = Encoding::Rgba32;
         WriteSynth(dir->Path("rgba32.zyd"), params);
     }
     static constexpr uint32_t kStreamKeyInterval = 5;
-    bool Stream() const { return GetParam() == GeometryProfile::Stream; }
-    std::string Sequence() const { return Stream() ? "seq_stream.zyd" : "seq.zyd"; }
+    bool Stream() const { return GetParam() != Kind::Lossless; }
+    std::string Sequence() const {
+        return GetParam() == Kind::Planar ? "seq_planar.zyd" : Stream() ? "seq_stream.zyd" : "seq.zyd";
+    }
     static void TearDownTestSuite() {
         delete dir;
         dir = nullptr;
@@ -146,9 +151,10 @@ protected:
 TempDir* CodecContract::dir = nullptr;
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CodecContract,
-                         ::testing::Values(GeometryProfile::Lossless, GeometryProfile::Stream),
-                         [](const auto& info) {
-                             return std::string(info.param == GeometryProfile::Stream ? "Stream" : "Lossless");
+                         ::testing::Values(Kind::Lossless, Kind::Stream, Kind::Planar), [](const auto& info) {
+                             return std::string(info.param == Kind::Planar   ? "Planar"
+                                                : info.param == Kind::Stream ? "Stream"
+                                                                             : "Lossless");
                          });
 
 TEST_P(CodecContract, OpenFailuresSayWhy) {
@@ -203,7 +209,7 @@ TEST_P(CodecContract, DescribesTheSequenceWithDistinctKeys) {
         EXPECT_EQ(GetSequenceNbFrames(key), int(kFrames));
         EXPECT_FLOAT_EQ(GetSequenceFramerate(key), kFps);
         EXPECT_EQ(GetTextureSize(key), 64);
-        EXPECT_EQ(GetTextureEncoding(key), 2);
+        EXPECT_EQ(GetTextureEncoding(key), GetParam() == Kind::Planar ? 12 : 2);
         EXPECT_EQ(GetSequenceMaxVertices(key), 600);
         EXPECT_GT(GetSequenceMaxTriangles(key), 1000);
     }

@@ -127,6 +127,8 @@ TEST_F(DataSourceTest, DescriptionDefaultsAndEncodingMapping) {
         {6, TextureFormat::PVRTC_RGB4},    {7, TextureFormat::ETC_RGB4},      {8, TextureFormat::ASTC_RGBA_8x8},
         {100, TextureFormat::DXT1},        {130, TextureFormat::PVRTC_RGB4},  {131, TextureFormat::PVRTC_RGB2},
         {164, TextureFormat::ASTC_RGBA_8x8}, {200, TextureFormat::ETC_RGB4},
+        {12, TextureFormat::YUV420},       {11, TextureFormat::ETC_RGB4},     {13, TextureFormat::ETC_RGB4},
+        {32, TextureFormat::ETC_RGB4},     {-12, TextureFormat::ETC_RGB4},
     };
     for (const auto& [number, format] : mapping) EXPECT_EQ(DataSourceZyd::MapEncoding(number), format) << number;
 }

@@ -134,5 +134,31 @@ TEST_P(TextureRoadTest, EngineDecodesTheCodecsTexturesOfEveryEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TextureRoadTest, ::testing::Values("etc1", "dxt1", "astc8x8", "pvrtc2", "pvrtc4"));
 
+// A stream's texture video delivered as its planes: the player takes encoding 12 as the
+// planar format, its buffer holds exactly the planes, and the texture shows each sought
+// key frame's picture (a seek to a frame between keys is the decode threads' work).
+TEST_F(PlayerRealCodecTest, AStreamsVideoPlanesAreShownAsThePlanarFormat) {
+    const std::string planar = Synth("planar.zyd", "--frames 6 --fps 30 --vertices 100 --texture-size 128 "
+                                                   "--encoding yuv420 --profile stream --key-interval 3");
+    PluginZyd* p = MakePlayer([&](PluginZyd& z) {
+        z._sequenceName = planar;
+        z._autoPlay = false;
+    });
+    ASSERT_TRUE(p->IsInitialized());
+    EXPECT_EQ(p->TextureEncoding(), engine::TextureFormat::YUV420);
+    EXPECT_EQ(p->_newTextureData.size(), 128u * 128u * 3u / 2u);
+    for (int frame : {3, 0}) {
+        p->GotoFrame(frame);
+        Step();
+        ASSERT_EQ(p->CurrentFrame(), frame);
+        auto texture = std::dynamic_pointer_cast<engine::Texture2D>(sharedMaterial->GetTexture("_BaseMap"));
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->Format(), engine::TextureFormat::YUV420);
+        const std::vector<engine::Color32>& pixels = texture->GetPixels32();
+        ASSERT_EQ(pixels.size(), 128u * 128u);
+        EXPECT_EQ(zyd::ReadFrameCode(reinterpret_cast<const uint8_t*>(pixels.data()), 128), frame);
+    }
+}
+
 }  // namespace
 }  // namespace ardeno::playback

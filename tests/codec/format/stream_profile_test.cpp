@@ -2,6 +2,7 @@
 // any order from the key frame before, and damage that stops a run at the next key frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,11 +10,13 @@
 #include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_file.h"
 #include "codec/format/sequence_writer.h"
+#include "codec/format/stream_coding.h"
 #include "codec/format/stream_encoder.h"
 #include "codec/format/trial_decode.h"
 #include "codec/testing/test_sequences.h"
 #include "codec/tools/synth_performer.h"
 #include "codec/tools/texture_compressor.h"
+#include "platform/texture/texture_decoder.h"
 
 namespace zyd::test {
 namespace {
@@ -209,6 +212,46 @@ struct VideoRuns {
         return DecodeInOrder(*file, *sequential, &inOrder);
     }
 };
+
+// The header's lowest texture PSNR is that of what a player shows: the decoder's DXT1 or
+// ETC1 blocks of the video picture, not the picture before the block step; for planes,
+// the picture with its chroma interpolated as the renderer samples it.
+TEST(StreamProfile, TheHeadersTexturePsnrIsThatOfTheDeliveredBlocks) {
+    for (const Encoding enc : {Encoding::Etc1, Encoding::Dxt1, Encoding::Yuv420}) {
+        SCOPED_TRACE(EncodingName(enc));
+        TempDir dir;
+        SynthParams params;
+        params.frames = 6;
+        params.vertices = 300;
+        params.profile = GeometryProfile::Stream;
+        params.keyInterval = 3;
+        params.textureVideo = true;
+        params.encoding = enc;
+        WriteSynth(dir.Path("v.zyd"), params);
+        auto file = OpenOrFail(dir.Path("v.zyd"));
+        ASSERT_TRUE(file);
+        SequenceDecoder decoder(*file);
+        std::vector<Model> inOrder;
+        ASSERT_TRUE(DecodeInOrder(*file, decoder, &inOrder));
+        SynthPerformer performer(params.vertices, params.textureSize);
+        const texture::Format format = enc == Encoding::Dxt1     ? texture::Format::DXT1
+                                       : enc == Encoding::Yuv420 ? texture::Format::YUV420
+                                                                 : texture::Format::ETC_RGB4;
+        const size_t pixels = size_t(params.textureSize) * params.textureSize;
+        std::vector<uint8_t> shown(pixels * 4), source;
+        Model model;
+        float lowest = 1000;
+        for (uint32_t f = 0; f < params.frames; ++f) {
+            performer.Frame(f, &model, &source);
+            ASSERT_TRUE(texture::Decode(format, int(params.textureSize), int(params.textureSize), inOrder[f].texture,
+                                        shown));
+            lowest = std::min(lowest, RgbPsnr(source.data(), shown.data(), pixels));
+            EXPECT_EQ(ReadFrameCode(shown.data(), params.textureSize), int(f));
+        }
+        // Stored in 1/100 dB.
+        EXPECT_NEAR(file->Header().minTexturePsnr, lowest, 0.006f);
+    }
+}
 
 // Played backwards, a stream sequence decodes about one chain a run instead of one a frame,
 // to the same models (texture video included); a player that fell behind and skips a frame

@@ -340,6 +340,43 @@ TEST(TextureVideo, DeliversBlocksTheProjectDecodersRead) {
     EXPECT_EQ(blocks, expected);
 }
 
+// Planes are the decoder's picture as it is: each pixel's luma and its chroma sample give
+// exactly Decode's RGBA pixel, the sizes are checked, and a 4:4:4 picture is refused.
+TEST(TextureVideo, DeliversThePicturesPlanes) {
+    const int side = 64, chroma = side / 2;
+    const Picture picture = MakePhotoPicture(side);
+    const std::vector<Packet> packets = EncodeAll(side, JumpingPictures(side, 3), {true, false, false});
+    TextureVideoDecoder rgbaDecoder, planeDecoder;
+    std::string error;
+    ASSERT_TRUE(rgbaDecoder.Open(side, &error) && planeDecoder.Open(side, &error)) << error;
+    std::vector<uint8_t> planes(size_t(side) * side + 2 * size_t(chroma) * chroma, 0xCD);
+    for (const Packet& packet : packets) {
+        const Picture rgba = DecodeOk(rgbaDecoder, packet);
+        ASSERT_TRUE(planeDecoder.DecodeTo(packet, texture::Format::YUV420, planes, &error)) << error;
+        const uint8_t* u = planes.data() + side * side;
+        const uint8_t* v = u + chroma * chroma;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const texture::Rgb8 c = texture::Yuv709ToRgb(planes[size_t(y) * side + x], u[(y / 2) * chroma + x / 2],
+                                                             v[(y / 2) * chroma + x / 2]);
+                const uint8_t* want = rgba.data() + (size_t(y) * side + x) * 4;
+                ASSERT_EQ(int(c.r), int(want[0])) << x << "," << y;
+                ASSERT_EQ(int(c.g), int(want[1])) << x << "," << y;
+                ASSERT_EQ(int(c.b), int(want[2])) << x << "," << y;
+            }
+    }
+    planeDecoder.Reset();
+    std::vector<uint8_t> wrong(planes.size() - 1);
+    EXPECT_FALSE(planeDecoder.DecodeTo(packets[0], texture::Format::YUV420, wrong, &error));
+    EXPECT_NE(error.find("YUV420"), std::string::npos) << error;
+    TextureVideoOptions full;
+    full.fullChroma = true;
+    const Packet fullPacket = EncodeAll(side, {picture}, {true}, full)[0];
+    planeDecoder.Reset();
+    EXPECT_FALSE(planeDecoder.DecodeTo(fullPacket, texture::Format::YUV420, planes, &error));
+    EXPECT_NE(error.find("4:4:4"), std::string::npos) << error;
+}
+
 TEST(TextureVideo, FlatGreyPicturesDeliverTheBlocksOfTheirRgba) {
     // Neutral chroma: both conversions give luma itself, so the blocks from the planes and
     // from the RGBA picture must agree exactly, whatever the level.

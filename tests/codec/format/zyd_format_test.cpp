@@ -169,6 +169,19 @@ TEST(ZydFormat, GoldenGoodFilesDecodeToTheirSource) {
         ASSERT_TRUE(textures.Decompress(model.texture.data(), model.texture.size(), 32, Encoding::Dxt1, &rgba, &error));
         EXPECT_EQ(ReadFrameCode(rgba.data(), 32), int(f));
     }
+    // Version 6: the same video delivered as its planes, each frame its own picture.
+    auto planar = SequenceFile::Open(Golden("good_stream_planar.zyd"), &error);
+    ASSERT_TRUE(planar) << error;
+    EXPECT_EQ(planar->Header().versionMajor, kPlanarVersionMajor);
+    EXPECT_EQ(planar->Header().encoding, Encoding::Yuv420);
+    FrameDecoder planarDecoder(planar->Header());
+    for (uint32_t f = 0; f < planar->Header().frameCount; ++f) {
+        const size_t n = planar->ReadRecord(f, record, &error);
+        ASSERT_TRUE(n > 0 && planarDecoder.Decode({record.data(), n}, &model, nullptr, &error)) << error;
+        ASSERT_EQ(model.texture.size(), 32u * 32 * 3 / 2);
+        ASSERT_TRUE(textures.Decompress(model.texture.data(), model.texture.size(), 32, Encoding::Yuv420, &rgba, &error));
+        EXPECT_EQ(ReadFrameCode(rgba.data(), 32), int(f));
+    }
 }
 
 TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
@@ -177,7 +190,7 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         const char* error;  // open failure, or empty when the file opens
         uint32_t goodFrames;
     } cases[] = {
-        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 6.0", 0},
+        {"bad_magic.zyd", "not a zyd file", 0},      {"bad_version.zyd", "unsupported version 7.0", 0},
         {"damaged_header.zyd", "damaged header", 0}, {"damaged_index.zyd", "damaged index", 0},
         {"truncated.zyd", "damaged header", 0},      {"damaged_frame.zyd", "", 2},
         // Texture sides that disagree with a block-rounded texture of that side.
@@ -199,6 +212,10 @@ TEST(ZydFormat, GoldenBadFilesAreRejectedWithTheirReason) {
         {"bad_profile_v2_stream.zyd", "damaged header: unknown geometry profile", 0},
         {"crafted_key_interval_1.zyd", "", 1},
         {"bad_rgba32_quantised.zyd", "damaged header: unknown texture encoding 32", 0},
+        // Planes: outside the stream profile, before version 6, at an odd side.
+        {"bad_yuv420_quantised.zyd", "damaged header: unknown texture encoding 12", 0},
+        {"bad_planar_v5.zyd", "damaged header: unknown texture encoding 12", 0},
+        {"bad_side_yuv420_31.zyd", "texture side 31 is not allowed: yuv420 needs an even side", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

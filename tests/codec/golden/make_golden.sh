@@ -17,7 +17,7 @@ import struct
 g = bytearray(open('good.zyd', 'rb').read())
 def put(name, b): open(name, 'wb').write(bytes(b))
 b = bytearray(g); b[1] = ord('X'); put('bad_magic.zyd', b)            # magic
-b = bytearray(g); b[8] = 6; put('bad_version.zyd', b)                 # major version 6
+b = bytearray(g); b[8] = 7; put('bad_version.zyd', b)                 # major version 7
 b = bytearray(g); b[30] ^= 0x01; put('damaged_header.zyd', b)         # texture size, CRC now wrong
 b = bytearray(g); b[96 + 4] ^= 0x01; put('damaged_index.zyd', b)      # frame 0's offset
 off, size, crc = struct.unpack_from('<QII', g, 96 + 16)
@@ -71,6 +71,9 @@ PY
 # Version 5, the stream default: key frames' triangles as a walk over the surface.
 "$zyd" synth -o good_stream_walk.zyd --frames 3 --vertices 40 --texture-size 16 --encoding etc1 \
   --profile stream --key-interval 2 --rebuild-normals --texture blocks
+# Version 6: the texture video delivered as its planes (encoding 12).
+"$zyd" synth -o good_stream_planar.zyd --frames 3 --vertices 40 --texture-size 32 --encoding yuv420 \
+  --profile stream --key-interval 2
 python3 - <<'PY'
 import struct
 def crc32c(data):
@@ -89,4 +92,7 @@ craft('good_stream.zyd', 'bad_key_interval_0.zyd', '<H', 80, 0)      # no key-fr
 craft('good_stream.zyd', 'crafted_key_interval_1.zyd', '<H', 80, 1)  # frames 1 and 2 predicted where keys are due
 craft('good_stream.zyd', 'bad_profile_v2_stream.zyd', '<H', 8, 2)    # the stream profile in a version 2 header
 craft('good_quantised.zyd', 'bad_rgba32_quantised.zyd', '<I', 24, 32) # rgba32 outside the stream profile
+craft('good_quantised.zyd', 'bad_yuv420_quantised.zyd', '<I', 24, 12) # planes outside the stream profile
+craft('good_stream_planar.zyd', 'bad_planar_v5.zyd', '<H', 8, 5)     # planes in a version 5 header
+craft('good_stream_planar.zyd', 'bad_side_yuv420_31.zyd', '<I', 28, 31)  # an odd side for half-size chroma
 PY

@@ -19,7 +19,7 @@ common=(--frames 4 --vertices 300 --texture-size 32)
 "$zyd" synth -o quantised_pvrtc4.zyd "${common[@]}" --encoding pvrtc4 --profile quantised
 # Stream: the walk and the prediction across triangles (the default), normals stored or
 # rebuilt at decode, the older key frames (--no-walk, --no-parallelogram), the texture as
-# blocks or as H.264 video delivered as DXT1, ETC1 and RGBA.
+# blocks or as H.264 video delivered as DXT1, ETC1, RGBA and planes.
 stream=("${common[@]}" --frames 6 --profile stream --key-interval 3)
 "$zyd" synth -o stream_walk_etc1.zyd "${stream[@]}" --encoding etc1 --texture blocks
 "$zyd" synth -o stream_walk_rebuilt_dxt1.zyd "${stream[@]}" --encoding dxt1 --texture blocks --rebuild-normals
@@ -29,6 +29,7 @@ stream=("${common[@]}" --frames 6 --profile stream --key-interval 3)
 "$zyd" synth -o stream_video_dxt1.zyd "${stream[@]}" --encoding dxt1 --rebuild-normals
 "$zyd" synth -o stream_video_etc1.zyd "${stream[@]}" --encoding etc1
 "$zyd" synth -o stream_video_rgba32.zyd "${stream[@]}" --encoding rgba32 --compact-video
+"$zyd" synth -o stream_video_yuv420.zyd "${stream[@]}" --encoding yuv420
 ZYD_WRITE_DECODED_CHECKSUMS="$PWD/decoded_checksums.txt" \
   "$build/tests/codec/zyd_format_tests" --gtest_filter='DecodedChecksums.*' >/dev/null
 echo "wrote $(ls ./*.zyd | wc -l) sequences and $(grep -vc '^#' decoded_checksums.txt) frames' checksums"
