@@ -16,7 +16,7 @@ using texture::BlockLayoutOf;
 // The largest width or height a texture takes; larger sizes are refused with an error.
 inline constexpr int kMaxTextureSide = texture::kMaxSide;
 
-// "DXT1", "ETC_RGB4", "PVRTC_RGB2", "PVRTC_RGB4", "ASTC_RGBA_8x8" or "RGBA32".
+// "DXT1", "ETC_RGB4", "PVRTC_RGB2", "PVRTC_RGB4", "ASTC_RGBA_8x8", "RGBA32" or "YUV420".
 inline const char* TextureFormatName(TextureFormat format) { return texture::FormatName(format); }
 // False for the RGB formats: their pixels read back opaque.
 inline bool TextureFormatHasAlpha(TextureFormat format) { return texture::FormatHasAlpha(format); }

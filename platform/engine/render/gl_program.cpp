@@ -30,10 +30,15 @@ void main() {
 )";
 
 
-// The main texture: a GL texture, or ETC1 blocks kept as they are in an integer
-// texture (one RG32UI texel per 4 x 4 block) and decoded here, texel by texel.
+// The main texture: a GL texture, ETC1 blocks kept as they are in an integer texture
+// (one RG32UI texel per 4 x 4 block) and decoded here, texel by texel, or a video
+// picture's planes converted here: full-range BT.709, each plane sampled with the
+// texture's filter, so the half-size chroma is interpolated between its samples' centres.
 const char* kSampling = R"(
 uniform sampler2D uTex;
+uniform sampler2D uChromaU;
+uniform sampler2D uChromaV;
+uniform bool uPlanesOn;
 uniform highp usampler2D uEtc;
 uniform bool uEtcOn;
 uniform ivec2 uEtcSize;
@@ -72,7 +77,15 @@ vec3 EtcTexel(ivec2 p) {
     if (msb == 1) m = -m;
     return vec3(clamp(base + m, 0, 255)) / 255.0;
 }
+vec4 PlanesToRgb(vec2 uv) {
+    float y = texture(uTex, uv).r;
+    float u = texture(uChromaU, uv).r - 128.0 / 255.0;
+    float v = texture(uChromaV, uv).r - 128.0 / 255.0;
+    vec3 rgb = vec3(y + 1.5748 * v, y - 0.187324 * u - 0.468124 * v, y + 1.8556 * u);
+    return vec4(clamp(rgb, 0.0, 1.0), 1.0);
+}
 vec4 SampleMain(vec2 uv) {
+    if (uPlanesOn) return PlanesToRgb(uv);
     if (!uEtcOn) return texture(uTex, uv);
     vec2 at = uv * vec2(uEtcSize);
     if (uEtcPoint) return vec4(EtcTexel(ivec2(floor(at))), 1.0);
@@ -206,15 +219,26 @@ void ReadSampling(GLuint program, SamplingUniforms& u) {
     u.etcSize = glGetUniformLocation(program, "uEtcSize");
     u.etcClamp = glGetUniformLocation(program, "uEtcClamp");
     u.etcPoint = glGetUniformLocation(program, "uEtcPoint");
+    u.chromaU = glGetUniformLocation(program, "uChromaU");
+    u.chromaV = glGetUniformLocation(program, "uChromaV");
+    u.planesOn = glGetUniformLocation(program, "uPlanesOn");
     glUseProgram(program);
     glUniform1i(u.tex, 0);
     glUniform1i(u.etc, 1);
     glUniform1i(u.etcOn, 0);
+    glUniform1i(u.chromaU, 2);
+    glUniform1i(u.chromaV, 3);
+    glUniform1i(u.planesOn, 0);
 }
 
 }  // namespace
 
 void BindSampling(const SamplingUniforms& u, const GpuTextureView& t) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, t.planes ? t.chromaU : 0);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, t.planes ? t.chromaV : 0);
+    glUniform1i(u.planesOn, t.planes);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, t.etcBlocks ? t.id : 0);
     glActiveTexture(GL_TEXTURE0);

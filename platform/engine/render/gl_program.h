@@ -23,12 +23,15 @@ enum class QuadShading : GLint {
     GlyphAlpha = 2,  // the texture's red channel is the glyph's coverage
 };
 
-// A texture as the shaders sample it: a plain GL texture (on unit 0), or ETC1 blocks
-// in an integer texture (on unit 1) that the shader decodes, with the image's size
-// in pixels, its wrap and its filter.
+// A texture as the shaders sample it: a plain GL texture (on unit 0), ETC1 blocks in
+// an integer texture (on unit 1) that the shader decodes, or a video picture's planes
+// (luma on unit 0, U and V on units 2 and 3, one red channel each) that the shader
+// converts to RGB; with the image's size in pixels, its wrap and its filter.
 struct GpuTextureView {
     GLuint id = 0;
     bool etcBlocks = false;
+    bool planes = false;
+    GLuint chromaU = 0, chromaV = 0;
     int width = 0, height = 0;
     bool clamp = false;
     bool point = false;
@@ -36,6 +39,7 @@ struct GpuTextureView {
 
 struct SamplingUniforms {
     GLint tex = -1, etc = -1, etcOn = -1, etcSize = -1, etcClamp = -1, etcPoint = -1;
+    GLint chromaU = -1, chromaV = -1, planesOn = -1;
 };
 
 struct MeshProgram {

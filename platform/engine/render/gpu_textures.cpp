@@ -42,7 +42,9 @@ void GpuTextures::Release(Entry& e) {
     if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
     if (e.depth) glDeleteRenderbuffers(1, &e.depth);
     if (e.texture) glDeleteTextures(1, &e.texture);
-    e.framebuffer = e.depth = e.texture = 0;
+    for (GLuint& c : e.chroma)
+        if (c) glDeleteTextures(1, &c);
+    e.framebuffer = e.depth = e.texture = e.chroma[0] = e.chroma[1] = 0;
 }
 
 GpuTextures::Entry& GpuTextures::EntryFor(const std::shared_ptr<engine::Texture>& t) {
@@ -97,7 +99,54 @@ void GpuTextures::UploadMipLevels(const std::uint8_t* level0, int width, int hei
     }
 }
 
+void GpuTextures::UploadPlanes(Entry& e, const Texture2D& t) {
+    const int w = t.Width(), h = t.Height(), cw = (w + 1) / 2, ch = (h + 1) / 2;
+    const auto bytes = t.GetRawTextureData();
+    const std::size_t lumaBytes = std::size_t(w) * std::size_t(h), chromaBytes = std::size_t(cw) * std::size_t(ch);
+    if (bytes.size() != lumaBytes + 2 * chromaBytes) {
+        LogError("Renderer: the YUV420 texture '" + t.Name() + "' holds " + std::to_string(bytes.size()) +
+                 " bytes, not its planes' " + std::to_string(lumaBytes + 2 * chromaBytes));
+        return;
+    }
+    for (GLuint& c : e.chroma)
+        if (!c) {
+            glGenTextures(1, &c);
+            ++stats_.objectsCreated;
+        }
+    // The same textures take every new picture: sub-image writes once their sizes are set.
+    const bool inPlace = e.uploaded && e.planes && e.width == w && e.height == h;
+    const GLuint ids[3] = {e.texture, e.chroma[0], e.chroma[1]};
+    const int widths[3] = {w, cw, cw}, heights[3] = {h, ch, ch};
+    const std::uint8_t* at = bytes.data();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int i = 0; i < 3; ++i) {
+        glBindTexture(GL_TEXTURE_2D, ids[i]);
+        if (inPlace)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, widths[i], heights[i], GL_RED, GL_UNSIGNED_BYTE, at);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, widths[i], heights[i], 0, GL_RED, GL_UNSIGNED_BYTE, at);
+        // One level: a video picture is drawn near its own size, and a chain per plane
+        // each frame would cost more than the picture's upload.
+        SetSampling(t);
+        at += std::size_t(widths[i]) * std::size_t(heights[i]);
+    }
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    ++stats_.uploads;
+    ++stats_.planeUploads;
+    e.planes = true;
+    e.etcBlocks = false;
+    e.mipmapped = false;
+    e.width = w;
+    e.height = h;
+    e.version = t.AppliedVersion();
+    e.uploaded = true;
+}
+
 void GpuTextures::Upload(Entry& e, const Texture2D& t) {
+    if (t.Format() == TextureFormat::YUV420) {
+        UploadPlanes(e, t);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, e.texture);
     SetSampling(t);
     const GLenum compressed = CompressedFormat(t.Format(), formats_);
@@ -160,8 +209,8 @@ void GpuTextures::Upload(Entry& e, const Texture2D& t) {
 }
 
 GpuTextureView GpuTextures::ViewOf(const Entry& e, const engine::Texture& t) {
-    return {e.texture, e.etcBlocks, e.width, e.height, t.wrapMode == TextureWrapMode::Clamp,
-            t.filterMode == FilterMode::Point};
+    return {e.texture,  e.etcBlocks, e.planes, e.chroma[0], e.chroma[1], e.width, e.height,
+            t.wrapMode == TextureWrapMode::Clamp, t.filterMode == FilterMode::Point};
 }
 
 GpuTextureView GpuTextures::View(const std::shared_ptr<engine::Texture>& t) {
@@ -176,6 +225,11 @@ GpuTextureView GpuTextures::View(const std::shared_ptr<engine::Texture>& t) {
     if (!e.uploaded || e.version != t2d->AppliedVersion()) {
         Upload(e, *t2d);
     } else {
+        for (GLuint c : e.chroma) {
+            if (!e.planes || !c) continue;
+            glBindTexture(GL_TEXTURE_2D, c);
+            SetSampling(*t2d);
+        }
         glBindTexture(GL_TEXTURE_2D, e.texture);
         SetSampling(*t2d, e.etcBlocks, e.mipmapped);
     }

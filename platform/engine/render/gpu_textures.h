@@ -1,6 +1,7 @@
 // The GL copies of the engine's textures: 2D textures uploaded in their block form
-// where the GL takes it (else decoded to RGBA by the engine's decoders), and render
-// textures as colour texture + depth buffer + framebuffer.
+// where the GL takes it (else decoded to RGBA by the engine's decoders), planar video
+// pictures as three one-channel textures the shaders convert, and render textures as
+// colour texture + depth buffer + framebuffer.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -29,6 +30,7 @@ struct GpuRenderTarget {
 struct GpuTextureStats {
     std::uint64_t uploads = 0;          // images handed to the GL
     std::uint64_t compressedUploads = 0;  // of which in their block form
+    std::uint64_t planeUploads = 0;       // of which as a video picture's planes
     std::uint64_t objectsCreated = 0;   // GL textures, framebuffers and renderbuffers made
 };
 
@@ -62,13 +64,15 @@ public:
 private:
     struct Entry {
         std::weak_ptr<engine::Texture> owner;
-        GLuint texture = 0;
+        GLuint texture = 0;  // a planar picture's luma
+        GLuint chroma[2] = {0, 0};  // a planar picture's U and V
         GLuint depth = 0;
         GLuint framebuffer = 0;
         int width = 0;
         int height = 0;
         int depthBits = -1;
         bool etcBlocks = false;
+        bool planes = false;
         bool mipmapped = false;  // a full chain of mip levels was made from level 0
         std::uint64_t version = 0;
         bool uploaded = false;
@@ -79,6 +83,8 @@ private:
     // Levels 1 on of the bound texture from its RGBA8 level 0.
     static void UploadMipLevels(const std::uint8_t* level0, int width, int height);
     void Upload(Entry& e, const Texture2D& t);
+    // YUV420: each plane into its texture, in place once the sizes are set.
+    void UploadPlanes(Entry& e, const Texture2D& t);
     void Release(Entry& e);
     // Point for blocks the shaders decode; trilinear only over a texture with mip levels.
     void SetSampling(const engine::Texture& t, bool nearest = false, bool mipmapped = false);

@@ -159,6 +159,7 @@ RenderStats RenderSystem::Stats() const {
     s.glObjectsCreated = device_->ObjectsCreated();
     s.textureUploads = device_->Textures().Stats().uploads;
     s.compressedTextureUploads = device_->Textures().Stats().compressedUploads;
+    s.planarTextureUploads = device_->Textures().Stats().planeUploads;
     s.meshUploads = device_->Meshes().Stats().uploads;
     s.meshBytesUploaded = device_->Meshes().Stats().bytesUploaded;
     return s;

@@ -34,6 +34,7 @@ struct RenderStats {
     std::uint64_t glObjectsCreated = 0;  // textures, buffers, framebuffers: flat in steady frames
     std::uint64_t textureUploads = 0;
     std::uint64_t compressedTextureUploads = 0;
+    std::uint64_t planarTextureUploads = 0;  // YUV420 pictures as their planes, converted in the shader
     std::uint64_t meshUploads = 0;
     std::uint64_t meshBytesUploaded = 0;
 };

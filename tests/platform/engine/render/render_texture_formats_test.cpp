@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/media/texture_2d.h"
+#include "platform/texture/testing/test_picture.h"
 #include "platform/texture/texture_encoder.h"
 #include "tests/platform/engine/render/render_fixture.h"
 
@@ -87,6 +88,44 @@ INSTANTIATE_TEST_SUITE_P(Encodings, RenderTextureFormatsTest,
                                            FormatCase{TextureFormat::PVRTC_RGB4, false, false},
                                            FormatCase{TextureFormat::PVRTC_RGB2, false, false}),
                          [](const auto& info) { return std::string(TextureFormatName(info.param.format)); });
+
+// A video picture's planes drawn one texel to a pixel with bilinear filtering: the shader's
+// conversion shows every pixel as the engine reads the planes back (luma at the pixel,
+// chroma between its samples' centres); a new picture goes into the same GL textures.
+class RenderPlanarTest : public testing::RenderFixture {};
+
+TEST_F(RenderPlanarTest, PicturesAreConvertedInTheShaderAndUpdatedInPlace) {
+    constexpr int side = kSide;
+    auto texture = std::make_shared<Texture2D>(side, side, TextureFormat::YUV420);
+    texture->filterMode = FilterMode::Bilinear;
+    texture->wrapMode = TextureWrapMode::Clamp;
+    MakeQuad("quad", QuadMesh(-1, -1, 1, 1), Unlit(Color::White(), texture));
+    std::uint64_t objectsAfterFirst = 0;
+    for (int picture = 0; picture < 2; ++picture) {
+        SCOPED_TRACE("picture " + std::to_string(picture));
+        std::vector<std::uint8_t> planes;
+        const auto rgba = texture::test::MakePhotoPicture(side, 40.0 * picture, 0);
+        ASSERT_TRUE(texture::Encoder().Encode(TextureFormat::YUV420, side, side, rgba, &planes).Ok());
+        ASSERT_TRUE(texture->LoadRawTextureData(planes));
+        texture->Apply();
+        Step();
+        const auto& decoded = texture->GetPixels32();
+        int worst = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Rgba shown = At(x, kSide - 1 - y);
+                const Color32 d = decoded[static_cast<std::size_t>(y * side + x)];
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(shown[c]) - int((&d.r)[c])));
+            }
+        // The GPU's filter weights and float conversion against the integer read-back.
+        EXPECT_LE(worst, 3);  // measured: 2
+        if (picture == 0) objectsAfterFirst = renderer->Stats().glObjectsCreated;
+    }
+    EXPECT_EQ(renderer->Stats().glObjectsCreated, objectsAfterFirst) << "the second picture made no GL object";
+    EXPECT_EQ(renderer->Stats().planarTextureUploads, 2u) << "as planes, not decoded to RGBA first";
+    EXPECT_EQ(renderer->Stats().compressedTextureUploads, 0u);
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
 
 }  // namespace
 }  // namespace engine
