@@ -138,7 +138,7 @@ void WindowHost::RenderOverlayImages() {
         return image;
     };
     help_ = render(HelpLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 40, 9, 22), 8);
-    start_ = render(StartLines(images, camera_ != nullptr), std::clamp(overlaysForHeight_ / 30, 10, 32), 9);
+    start_ = render(StartLines(images, camera_ != nullptr), std::clamp(std::min(overlaysForWidth_, overlaysForHeight_) / 22, 12, 36), 9);
     if ((help_.width == 0 || start_.width == 0) && world_) world_->GetLog().Warning("Window: " + why);
 }
 
