@@ -83,6 +83,12 @@ GameObject* ReadObjectPath(const Json& v, const FieldContext& ctx) {
     return go;
 }
 
+std::string ComponentTypeName(const FieldContext& ctx, const std::type_info& type) {
+    if (const TypeInfo* info = ctx.world.Types().Find(std::type_index(type))) return info->name;
+    // A base class (a reference to any renderer) is registered under no name.
+    return ShortTypeName(type);
+}
+
 std::shared_ptr<Object> ReadResource(const Json& v, const FieldContext& ctx) {
     if (!v.is_string()) throw FieldError("expected a resource name");
     const std::string name = v.get<std::string>();

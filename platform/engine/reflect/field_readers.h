@@ -79,6 +79,9 @@ void ReadKey(const Json& v, const char* key, M& out, const FieldContext& ctx) {
 }
 
 GameObject* ReadObjectPath(const Json& v, const FieldContext& ctx);
+// A component type as a scene file names it (its registered name), else its class
+// name without namespace: what a designer reads in "object 'X' has no Camera".
+std::string ComponentTypeName(const FieldContext& ctx, const std::type_info& type);
 
 // References: an object path (null for none); a component reference takes the
 // first component of that type on the object at the path.
@@ -91,7 +94,7 @@ struct FieldReader<Ref<T>> {
             return Ref<T>(go);
         } else {
             T* c = go->GetComponent<T>();
-            if (!c) throw FieldError("object '" + go->Name() + "' has no " + std::string(typeid(T).name()));
+            if (!c) throw FieldError("object '" + go->Name() + "' has no " + ComponentTypeName(ctx, typeid(T)));
             return Ref<T>(c);
         }
     }

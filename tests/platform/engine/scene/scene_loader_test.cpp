@@ -204,6 +204,10 @@ TEST_P(BrokenSceneTest, NamesFilePathAndFault) {
 }
 
 const BrokenCase kBroken[] = {
+    // The component named as a scene file names it, not as the compiler does.
+    {"ReferenceToAComponentTheObjectLacks",
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
+     "scenes/scene.json: /objects/0/components/0/peer: object 'B' has no Probe"},
     {"TextGivenANumber", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "id": 3}]}]})",
      "scenes/scene.json: /objects/0/components/0/id: expected text, got number"},
     {"NumberGivenAText", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "3"}]}]})",
