@@ -74,13 +74,14 @@ void MakeWorld(PreparedRun& run, std::FILE* err) {
     world.GetSystem<fsm::EventTrace>();
 }
 
-bool LoadScene(PreparedRun& run, std::FILE* err) {
+bool LoadScene(PreparedRun& run, std::vector<engine::GameObject*>& templates, std::FILE* err) {
     engine::SceneOptions sceneOptions;
     sceneOptions.assetsFolder = run.options.assets;
     engine::Settings& settings = run.world->GetSettings();
     sceneOptions.beforeObjects = [&](const fs::path& assets) { settings.streamingAssetsPath = assets.string(); };
     const engine::SceneResult scene = engine::SceneLoader(*run.world).Load(run.options.scene, sceneOptions);
     if (!scene.Ok()) PrintProblems(scene.problems, err);
+    templates = scene.templates;
     return scene.Ok();
 }
 
@@ -90,9 +91,10 @@ bool Shoots(const VisitScript& visit) {
 }
 
 // The visit's player, refused when the script asks for what the scene lacks.
-bool StartVisit(PreparedRun& run, VisitScript script, std::FILE* err) {
+bool StartVisit(PreparedRun& run, VisitScript script, const std::vector<engine::GameObject*>& templates,
+                std::FILE* err) {
     run.visit = std::make_unique<VisitPlayer>(*run.world, std::move(script), *run.log, run.folders.screenshots);
-    const auto missing = run.visit->CheckAgainstScene();
+    const auto missing = run.visit->CheckAgainstScene(templates);
     for (const auto& m : missing) std::fprintf(err, "%s\n", m.c_str());
     return missing.empty();
 }
@@ -135,9 +137,10 @@ std::unique_ptr<PreparedRun> PrepareRun(const RunOptions& o, const WindowOpener&
     run->folders = std::move(*folders);
     PointTheCodec(run->folders, o);
     MakeWorld(*run, err);
-    if (!LoadScene(*run, err)) return nullptr;
+    std::vector<engine::GameObject*> templates;
+    if (!LoadScene(*run, templates, err)) return nullptr;
     run->sinks.AddTo(*run->world, o, run->folders.out, script && Shoots(*script));
-    if (visit && !StartVisit(*run, std::move(*visit), err)) return nullptr;
+    if (visit && !StartVisit(*run, std::move(*visit), templates, err)) return nullptr;
     if (!o.camera.empty() && !o.window) {
         run->ownCamera = HeadlessCamera::Open(*run->world, o, reading, &error);
         if (!run->ownCamera) return refuse(error);
@@ -146,7 +149,8 @@ std::unique_ptr<PreparedRun> PrepareRun(const RunOptions& o, const WindowOpener&
     run->driver->Attach(*run->world);
     run->camera = run->ownCamera ? &run->ownCamera->Camera() : run->driver->Camera();
     if (run->camera && run->visit) run->visit->TakeTrackingFromCamera(o.camera);
-    run->length = LengthOf(o, run->visit ? std::optional(run->visit->LastStepSeconds(o.fps)) : std::nullopt);
+    run->length = run->visit ? LengthOf(o, run->visit->LastStepSeconds(o.fps), run->visit->FramesBeforeEnd(o.fps))
+                             : LengthOf(o, std::nullopt);
     return run;
 }
 

@@ -12,7 +12,8 @@ namespace {
 constexpr long long kUntilClosed = std::numeric_limits<long long>::max();
 }  // namespace
 
-RunLength LengthOf(const RunOptions& o, std::optional<double> visitLastStep) {
+RunLength LengthOf(const RunOptions& o, std::optional<double> visitLastStep,
+                   std::optional<long long> visitFramesBeforeEnd) {
     RunLength length;
     length.frames = o.window ? kUntilClosed : static_cast<long long>(std::ceil(10.0 * o.fps));
     if (o.frames) length.frames = *o.frames;
@@ -21,6 +22,10 @@ RunLength LengthOf(const RunOptions& o, std::optional<double> visitLastStep) {
     if (o.window && !visitLastStep && o.seconds && !o.frames) {
         length.gameSeconds = *o.seconds;
         length.frames = kUntilClosed - 1;
+    }
+    if (visitFramesBeforeEnd && *visitFramesBeforeEnd < length.frames) {
+        length.frames = *visitFramesBeforeEnd;
+        length.gameSeconds.reset();
     }
     length.endless = length.frames >= kUntilClosed - 1;
     return length;

@@ -19,7 +19,10 @@ struct RunLength {
 
 // --frames; else --seconds at --fps; else the visit's last step and half a second
 // more (visitLastStep: its game time, none without a visit); else ten seconds, or
-// in a window until it is closed.
-RunLength LengthOf(const RunOptions& options, std::optional<double> visitLastStep);
+// in a window until it is closed. A visit that ends itself (visitFramesBeforeEnd: the
+// frames run before its end step) makes the run no longer than that, so the count the
+// progress goes towards is the one the run reaches.
+RunLength LengthOf(const RunOptions& options, std::optional<double> visitLastStep,
+                   std::optional<long long> visitFramesBeforeEnd = std::nullopt);
 
 }  // namespace ardeno::app

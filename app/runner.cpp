@@ -37,7 +37,7 @@ int Check(const std::vector<fs::path>& scenes, const fs::path& assets, std::FILE
         } else {
             std::fprintf(out, "%s: %zu problem%s\n", scene.string().c_str(), r.problems.size(),
                          r.problems.size() == 1 ? "" : "s");
-            status = kErrorsLogged;
+            status = kBadRun;
         }
     }
     return status;

@@ -21,7 +21,8 @@ namespace ardeno::app {
 // openWindow opens the window of a --window run (window_driver.h); without one such
 // a run is refused.
 int Run(const RunOptions& options, std::FILE* out, std::FILE* err, const WindowOpener& openWindow = {});
-// Loads each scene as a check; every problem to out. 0 when all load, else 1.
+// Loads each scene as a check; every problem to out. kClean when all load, else
+// kBadRun: the status a run of a scene that does not load ends with.
 int Check(const std::vector<std::filesystem::path>& scenes, const std::filesystem::path& assets, std::FILE* out);
 
 }  // namespace ardeno::app

@@ -9,6 +9,7 @@
 #include "platform/ar/image_target.h"
 #include "platform/ar/tracking_session.h"
 #include "platform/engine/core/input.h"
+#include "platform/engine/core/transform.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/capture/screen_capture.h"
@@ -29,6 +30,16 @@ double VisitPlayer::LastStepSeconds(float fps) const {
     return last;
 }
 
+std::optional<long long> VisitPlayer::FramesBeforeEnd(float fps) const {
+    std::optional<long long> frames;
+    for (const auto& s : script_.steps)
+        if (s.action == VisitAction::End) {
+            const auto before = std::max(0LL, static_cast<long long>(DueFrame(s.at, fps)) - 1);
+            if (!frames || before < *frames) frames = before;
+        }
+    return frames;
+}
+
 engine::GameObject* VisitPlayer::TargetFor(const std::string& image) const {
     // Targets are inactive while untracked, so inactive objects count too.
     for (engine::GameObject* go : world_.Objects())
@@ -37,16 +48,83 @@ engine::GameObject* VisitPlayer::TargetFor(const std::string& image) const {
     return nullptr;
 }
 
-std::vector<std::string> VisitPlayer::CheckAgainstScene() const {
+namespace {
+
+std::vector<std::string> Segments(const std::string& path) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t slash; (slash = path.find('/', at)) != std::string::npos; at = slash + 1)
+        out.push_back(path.substr(at, slash - at));
+    out.push_back(path.substr(at));
+    return out;
+}
+
+// Walks segments [i, end) down from an object, stepping into a template where the
+// scene has no child of that name (its copy may be put there during the run). Returns
+// true when the path leads to an object; else leaves in deepest where the walk went
+// furthest and how many segments it had reached.
+bool Walk(const engine::GameObject& at, const std::vector<std::string>& segments, size_t i,
+          const std::vector<engine::GameObject*>& templates, const engine::GameObject*& deepest, size_t& reached) {
+    if (i == segments.size()) return true;
+    if (i > reached || !deepest) {
+        deepest = &at;
+        reached = i;
+    }
+    for (const engine::Transform* child : at.GetTransform().Children())
+        if (child->GetGameObject()->Name() == segments[i] &&
+            Walk(*child->GetGameObject(), segments, i + 1, templates, deepest, reached))
+            return true;
+    for (const engine::GameObject* t : templates)
+        if (t->Name() == segments[i] && Walk(*t, segments, i + 1, templates, deepest, reached)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A path whose first object is not in the loaded scene is the scene's to make during
+// the run, and is looked up only when its step comes; below a first object that is
+// there, every step must lead through the scene's objects or its templates.
+std::string VisitPlayer::PathProblem(const std::string& path, const std::vector<engine::GameObject*>& templates) const {
+    const std::vector<std::string> segments = Segments(path);
+    if (segments.size() < 2) return {};
+    const engine::GameObject* deepest = nullptr;
+    size_t reached = 0;
+    bool rootThere = false;
+    for (engine::GameObject* root : world_.RootObjects()) {
+        if (root->Name() != segments[0]) continue;
+        rootThere = true;
+        if (Walk(*root, segments, 1, templates, deepest, reached)) return {};
+    }
+    if (!rootThere || !deepest) return {};
+    std::string above;
+    for (size_t i = 0; i < reached; ++i) above += (i ? "/" : "") + segments[i];
+    std::string children;
+    for (const engine::Transform* child : deepest->GetTransform().Children())
+        children += (children.empty() ? "" : ", ") + child->GetGameObject()->Name();
+    return "no object at path '" + path + "': '" + above + "' has no child '" + segments[reached] + "'" +
+           (children.empty() ? std::string(" (it has none)") : " (it has " + children + ")");
+}
+
+std::vector<std::string> VisitPlayer::CheckAgainstScene(const std::vector<engine::GameObject*>& templates) const {
     std::vector<std::string> out;
     auto where = [&](const VisitStep& s) { return script_.file + ": " + s.pointer + ": "; };
     if (!script_.trackedCamera.empty() && !world_.Find(script_.trackedCamera, true))
         out.push_back(script_.file + ": /trackedCamera: no object at path '" + script_.trackedCamera + "'");
+    std::vector<std::string> images;
+    for (engine::GameObject* go : world_.Objects())
+        for (const auto& c : go->Components())
+            if (auto* t = dynamic_cast<ar::ImageTarget*>(c.get());
+                t && std::find(images.begin(), images.end(), t->imageName) == images.end())
+                images.push_back(t->imageName);
+    std::string known;
+    for (const auto& image : images) known += (known.empty() ? "" : ", ") + image;
     for (const auto& s : script_.steps) {
         if (!s.image.empty() && !TargetFor(s.image))
-            out.push_back(where(s) + "no image target stands for the image '" + s.image + "'");
-        // Object paths are looked up when the step comes: content loaded at run time
-        // (copies placed at anchors) is not there yet.
+            out.push_back(where(s) + "no image target stands for the image '" + s.image + "' (" +
+                          (known.empty() ? std::string("the scene has none") : "the scene's images: " + known) + ")");
+        if (!s.objectPath.empty())
+            if (std::string problem = PathProblem(s.objectPath, templates); !problem.empty())
+                out.push_back(where(s) + problem);
         if (s.action == VisitAction::Key && engine::KeyFromName(s.key) == engine::KeyCode::None)
             out.push_back(where(s) + "unknown key '" + s.key + "'");
     }

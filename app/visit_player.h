@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ public:
     VisitPlayer(engine::World& world, VisitScript script, const RunLog& log, std::filesystem::path screenshots);
 
     // What the script asks of the scene that the scene lacks (an image no target
-    // stands for, an unknown key, a tracked camera that is not there), as
-    // "<file>: <path>: <what>".
-    std::vector<std::string> CheckAgainstScene() const;
+    // stands for, an unknown key, a tracked camera that is not there, an object path
+    // that leads nowhere), as "<file>: <path>: <what>". templates: the scene's object
+    // templates, whose copies may stand on an object path later in the run.
+    std::vector<std::string> CheckAgainstScene(const std::vector<engine::GameObject*>& templates = {}) const;
 
     // From now on a camera (source: what it is, for the log) reports the tracking:
     // the script's track, lose and camera steps are skipped, its touches, keys,
@@ -45,12 +47,16 @@ public:
     const std::vector<std::string>& Screenshots() const { return screenshots_; }
     // Game time of the last timed step (0 without any), for the run's default length.
     double LastStepSeconds(float fps) const;
+    // Frames run before the first end step stops the run (none without one): the step
+    // due in frame N ends the run before that frame.
+    std::optional<long long> FramesBeforeEnd(float fps) const;
 
 private:
     void Apply(const VisitStep& s);
     void Expect(const VisitStep& s);
     bool ScreenPoint(const VisitStep& s, engine::Vector2& out);
     engine::GameObject* TargetFor(const std::string& image) const;
+    std::string PathProblem(const std::string& path, const std::vector<engine::GameObject*>& templates) const;
     void PoseCamera(const VisitStep& s, bool tracked);
     void Fail(const VisitStep& s, const std::string& what);
 

@@ -19,6 +19,7 @@ TEST(RunLengthTest, FramesSecondsTheVisitOrTheDefault) {
         long long frames;
         std::optional<double> gameSeconds;
         bool endless;
+        std::optional<long long> framesBeforeEnd = std::nullopt;
     };
     const Case cases[] = {
         {"ten seconds headless", [](RunOptions&) {}, std::nullopt, 300, std::nullopt, false},
@@ -48,11 +49,15 @@ TEST(RunLengthTest, FramesSecondsTheVisitOrTheDefault) {
              o.seconds = 2.0;
          },
          5.0, 60, std::nullopt, false},
+        // The demo visit ends itself at 41.5 s: frame 1245 is due, 1244 run, not 1260.
+        {"a visit that ends itself", [](RunOptions&) {}, 41.5, 1244, std::nullopt, false, 1244},
+        {"--frames beyond the visit's end", [](RunOptions& o) { o.frames = 500; }, 2.5, 74, std::nullopt, false, 74},
+        {"--frames before the visit's end", [](RunOptions& o) { o.frames = 50; }, 2.5, 50, std::nullopt, false, 74},
     };
     for (const Case& c : cases) {
         RunOptions o;
         c.change(o);
-        const RunLength length = LengthOf(o, c.visitLastStep);
+        const RunLength length = LengthOf(o, c.visitLastStep, c.framesBeforeEnd);
         EXPECT_EQ(length.frames, c.frames) << c.name;
         EXPECT_EQ(length.gameSeconds, c.gameSeconds) << c.name;
         EXPECT_EQ(length.endless, c.endless) << c.name;

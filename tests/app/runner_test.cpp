@@ -145,10 +145,26 @@ TEST_F(RunnerTest, TheClosingLineSaysOneErrorAndMarksTheDefaultAnswers) {
     EXPECT_EQ(summary["answers"]["lakeAnswer"], 4) << "the file's own object";
 }
 
+// The progress goes towards the frames the run reaches: a visit that ends itself at
+// 0.5 s runs 14 frames at 30 a second (frame 15 is due when it ends), not the 42 its
+// last step and half a second would give.
+TEST_F(RunnerTest, TheProgressCountsTowardsTheFramesThatRun) {
+    Write("ends.json", R"({"steps": [{"at": 0.2, "expect": {"noErrors": true}}, {"at": 0.5, "end": true},
+                                     {"at": 0.9, "expect": {"noErrors": true}}]})");
+    options.visit = dir / "ends.json";
+    options.progress = true;
+    ASSERT_EQ(Run(), kClean) << errText;
+    EXPECT_EQ(errText.rfind("frame 1/14 ", 0), 0u) << errText;
+    EXPECT_NE(errText.find(" left\n"), std::string::npos) << errText;
+    EXPECT_NE(errText.find("ran 14 frames, "), std::string::npos) << errText;
+    EXPECT_EQ(errText.find("/42"), std::string::npos) << errText;
+}
+
 TEST_F(RunnerTest, ExitStatusesSayHowTheRunWent) {
     Write("fails.json", R"({"steps": [{"at": 0.1, "expect": {"answer": "lakeAnswer", "equals": 3}}]})");
     Write("lost.json", R"({"steps": [{"at": 0.1, "track": "desert"}]})");
     Write("garbled.json", R"({"steps": [{"at": 0.1}]})");
+    Write("typo.json", R"({"steps": [{"at": 3.0, "tap": "Lake/Buton"}, {"at": 3.5, "expect": {"noErrors": true}}]})");
     struct Case {
         const char* name;
         std::function<void(RunOptions&)> change;
@@ -163,8 +179,12 @@ TEST_F(RunnerTest, ExitStatusesSayHowTheRunWent) {
          "/objects/0/components/0/fieldOfView: expected number, got text"},
         {"missing scene", [&](RunOptions& o) { o.scene = dir / "none.json"; }, kBadRun, "cannot read the file"},
         {"visit without its image", [&](RunOptions& o) { o.visit = dir / "lost.json"; }, kBadRun,
-         "no image target stands for the image 'desert'"},
+         "no image target stands for the image 'desert' (the scene's images: lake)"},
         {"garbled visit", [&](RunOptions& o) { o.visit = dir / "garbled.json"; }, kBadRun, "a step needs one action"},
+        // Refused before the first frame, not reported when the tap comes and again by
+        // the expectation after it.
+        {"a typo in a tap path", [&](RunOptions& o) { o.visit = dir / "typo.json"; }, kBadRun,
+         "typo.json: /steps/0: no object at path 'Lake/Buton': 'Lake' has no child 'Buton' (it has none)\n"},
         {"no fps", [](RunOptions& o) { o.fps = 0; }, kBadRun, "--fps must be above 0"},
         {"no screen", [](RunOptions& o) { o.screenWidth = 0; }, kBadRun, "--screen must be WxH"},
         {"no frames", [](RunOptions& o) { o.frames = 0; }, kBadRun, "--frames must be above 0"},
@@ -213,8 +233,17 @@ TEST_F(RunnerTest, TheExecutableParsesItsArguments) {
                   (dir / "cli-out").string() + " --data " + (dir / "cli-data").string()),
               0);
     EXPECT_EQ(run("check " + (dir / "scene.json").string()), 0);
-    EXPECT_EQ(run("check " + (dir / "scene.json").string() + " " + (dir / "broken.json").string()), 1);
+    // A scene that does not load ends check as it ends run.
+    EXPECT_EQ(run("check " + (dir / "scene.json").string() + " " + (dir / "broken.json").string()), 2);
     const std::string said = Slurp(dir / "cli.txt");
+    for (const char* scene : {"broken.json", "none.json"}) {
+        const std::string path = (dir / scene).string();
+        EXPECT_EQ(run("run " + path + " --frames 1 --quiet --out " + (dir / "cli-out").string() + " --data " +
+                      (dir / "cli-data").string()),
+                  2)
+            << scene;
+        EXPECT_EQ(run("check " + path), 2) << scene;
+    }
     EXPECT_NE(said.find("broken.json: /objects/0/components/0/fieldOfView: expected number, got text"), std::string::npos)
         << said;
     EXPECT_NE(said.find("scene.json: ok"), std::string::npos) << said;

@@ -126,8 +126,44 @@ TEST_F(VisitPlayerTest, AnObjectThatIsNotThereWhenItsStepComesIsAnError) {
 TEST_F(VisitPlayerTest, StepsTheSceneCannotServeAreNamedBeforeTheRun) {
     VisitPlayer p = Player(R"([{"at": 1, "track": "desert"}, {"at": 1, "tap": "Nowhere"}, {"at": 1, "key": "F13"}])");
     EXPECT_EQ(p.CheckAgainstScene(),
-              (std::vector<std::string>{"visit.json: /steps/0: no image target stands for the image 'desert'",
-                                        "visit.json: /steps/2: unknown key 'F13'"}));
+              (std::vector<std::string>{
+                  "visit.json: /steps/0: no image target stands for the image 'desert' (the scene's images: lake)",
+                  "visit.json: /steps/2: unknown key 'F13'"}));
+}
+
+// An object path is checked before the run as far as the scene reaches: through its
+// objects and through the templates whose copies it places during the run. A path
+// whose first object the scene does not have is left to the run.
+TEST_F(VisitPlayerTest, ObjectPathsAreCheckedThroughTheSceneAndItsTemplates) {
+    const auto r = engine::SceneLoader(*world).LoadText(R"({
+        "templates": [{"name": "Content", "children": [{"name": "Button"}, {"name": "Keys"}]},
+                      {"name": "Note", "children": [{"name": "Glow"}]}],
+        "objects": [{"name": "Stage", "children": [{"name": "Anchor"}]}]})",
+                                                        "stage.json", ".");
+    ASSERT_TRUE(r.Ok()) << r.problems[0].Text();
+    ASSERT_EQ(r.templates.size(), 2u);
+    const struct {
+        const char* path;
+        const char* problem;  // empty: taken
+    } cases[] = {
+        {"Card/Drum", ""},
+        {"Stage/Anchor/Content/Button", ""},
+        {"Stage/Anchor/Content/Keys/Note/Glow", ""},
+        {"Made/Later/Button", ""},
+        {"Nowhere", ""},
+        {"Card/Drm", "no object at path 'Card/Drm': 'Card' has no child 'Drm' (it has Drum)"},
+        {"Stage/Anchor/Content/Buton",
+         "no object at path 'Stage/Anchor/Content/Buton': 'Stage/Anchor/Content' has no child 'Buton' (it has "
+         "Button, Keys)"},
+        {"Stage/Anchor/Button/Content",
+         "no object at path 'Stage/Anchor/Button/Content': 'Stage/Anchor' has no child 'Button' (it has none)"},
+    };
+    for (const auto& c : cases) {
+        VisitPlayer p = Player(std::string(R"([{"at": 1, "tap": ")") + c.path + R"("}])");
+        const auto problems = p.CheckAgainstScene(r.templates);
+        if (!*c.problem) EXPECT_TRUE(problems.empty()) << c.path << ": " << problems[0];
+        else EXPECT_EQ(problems, (std::vector<std::string>{std::string("visit.json: /steps/0: ") + c.problem})) << c.path;
+    }
 }
 
 }  // namespace

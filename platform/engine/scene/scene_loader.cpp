@@ -420,7 +420,10 @@ SceneResult SceneLoader::Build(const JsonDocument& doc, const fs::path& sceneFol
             world_.DestroyImmediate(b.roots_);
             registered.TakeBack();
         } else {
-            for (const auto& t : templates) world_.GetResources().Register(t->Name(), t, 1);
+            for (const auto& t : templates) {
+                world_.GetResources().Register(t->Name(), t, 1);
+                result.templates.push_back(t.get());
+            }
             result.roots = b.roots_;
         }
     }

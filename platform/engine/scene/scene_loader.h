@@ -55,6 +55,8 @@ struct SceneResult {
     std::vector<FileProblem> problems;
     // The scene's root objects (none after a check or when there were problems).
     std::vector<GameObject*> roots;
+    // The scene's object templates, kept outside it (none after a check or problems).
+    std::vector<GameObject*> templates;
     std::filesystem::path assetsFolder;
     int objectCount = 0;
     int componentCount = 0;
