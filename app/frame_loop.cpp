@@ -8,6 +8,7 @@
 #include "app/prepared_run.h"
 #include "app/progress.h"
 #include "app/run_camera.h"
+#include "app/run_log.h"
 #include "app/visit_player.h"
 #include "platform/engine/core/log.h"
 #include "platform/engine/core/world.h"
@@ -56,6 +57,7 @@ DriveResult Drive(PreparedRun& run, std::FILE* err) {
         }
         world.Step(frameTime);
         ++frame;
+        run.log->Stamp();
         if (run.registration) MeasureRegistration(run);
         progress.Frame(frame, world.GetTime().time);
         driver.EndFrame(world, frame);

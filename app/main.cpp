@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     runCmd->add_flag("--sound", run.sound, "Write the sound mix as WAV");
     runCmd->add_flag("--real-time", run.realTime, "Run at the frame rate instead of as fast as possible");
     runCmd->add_flag("--quiet", quiet, "No progress line");
+    runCmd->add_flag("--verbose", run.verbose,
+                     "Every log line on the terminal as it comes, the libraries' own (FFmpeg, x264, SDL, ALSA, "
+                     "OpenCV) and the debug lines included; log.txt keeps the debug lines too");
     runCmd->add_flag("--window", run.window, "In a desktop window, in real time, until it is closed (H: help)");
     runCmd->add_flag("--fullscreen", run.fullscreen, "The window full screen");
     runCmd->add_option("--camera", run.camera,

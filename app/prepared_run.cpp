@@ -13,6 +13,8 @@
 #include "app/run_camera.h"
 #include "app/run_log.h"
 #include "app/visit_player.h"
+#include "platform/engine/capture/ffmpeg_log.h"
+#include "platform/engine/core/library_log.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/scene/scene_loader.h"
 #include "platform/engine/services/application.h"
@@ -62,8 +64,9 @@ void MakeWorld(PreparedRun& run, std::FILE* err) {
     run.world = std::make_unique<engine::World>();
     engine::World& world = *run.world;
     world.GetLog().ClearSinks();
-    run.log = std::make_shared<RunLog>(world, (run.folders.out / "log.txt").string(), err);
+    run.log = std::make_shared<RunLog>(world, (run.folders.out / "log.txt").string(), err, run.options.verbose);
     world.GetLog().AddSink(run.log);
+    engine::FlushHeldLibraryLines(world.GetLog());
     RegisterAll(world);
     engine::Settings& settings = world.GetSettings();
     settings.screenWidth = run.options.screenWidth;
@@ -124,6 +127,9 @@ std::unique_ptr<PreparedRun> PrepareRun(const RunOptions& o, const WindowOpener&
     };
     if (const std::string why = CheckRunOptions(o); !why.empty()) return refuse(why);
     auto run = std::make_unique<PreparedRun>(o);
+    // The libraries' own messages go into the run's log from here on, not to the terminal.
+    engine::SetLibraryDetail(o.verbose);
+    engine::RouteFfmpegLog();
     std::optional<VisitScript> visit;
     if (!ReadVisit(o, visit, err)) return nullptr;
     const VisitScript* script = visit ? &*visit : nullptr;

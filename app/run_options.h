@@ -28,6 +28,8 @@ struct RunOptions {
     bool realTime = false;
     bool interactive = false;            // a person at a terminal: open-URL may start a browser
     bool progress = true;
+    // Every log line on the terminal too, the libraries' own and the debug lines.
+    bool verbose = false;
     // In a desktop window (app/window) in real time, until the window is closed
     // unless a length or a visit script says otherwise.
     bool window = false;

@@ -112,9 +112,11 @@ if(ARDENO_VISION)
 endif()
 
 # The desktop window (app/window): SDL2 for the window, its GL ES context, input
-# and the sound device; SDL2_ttf for the help overlay's text.
+# and the sound device; SDL2_ttf for the help overlay's text; ALSA (under SDL's sound)
+# for its error handler, so its complaints go to the run's log.
 if(ARDENO_WINDOW)
   ardeno_pkg_config(deps::sdl2 ARDENO_WINDOW SDL2 sdl2 SDL2_ttf)
+  ardeno_pkg_config(deps::alsa ARDENO_WINDOW ALSA alsa)
 endif()
 
 # The runner and the orchestra's assets (app/, scenes/generators/): its command line,

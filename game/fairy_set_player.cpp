@@ -23,7 +23,7 @@ void FairySetPlayer::Start() {
     const std::int64_t length = static_cast<std::int64_t>(player->SequenceNbOfFrames()) - 2;
     totalLength = length < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
                                                                      : static_cast<std::int32_t>(length);
-    engine::LogInfo("file: " + player->SequenceDataPath() + " [" + std::to_string(totalLength) + "]");
+    engine::LogDebug("file: " + player->SequenceDataPath() + " [" + std::to_string(totalLength) + "]");
 }
 
 void FairySetPlayer::Update() {

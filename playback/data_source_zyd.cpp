@@ -133,11 +133,11 @@ std::unique_ptr<DataSourceZyd> DataSourceZyd::CreateDataSource(int32_t key, cons
             engine::LogError("Can't read data in streaming assets: " + request->Error());
         }
     }
-    engine::LogInfo("Create Instance");
+    engine::LogDebug("Create Instance");
     auto source = std::make_unique<DataSourceZyd>(0, path, activeRangeBegin, activeRangeLastFrame, outRangeMode,
                                                   success, errorMsg);
     if (success) {
-        engine::LogInfo("Instance Created ");
+        engine::LogDebug("Instance Created ");
         return source;
     }
     engine::LogError("Quorra Error: cannot open zyd file at location " + path);

@@ -1,5 +1,6 @@
 // The SDL window, its GL ES 3 context and the drawing of frames and overlays.
 #include "app/window/desktop_window.h"
+#include "app/window/sdl_log.h"
 
 #include <epoxy/gl.h>
 
@@ -42,6 +43,7 @@ bool Set(const char* name) {
 // The window system to use, tried in SDL's own order; SDL's offscreen and dummy
 // drivers show nothing to anyone and count only when asked for by name.
 bool StartVideo(std::string* error) {
+    RouteSdlLog();
     if (Set("SDL_VIDEODRIVER")) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         *error = std::string("no window system: SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") +

@@ -1,5 +1,6 @@
 // SDL audio output fed from a bounded queue.
 #include "app/window/sound_device.h"
+#include "app/window/sdl_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@ constexpr int kDeviceBufferFrames = 256;
 std::unique_ptr<SoundDevice> SoundDevice::Open(double latencyBound, double framesPerSecond, std::string* error) {
     std::string local;
     if (!error) error = &local;
+    RouteSdlLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = std::string("no sound: SDL audio does not start (") + SDL_GetError() + ")";
         return nullptr;

@@ -249,6 +249,36 @@ TEST_F(RunnerTest, TheExecutableParsesItsArguments) {
     EXPECT_NE(said.find("scene.json: ok"), std::string::npos) << said;
 }
 
+// x264's lines about each video (about twenty) go to log.txt, not the terminal, unless
+// the run is verbose; the engine's debug lines only then.
+TEST_F(RunnerTest, TheLibrariesOwnLinesGoToTheLogUnlessVerbose) {
+    const std::string bin = ARDENO_BIN;
+    for (const bool verbose : {false, true}) {
+        const fs::path out = dir / (verbose ? "verbose" : "plain");
+        const std::string command = bin + " run " + (dir / "scene.json").string() +
+                                    " --frames 3 --quiet --video --screen 32x64 --out " + out.string() + " --data " +
+                                    (dir / "data").string() + (verbose ? " --verbose" : "") + " > " +
+                                    (dir / "terminal.txt").string() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string terminal = Slurp(dir / "terminal.txt"), log = Slurp(out / "log.txt");
+        EXPECT_NE(log.find("info: FFmpeg (libx264): "), std::string::npos) << log;
+        EXPECT_EQ(log.find("[libx264 @"), std::string::npos) << log;
+        EXPECT_EQ(terminal.find("libx264") != std::string::npos, verbose) << terminal;
+        EXPECT_EQ(terminal.find("info: FFmpeg (libx264): ") != std::string::npos, verbose) << terminal;
+    }
+    // A camera device that is not there: our one line, not OpenCV's warning beside it.
+    const std::string command = bin + " run " + (dir / "scene.json").string() + " --frames 1 --quiet --camera 97 --out " +
+                                (dir / "camera").string() + " --data " + (dir / "data").string() + " > " +
+                                (dir / "terminal.txt").string() + " 2>&1";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), kBadRun);
+    const std::string terminal = Slurp(dir / "terminal.txt");
+    EXPECT_NE(terminal.find("no camera device /dev/video97 on this machine"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("WARN"), std::string::npos) << terminal;
+    EXPECT_EQ(std::count(terminal.begin(), terminal.end(), '\n'), 1) << terminal;
+}
+
 // A word that is no command, or none, lists the commands; the run's help says what each
 // option is when it is not given, the run's length included.
 TEST_F(RunnerTest, TheExecutableListsItsCommandsAndShowsItsDefaults) {

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(FairyPlayerTest, TotalLengthIsTheCountMinusTwoAndIsLoggedOnce) {
     EXPECT_EQ(fairy->TotalLength(), 298);
-    EXPECT_EQ(LogTexts(LogLevel::Info), (std::vector<std::string>{"file: /data/fairy [298]"}));
+    EXPECT_EQ(LogTexts(LogLevel::Debug), (std::vector<std::string>{"file: /data/fairy [298]"}));
     EXPECT_FALSE(fairy->IsPlaying());
 }
 

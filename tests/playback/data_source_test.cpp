@@ -58,7 +58,7 @@ TEST_F(DataSourceTest, PlainStreamingAssetsFolderIsOpenedInPlace) {
     auto source = Open("a.zyd", true, "seq/");
     ASSERT_TRUE(source);
     EXPECT_EQ(std::string(fake->lastPath()), (dir / "StreamingAssets").string() + "/seq/a.zyd");
-    EXPECT_EQ(LogTexts(LogLevel::Info), (std::vector<std::string>{"Create Instance", "Instance Created "}));
+    EXPECT_EQ(LogTexts(LogLevel::Debug), (std::vector<std::string>{"Create Instance", "Instance Created "}));
     EXPECT_FALSE(fs::exists(dir / "persistent" / "a.zyd"));
 }
 
@@ -70,8 +70,8 @@ TEST_F(DataSourceTest, PackedAssetIsCopiedOnceIntoThePersistentFolderAndReused) 
 
     ASSERT_TRUE(Open("a.zyd", true, "seq/"));
     EXPECT_EQ(std::string(fake->lastPath()), dest) << "the copy lies in the persistent folder itself, not under seq/";
-    EXPECT_EQ(LogTexts(LogLevel::Info), (std::vector<std::string>{"QUORRA: NEW Roopath: " + dest, "QUORRA: data copied",
-                                                                   "Create Instance", "Instance Created "}));
+    EXPECT_EQ(LogTexts(LogLevel::Info), (std::vector<std::string>{"QUORRA: NEW Roopath: " + dest, "QUORRA: data copied"}));
+    EXPECT_EQ(LogTexts(LogLevel::Debug), (std::vector<std::string>{"Create Instance", "Instance Created "}));
     std::ifstream in(dest, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "sequence bytes");
 
@@ -80,7 +80,7 @@ TEST_F(DataSourceTest, PackedAssetIsCopiedOnceIntoThePersistentFolderAndReused) 
     log->Clear();
     ASSERT_TRUE(Open("a.zyd", true, "seq/"));
     EXPECT_EQ(std::string(fake->lastPath()), dest);
-    EXPECT_EQ(LogTexts(LogLevel::Info), (std::vector<std::string>{"Create Instance", "Instance Created "}));
+    EXPECT_EQ(LogTexts(LogLevel::Debug), (std::vector<std::string>{"Create Instance", "Instance Created "}));
     std::ifstream again(dest, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "sequence bytes");
 }

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "platform/engine/core/library_log.h"
 
 namespace ar {
 
@@ -57,6 +60,11 @@ bool CameraFrameSource::Open(const std::string& spec, const Options& options, st
         device_ = false;
         return false;
     }
+    // OpenCV (of the version packaged here) passes its messages to no callback, so its
+    // own warning for a device that is not there would reach the terminal beside our
+    // line saying the same: it keeps to errors unless the libraries' detail is asked for.
+    cv::utils::logging::setLogLevel(engine::LibraryDetail() ? cv::utils::logging::LOG_LEVEL_INFO
+                                                            : cv::utils::logging::LOG_LEVEL_ERROR);
     try {
         if (device_) {
             const std::string digits = AllDigits(spec) ? spec : spec.substr(std::string("/dev/video").size());
@@ -76,7 +84,9 @@ bool CameraFrameSource::Open(const std::string& spec, const Options& options, st
         return false;
     }
     if (!capture_.isOpened()) {
-        SetError(error, std::string("cannot open ") + (device_ ? "camera device " : "video file ") + spec);
+        const std::string node = AllDigits(spec) ? "/dev/video" + spec : spec;
+        if (device_ && !std::filesystem::exists(node, ec)) SetError(error, "no camera device " + node + " on this machine");
+        else SetError(error, std::string("cannot open ") + (device_ ? "camera device " : "video file ") + spec);
         return false;
     }
     const double fps = capture_.get(cv::CAP_PROP_FPS);
