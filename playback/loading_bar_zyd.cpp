@@ -1,6 +1,7 @@
 // The bar's unit, its per-frame layout and the press.
 #include "playback/loading_bar_zyd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -55,6 +56,21 @@ float LoadingBarZyd::LayOverrun(engine::RectTransform& piece, float width,
     return piece.Width();
 }
 
+LoadingBarZyd::Fill LoadingBarZyd::FillShown(const PluginZyd& player) {
+    if (!player.FollowsGameTime())
+        return {player.MeshBufferSize(), player.ChunkBufferSize()};
+    // Frames after the current one that a buffer can hold: all but the current one
+    // when looping, else those up to the range's last.
+    const int64_t current = player.CurrentFrame();
+    const int64_t first = player.FirstActiveFrame(), last = player.LastActiveFrame();
+    const int64_t ahead =
+        std::max<int64_t>(0, player.Loop() ? last - first : last - std::clamp(current, first - 1, last));
+    Fill f;
+    f.models = std::min<int64_t>(std::max(0, player.MeshBufferMaxSize()), ahead);
+    f.chunks = std::min<int64_t>(std::max(0, player.ChunkBufferMaxSize()), ahead - f.models);
+    return f;
+}
+
 void LoadingBarZyd::Update() {
     const PluginZyd& player = engine::Require(_pluginZyd.Get(), "LoadingBarZyd's _pluginZyd");
     engine::RectTransform& marker = engine::Require(_currentFrame.Get(), "LoadingBarZyd's _currentFrame");
@@ -68,13 +84,14 @@ void LoadingBarZyd::Update() {
     const int64_t first = player.FirstActiveFrame();
     SetX(marker, _unit * frames(current - first));
 
-    const float meshWidth = _unit * frames(player.MeshBufferSize());
+    const Fill fill = FillShown(player);
+    const float meshWidth = _unit * frames(fill.models);
     SetWidth(mesh, meshWidth);
     SetX(mesh, _unit * frames(current + 1 - first));
     const float meshShown = LayOverrun(mesh, meshWidth, mbDuplicate);
 
     // Half a frame's width per chunk, right after the mesh piece as cut.
-    const float chunkWidth = _unit * frames(player.ChunkBufferSize()) * 0.5f;
+    const float chunkWidth = _unit * frames(fill.chunks) * 0.5f;
     SetWidth(chunk, chunkWidth);
     SetX(chunk, X(mesh) + meshShown);
     LayOverrun(chunk, chunkWidth, cbDuplicate);

@@ -3,6 +3,12 @@
 // a marker at the current frame, a piece for the decoded models waiting in the
 // codec's mesh buffer right after it, and a piece for the compressed chunks waiting
 // in the chunk buffer right after that. A press seeks to the frame under the pointer.
+//
+// When the player's clock follows game time (a fixed-step run) the codec hands over
+// the model due whatever its decode speed, and the pieces show the buffers as they
+// stand when decoding keeps up: full to their caps, or to the range's end when the
+// player does not loop. The real fill follows the machine's speed, and a fixed-step
+// run must draw the same frames on any machine.
 #pragma once
 
 #include <tuple>
@@ -62,6 +68,11 @@ private:
     // Cuts piece at the bar's right end and shows the remainder with its copy (made
     // when missing); without an overrun the copy goes. Returns the piece's width.
     float LayOverrun(engine::RectTransform& piece, float width, engine::Ref<engine::RectTransform>& duplicate);
+    struct Fill {
+        int64_t models = 0, chunks = 0;
+    };
+    // The models and chunks the pieces stand for (see the class comment).
+    static Fill FillShown(const PluginZyd& player);
 };
 
 }  // namespace ardeno::playback

@@ -2,6 +2,8 @@
 // press, over the scripted codec.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/engine/reflect/field_readers.h"
 #include "platform/engine/register_types.h"
 #include "platform/engine/ui/button.h"
@@ -164,6 +166,45 @@ TEST_F(LoadingBarTest, ChunkOverrunAloneIsCutByItsOwnCopy) {
     EXPECT_FLOAT_EQ(bar->cbDuplicate->Width(), 20);
     EXPECT_FLOAT_EQ(X(bar->cbDuplicate.Get()), 0);
 }
+
+// On game time the pieces show the buffers as decoding that keeps up holds them,
+// whatever the codec holds now (which follows the machine's speed): unit 5 over
+// frames 0..99, caps of 8 models and 20 chunks.
+struct GameTimeFillCase {
+    const char* what;
+    bool loop;
+    int32_t current;
+    float meshWidth, chunkWidth;
+};
+void PrintTo(const GameTimeFillCase& c, std::ostream* os) { *os << c.what; }
+
+class LoadingBarOnGameTime : public LoadingBarTest, public ::testing::WithParamInterface<GameTimeFillCase> {};
+
+TEST_P(LoadingBarOnGameTime, PiecesShowTheCapsOrTheRangesEndNotTheCodecsFill) {
+    const GameTimeFillCase& c = GetParam();
+    world->SetClocksFollowGameTime(true);
+    Build();
+    player->_loop = c.loop;
+    player->_meshBufferMaxSize = 8;
+    player->_chunkBufferMaxSize = 20;
+    for (const auto& [models, chunks] : {std::pair{3, 1}, std::pair{0, 0}, std::pair{9, 40}}) {
+        Lay(c.current, models, chunks);
+        EXPECT_FLOAT_EQ(X(mesh), 5.0f * static_cast<float>(c.current + 1));
+        const float meshShown = mesh->Width() + (bar->mbDuplicate ? bar->mbDuplicate->Width() : 0);
+        const float chunkShown = chunk->Width() + (bar->cbDuplicate ? bar->cbDuplicate->Width() : 0);
+        EXPECT_FLOAT_EQ(meshShown, c.meshWidth) << "codec holding " << models << " models";
+        EXPECT_FLOAT_EQ(chunkShown, c.chunkWidth) << "codec holding " << chunks << " chunks";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, LoadingBarOnGameTime,
+    ::testing::Values(GameTimeFillCase{"looping, early", true, 10, 40, 50},
+                      GameTimeFillCase{"not looping, early", false, 10, 40, 50},
+                      GameTimeFillCase{"not looping, chunks cut by the end", false, 90, 40, 2.5f},
+                      GameTimeFillCase{"not looping, models cut by the end", false, 95, 20, 0},
+                      GameTimeFillCase{"not looping, at the last frame", false, 99, 0, 0},
+                      GameTimeFillCase{"looping, at the last frame: the buffers wrap", true, 99, 40, 50}));
 
 TEST_F(LoadingBarTest, NoFramesBeforeTheFirstFrameLeavesTheBarEmpty) {
     fake->config->nbFrames = 0;
