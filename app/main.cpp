@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
     secondsOpt->excludes(framesOpt);
     runCmd->add_option("--fps", run.fps, "Frames per second of game time")->capture_default_str();
     runCmd->add_option("--screen", screen, "Screen size WxH in pixels")->capture_default_str();
+    std::string safeArea;
+    runCmd->add_option("--safe-area", safeArea, "Pixels the notch and bars take from the edges: LEFT,TOP,RIGHT,BOTTOM");
+    runCmd->add_option("--dpi", run.screenDpi, "The screen's pixels per inch (the UI's physical size)");
+    runCmd->add_option("--check-layout", run.checkLayoutMm,
+                       "With --visit: every button on the screen, this many millimetres a side at --dpi, "
+                       "and under no other (each problem an error)");
     runCmd->add_option("--data", run.data, "The persistent data folder (default $XDG_DATA_HOME/ardeno)");
     runCmd->add_option("--out", run.out, "The output folder")->capture_default_str();
     // A folder that is not there is one line and a bad run's status, for run and check alike.
@@ -109,6 +115,14 @@ int main(int argc, char** argv) {
     }
     run.screenWidth = w;
     run.screenHeight = h;
+    if (!safeArea.empty()) {
+        char tail = 0;
+        if (std::sscanf(safeArea.c_str(), "%f,%f,%f,%f%c", &run.safeLeft, &run.safeTop, &run.safeRight, &run.safeBottom,
+                        &tail) != 4) {
+            std::fprintf(stderr, "ardeno run: --safe-area must be LEFT,TOP,RIGHT,BOTTOM in pixels, such as 0,80,0,40\n");
+            return ardeno::app::kBadRun;
+        }
+    }
     run.progress = !quiet;
     // A person at a terminal watching in real time may follow links into a browser;
     // batch runs, tests and the demo never start one.

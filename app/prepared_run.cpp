@@ -71,6 +71,8 @@ void MakeWorld(PreparedRun& run, std::FILE* err) {
     engine::Settings& settings = world.GetSettings();
     settings.screenWidth = run.options.screenWidth;
     settings.screenHeight = run.options.screenHeight;
+    settings.screenDpi = run.options.screenDpi;
+    settings.safeArea = {run.options.safeLeft, run.options.safeRight, run.options.safeTop, run.options.safeBottom};
     settings.persistentDataPath = fs::absolute(run.folders.data).lexically_normal().string();
     settings.workingFolder = run.folders.out.string();
     world.GetSystem<engine::Application>().launchOpener = run.options.interactive;
@@ -99,6 +101,8 @@ bool StartVisit(PreparedRun& run, VisitScript script, const std::vector<engine::
     run.visit = std::make_unique<VisitPlayer>(*run.world, std::move(script), *run.log, run.folders.screenshots);
     const auto missing = run.visit->CheckAgainstScene(templates);
     for (const auto& m : missing) std::fprintf(err, "%s\n", m.c_str());
+    if (run.options.checkLayoutMm)
+        run.visit->CheckLayout(*run.options.checkLayoutMm * run.options.screenDpi / 25.4f);
     return missing.empty();
 }
 

@@ -18,6 +18,12 @@ struct RunOptions {
     float fps = 30;
     int screenWidth = 1080;
     int screenHeight = 2340;
+    float screenDpi = 0;                 // 0: unknown (a canvas scaler's fallback)
+    // The pixels a notch, rounded corners or system bars take from each edge.
+    float safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
+    // With a visit: the UI checked before each frame as a finger meets it, buttons
+    // at least this many millimetres a side (needs screenDpi).
+    std::optional<float> checkLayoutMm;
     std::filesystem::path data;          // persistent data folder; empty: DefaultDataFolder()
     std::filesystem::path out = "ardeno-out";
     std::filesystem::path assets;        // empty: the scene's own assets folder

@@ -13,10 +13,27 @@
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/capture/screen_capture.h"
+#include "platform/engine/core/pointer_router.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/ui_audit.h"
+#include "platform/engine/ui/ui_layout.h"
 #include "platform/fsm/event_trace.h"
 
 namespace ardeno::app {
+
+namespace {
+
+// One object lies below the other in the scene tree (or they are one).
+bool Related(const engine::GameObject& a, const engine::GameObject& b) {
+    auto below = [](const engine::GameObject& child, const engine::GameObject& parent) {
+        for (const engine::Transform* t = &child.GetTransform(); t; t = t->Parent())
+            if (t->GetGameObject() == &parent) return true;
+        return false;
+    };
+    return below(a, b) || below(b, a);
+}
+
+}  // namespace
 
 VisitPlayer::VisitPlayer(engine::World& world, VisitScript script, const RunLog& log, std::filesystem::path screenshots)
     : world_(world), script_(std::move(script)), log_(log), screenshotsDir_(std::move(screenshots)) {
@@ -147,6 +164,12 @@ void VisitPlayer::Fail(const VisitStep& s, const std::string& what) {
 }
 
 void VisitPlayer::BeforeFrame(float dt) {
+    if (layoutMinSide_ >= 0)
+        for (const std::string& problem : engine::AuditUiLayout(world_, layoutMinSide_))
+            if (layoutProblems_.insert(problem).second) {
+                ++failures_;
+                world_.GetLog().Error("visit: " + script_.file + ": layout: " + problem);
+            }
     engine::Input& input = world_.GetInput();
     for (int finger : releaseNext_) {
         auto it = heldFingers_.find(finger);
@@ -183,7 +206,7 @@ void VisitPlayer::BeforeFrame(float dt) {
             input.FeedTouch(finger, engine::TouchPhase::Stationary, at);
 }
 
-bool VisitPlayer::ScreenPoint(const VisitStep& s, engine::Vector2& out) {
+bool VisitPlayer::ScreenPoint(const VisitStep& s, engine::Vector2& out, bool finger) {
     if (s.position) {
         out = *s.position;
         return true;
@@ -193,13 +216,37 @@ bool VisitPlayer::ScreenPoint(const VisitStep& s, engine::Vector2& out) {
         Fail(s, "no object at path '" + s.objectPath + "'");
         return false;
     }
-    // A UI element is where its rectangle lies on the screen; anything else is where
-    // the main camera sees it.
-    if (auto* rect = go->GetComponent<engine::RectTransform>())
+    if (!ObjectPoint(s, *go, out)) return false;
+    if (!finger) return true;
+    const engine::Settings& settings = world_.GetSettings();
+    const std::string at = "(" + std::to_string(std::lround(out.x)) + ", " + std::to_string(std::lround(out.y)) + ")";
+    if (!(out.x >= 0 && out.y >= 0 && out.x < settings.screenWidth && out.y < settings.screenHeight)) {
+        Fail(s, "'" + s.objectPath + "' is off the screen, at " + at + " on a " + std::to_string(settings.screenWidth) +
+                    "x" + std::to_string(settings.screenHeight) + " screen");
+        return false;
+    }
+    // The press goes to what lies on top there; the object, a part of it or the
+    // object it is part of are all the one the visit meant.
+    if (engine::GameObject* taker = world_.GetSystem<engine::PointerRouter>().Pick(out))
+        if (!Related(*taker, *go)) {
+            Fail(s, "'" + s.objectPath + "' is under '" + engine::UiPathOf(*taker) + "' at " + at +
+                        ", which would take the press");
+            return false;
+        }
+    return true;
+}
+
+bool VisitPlayer::ObjectPoint(const VisitStep& s, engine::GameObject& object, engine::Vector2& out) {
+    engine::GameObject* go = &object;
+    // A UI element is where its rectangle lies on the screen (laid out for the
+    // screen as it is now); anything else is where the main camera sees it.
+    if (auto* rect = go->GetComponent<engine::RectTransform>()) {
+        engine::UiLayout::LayOut(world_);
         if (auto onScreen = rect->ScreenRect()) {
             out = {onScreen->x + onScreen->width / 2, onScreen->y + onScreen->height / 2};
             return true;
         }
+    }
     engine::Camera* camera = engine::Camera::Main(world_);
     if (!camera) {
         Fail(s, "no main camera to find '" + s.objectPath + "' on the screen");
@@ -259,7 +306,7 @@ void VisitPlayer::Apply(const VisitStep& s) {
                 heldFingers_.erase(s.finger);
                 return;
             }
-            if (!ScreenPoint(s, p)) return;
+            if (!ScreenPoint(s, p, true)) return;
             const bool down = heldFingers_.count(s.finger) != 0;
             if (s.touch == TouchStep::Move && !down) return Fail(s, "finger " + std::to_string(s.finger) + " is not down");
             if (s.touch == TouchStep::Press && down) return Fail(s, "finger " + std::to_string(s.finger) + " is down already");
@@ -270,7 +317,7 @@ void VisitPlayer::Apply(const VisitStep& s) {
         case VisitAction::Tap: {
             engine::Vector2 p{0, 0};
             if (heldFingers_.count(s.finger)) return Fail(s, "finger " + std::to_string(s.finger) + " is down already");
-            if (!ScreenPoint(s, p)) return;
+            if (!ScreenPoint(s, p, true)) return;
             input.FeedTouch(s.finger, engine::TouchPhase::Began, p);
             heldFingers_[s.finger] = p;
             releaseNext_.push_back(s.finger);

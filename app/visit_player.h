@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     void TakeTrackingFromCamera(const std::string& source);
     bool TrackingFromCamera() const { return trackingFromCamera_; }
 
+    // From now on, before each frame, the UI as last laid out is checked as a finger
+    // meets it (engine::AuditUiLayout): each problem is an error line, once.
+    void CheckLayout(float minSidePixels) { layoutMinSide_ = minSidePixels; }
+
     // Applies every step due before the next frame of dt seconds.
     void BeforeFrame(float dt);
 
@@ -54,7 +59,11 @@ public:
 private:
     void Apply(const VisitStep& s);
     void Expect(const VisitStep& s);
-    bool ScreenPoint(const VisitStep& s, engine::Vector2& out);
+    // Where the step's position or object lies on the screen. For a finger (a tap or
+    // a touch) on an object, a point off the screen, or under another object that
+    // would take the press, fails the step: no finger could do it.
+    bool ScreenPoint(const VisitStep& s, engine::Vector2& out, bool finger = false);
+    bool ObjectPoint(const VisitStep& s, engine::GameObject& go, engine::Vector2& out);
     engine::GameObject* TargetFor(const std::string& image) const;
     std::string PathProblem(const std::string& path, const std::vector<engine::GameObject*>& templates) const;
     void PoseCamera(const VisitStep& s, bool tracked);
@@ -76,6 +85,8 @@ private:
     bool trackingFromCamera_ = false;
     int passed_ = 0;
     int failures_ = 0;
+    float layoutMinSide_ = -1;  // below 0: no layout check
+    std::set<std::string> layoutProblems_;
 };
 
 }  // namespace ardeno::app

@@ -23,6 +23,9 @@
 #include "platform/engine/reflect/type_builder.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/canvas_scaler.h"
+#include "platform/engine/ui/layout_group.h"
+#include "platform/engine/ui/safe_area.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
 
@@ -154,9 +157,11 @@ void RegisterLayout(TypeRegistry& types) {
         .Operation("SetPositionIn", &Transform::SetPositionIn)
         .Operation("SetEulerAnglesIn", &Transform::SetEulerAnglesIn);
     // The anchored position lives in the object's transform, which a component gets
-    // only once it joins its object; scenes give it as the transform's localPosition
-    // and machines call SetAnchoredPosition.
+    // only once it joins its object; a scene's anchoredPosition is taken at the first
+    // layout pass (or the scene gives the transform's localPosition), and machines
+    // call SetAnchoredPosition.
     WithEnabled(types.Register<RectTransform>("RectTransform"))
+        .Setter("anchoredPosition", &RectTransform::SetAnchoredPositionField)
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
@@ -165,6 +170,22 @@ void RegisterLayout(TypeRegistry& types) {
         .Operation("SetAnchoredPosition", &RectTransform::SetAnchoredPosition)
         .Operation("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
     WithEnabled(types.Register<Canvas>("Canvas")).Field("sortingOrder", &Canvas::sortingOrder);
+    types.Enum<CanvasScaler::ScaleMode>({"ConstantPixelSize", "ScaleWithScreenSize", "ConstantPhysicalSize"});
+    WithEnabled(types.Register<CanvasScaler>("CanvasScaler"))
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("referencePixelsPerInch", &CanvasScaler::referencePixelsPerInch)
+        .Field("fallbackScreenDpi", &CanvasScaler::fallbackScreenDpi);
+    WithEnabled(types.Register<SafeArea>("SafeArea"));
+    types.Enum<LayoutGroup::Direction>({"Row", "Column"});
+    types.Enum<LayoutGroup::Fit>({"Shrink", "Wrap", "Overflow"});
+    WithEnabled(types.Register<LayoutGroup>("LayoutGroup"))
+        .Field("direction", &LayoutGroup::direction)
+        .Field("fit", &LayoutGroup::fit)
+        .Field("spacing", &LayoutGroup::spacing)
+        .Field("padding", &LayoutGroup::padding);
     // Bound calls name component types by their registered names; they are checked
     // when a scene reads them, once every folder has registered its types.
     WithEnabled(types.Register<Button>("Button"))

@@ -166,5 +166,51 @@ TEST_F(VisitPlayerTest, ObjectPathsAreCheckedThroughTheSceneAndItsTemplates) {
     }
 }
 
+// A finger can only press what it can reach: a tap on an object off the screen, or
+// under a UI element that would take the press, fails and names the object; a tap
+// on a button's label reaches the button it is part of.
+TEST_F(VisitPlayerTest, ATapOnAnObjectNoFingerCouldReachIsAnErrorNamingIt) {
+    const auto r = engine::SceneLoader(*world).LoadText(R"({"objects": [
+        {"name": "Behind", "position": [0, 0, -3]},
+        {"name": "UI", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+          {"name": "Off", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1],
+             "anchoredPosition": [40, 0], "sizeDelta": [40, 40]}, {"type": "SpriteRenderer"}, {"type": "Button"}]},
+          {"name": "Under", "components": [{"type": "RectTransform", "sizeDelta": [60, 60]},
+             {"type": "SpriteRenderer"}, {"type": "Button"}],
+           "children": [{"name": "Label", "components": [{"type": "RectTransform", "raycastTarget": false},
+             {"type": "TextMesh", "text": "Go"}]}]},
+          {"name": "Cover", "components": [{"type": "RectTransform", "sizeDelta": [20, 20]}, {"type": "SpriteRenderer"}]}]}]})",
+                                                        "ui.json", ".");
+    ASSERT_TRUE(r.Ok()) << (r.problems.empty() ? "" : r.problems[0].Text());
+    struct Case {
+        const char* tap;
+        const char* error;  // empty: the tap lands
+    };
+    const Case cases[] = {
+        {"UI/Off", "'UI/Off' is off the screen, at (240, 400) on a 200x400 screen"},
+        {"UI/Under", "'UI/Under' is under 'UI/Cover' at (100, 200), which would take the press"},
+        {"UI/Under/Label", "'UI/Under/Label' is under 'UI/Cover'"},
+        {"Card/Drum", "'Card/Drum' is under 'UI/Cover'"},
+        {"UI/Cover", ""},
+    };
+    for (const Case& c : cases) {
+        VisitPlayer p = Player(std::string(R"([{"at": {"frame": 1}, "tap": ")") + c.tap + R"("}])");
+        Play(p, 2);
+        if (*c.error) {
+            EXPECT_EQ(p.Failures(), 1) << c.tap;
+            EXPECT_TRUE(runLog->Contains(c.error, "error")) << c.tap;
+        } else {
+            EXPECT_EQ(p.Failures(), 0) << c.tap;
+        }
+    }
+    // Without the cover the button takes the tap, its label's too.
+    world->Find("UI/Cover")->SetActive(false);
+    for (const char* tap : {"UI/Under", "UI/Under/Label"}) {
+        VisitPlayer p = Player(std::string(R"([{"at": {"frame": 1}, "tap": ")") + tap + R"("}])");
+        Play(p, 2);
+        EXPECT_EQ(p.Failures(), 0) << tap;
+    }
+}
+
 }  // namespace
 }  // namespace ardeno::app

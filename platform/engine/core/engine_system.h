@@ -19,6 +19,7 @@ class World;
 enum class SystemOrder : int {
     Resources = 100,    // finished asynchronous loads are handed over first
     Application = 200,  // finished open-URL and permission requests
+    UiLayout = 250,     // UI rectangles follow the screen before presses look for them
     PointerInput = 300, // presses and releases on UI elements and colliders
     AudioClock = 400,   // the play clocks of audio sources
     Tracking = 500,     // the image-tracking session shows and hides targets

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/core/world.h"
+#include "platform/engine/ui/ui_layout.h"
 #include "platform/engine/ui/ui_raycaster.h"
 
 namespace engine {
@@ -45,7 +46,10 @@ void Canvas::ForEachUiObject(const World& world, const std::function<void(GameOb
 }
 
 void Canvas::Awake() {
-    if (World* w = GetWorld()) w->GetSystem<UiRaycaster>();
+    if (World* w = GetWorld()) {
+        w->GetSystem<UiRaycaster>();
+        w->GetSystem<UiLayout>();
+    }
 }
 
 }  // namespace engine

@@ -13,8 +13,8 @@ class Transform;
 class World;
 
 // A canvas drawn over the screen (the UI is drawn after the cameras). A canvas with
-// no canvas above it is a root canvas: its rectangle is the screen, in pixels, one
-// canvas unit per pixel, whatever its own Transform and RectTransform say (its
+// no canvas above it is a root canvas: its rectangle is the screen, one canvas unit
+// per pixel or per its CanvasScaler's factor (canvas_scaler.h), whatever its own Transform and RectTransform say (its
 // position, scale, anchors and size are not used, so the UI fits every screen
 // size); its pivot sits at that fraction of the screen. A canvas below another is
 // part of the outer canvas's tree. Root canvases with a higher sortingOrder lie on
@@ -27,7 +27,7 @@ class World;
 // texts, ui_raycaster.h).
 //
 // The first canvas to wake makes the UI raycaster, which routes presses on its
-// elements (ui_raycaster.h).
+// elements (ui_raycaster.h), and the layout pass (ui_layout.h).
 class Canvas : public Component {
 public:
     int sortingOrder = 0;

@@ -5,6 +5,8 @@
 
 #include "platform/engine/core/world.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/canvas_scaler.h"
+#include "platform/engine/ui/safe_area.h"
 
 namespace engine {
 
@@ -20,13 +22,24 @@ bool HoldsRootCanvas(const GameObject& go) {
     return c && c->IsRootCanvas();
 }
 
+// A root canvas's rectangle in pixels: the screen, or its safe area.
+Rect RootPixels(const GameObject& go) {
+    const Vector2 screen = ScreenSize(go);
+    const SafeArea* area = go.GetComponent<SafeArea>();
+    if (!area || !area->Enabled()) return {0, 0, screen.x, screen.y};
+    return area->PixelRect();
+}
+
 }  // namespace
 
 std::optional<UiScreenFrame> ScreenFrameOf(const Transform& t) {
     const GameObject& go = *t.GetGameObject();
     if (HoldsRootCanvas(go)) {
         const RectTransform* rt = go.GetComponent<RectTransform>();
-        return UiScreenFrame{(rt ? rt->pivot : Vector2(0, 0)) * ScreenSize(go), {1, 1}};
+        const float k = CanvasScaleOf(go);
+        const Rect r = RootPixels(go);
+        const Vector2 pivot = rt ? rt->pivot : Vector2(0, 0);
+        return UiScreenFrame{Vector2(r.x, r.y) + pivot * Vector2(r.width, r.height), {k, k}};
     }
     const Transform* parent = t.Parent();
     if (!parent) return std::nullopt;
@@ -52,7 +65,8 @@ Vector2 RectTransform::AnchorPoint() const {
 Rect RectTransform::GetRect() const {
     const GameObject* go = GetGameObject();
     if (go && HoldsRootCanvas(*go)) {
-        const Vector2 screen = ScreenSize(*go);
+        const Rect pixels = RootPixels(*go);
+        const Vector2 screen = Vector2(pixels.width, pixels.height) / CanvasScaleOf(*go);
         return {-pivot.x * screen.x, -pivot.y * screen.y, screen.x, screen.y};
     }
     const Rect parent = ParentRect();
@@ -70,8 +84,29 @@ Vector2 RectTransform::AnchoredPosition() const {
 void RectTransform::SetAnchoredPosition(const Vector2& position) {
     Transform* t = GetTransform();
     if (!t) return;
-    const Vector2 local = AnchorPoint() + position;
+    const Vector2 anchor = AnchorPoint();
+    const Vector2 local = anchor + position;
     t->SetLocalPosition({local.x, local.y, t->LocalPosition().z});
+    laidAnchor_ = anchor;
+    pendingPosition_.reset();
+}
+
+void RectTransform::FollowParent() {
+    Transform* t = GetTransform();
+    if (!t) return;
+    if (pendingPosition_) return SetAnchoredPosition(*pendingPosition_);
+    const Vector2 anchor = AnchorPoint();
+    if (laidAnchor_ && *laidAnchor_ != anchor) {
+        const Vector3 p = t->LocalPosition();
+        const Vector2 moved = anchor - *laidAnchor_;
+        t->SetLocalPosition({p.x + moved.x, p.y + moved.y, p.z});
+    }
+    laidAnchor_ = anchor;
+}
+
+Vector2 RectTransform::PreferredSize() {
+    if (!preferredSize_) preferredSize_ = sizeDelta;
+    return *preferredSize_;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {

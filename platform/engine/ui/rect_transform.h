@@ -21,6 +21,15 @@ namespace engine {
 // size is sizeDelta plus the anchors' share of the parent size, so with both
 // anchors on one point the size is sizeDelta.
 //
+// The anchored position follows the parent: when the parent's rectangle or the
+// element's anchors change (the screen turns, a canvas scaler or a safe area moves
+// them), the layout pass (ui_layout.h) moves the Transform by as much as the anchor
+// point moved, so an element anchored to a corner keeps its offset from that corner
+// at every screen size. A scene gives the anchored position as the field
+// anchoredPosition (taken at the first layout pass, against the anchors of that
+// moment) or as the Transform's localPosition (the position from the parent's
+// origin, for the screen the scene first meets).
+//
 // On the screen: an element under a root canvas (canvas.h) has a place in screen
 // pixels, found from the canvas down (ScreenFrameOf): each transform's local
 // position (x, y) moves its origin from its parent's origin, and local scales (x, y)
@@ -43,6 +52,14 @@ public:
 
     Vector2 AnchoredPosition() const;
     void SetAnchoredPosition(const Vector2& position);
+    // The scene field: the anchored position to take at the next layout pass.
+    void SetAnchoredPositionField(const Vector2& position) { pendingPosition_ = position; }
+    // The layout pass: takes a pending anchored position, or moves the Transform by
+    // as much as the anchor point moved since the last pass.
+    void FollowParent();
+    // The size a layout group shrinks from: sizeDelta when a group first lays the
+    // element out (a group may make sizeDelta smaller when its row does not fit).
+    Vector2 PreferredSize();
 
     // The rectangle relative to the pivot (x, y: its lower left corner).
     Rect GetRect() const;
@@ -58,6 +75,9 @@ public:
     std::optional<Rect> ScreenRect() const;
 
 private:
+    std::optional<Vector2> pendingPosition_;
+    std::optional<Vector2> laidAnchor_;  // the anchor point of the last layout pass
+    std::optional<Vector2> preferredSize_;
     // The parent's rectangle relative to the parent's pivot; empty without one.
     Rect ParentRect() const;
     Vector2 AnchorPoint() const;
@@ -65,8 +85,9 @@ private:
 
 // Where a transform's origin lies on the screen, in pixels from the bottom left,
 // and how many pixels one of its local units makes along x and y there (negative:
-// mirrored). A root canvas's frame is its pivot's spot on the screen at one pixel
-// per unit, whatever its own Transform says.
+// mirrored). A root canvas's frame is its pivot's spot on the screen at its scale
+// factor (canvas_scaler.h; one pixel per unit without a scaler), whatever its own
+// Transform says.
 struct UiScreenFrame {
     Vector2 origin;
     Vector2 scale;

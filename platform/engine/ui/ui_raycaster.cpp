@@ -23,12 +23,16 @@ UiRaycaster::UiRaycaster(World& world) : world_(world) {
     world.GetSystem<PointerRouter>().AddPicker(*this, PickLayer::Ui);
 }
 
+bool UiRaycaster::IsCandidate(const GameObject& go) {
+    const RectTransform* rt = go.GetComponent<RectTransform>();
+    return rt && rt->Enabled() && rt->raycastTarget && ShowsGraphic(go);
+}
+
 GameObject* UiRaycaster::PickAt(const Vector2& screenPoint) const {
     GameObject* hit = nullptr;  // the last one drawn under the point lies on top
     Canvas::ForEachUiObject(world_, [&](GameObject& go) {
-        const RectTransform* rt = go.GetComponent<RectTransform>();
-        if (!rt || !rt->Enabled() || !rt->raycastTarget || !ShowsGraphic(go)) return;
-        const std::optional<Rect> r = rt->ScreenRect();
+        if (!IsCandidate(go)) return;
+        const std::optional<Rect> r = go.GetComponent<RectTransform>()->ScreenRect();
         if (r && r->Contains(screenPoint)) hit = &go;
     });
     return hit;

@@ -25,6 +25,8 @@ public:
     explicit UiRaycaster(World& world);
 
     GameObject* PickAt(const Vector2& screenPoint) const override;
+    // Whether the object is a candidate (as above, its canvas aside).
+    static bool IsCandidate(const GameObject& go);
 
 private:
     World& world_;

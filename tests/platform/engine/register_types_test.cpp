@@ -29,6 +29,9 @@
 #include "platform/engine/testing/world_fixture.h"
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/canvas_scaler.h"
+#include "platform/engine/ui/layout_group.h"
+#include "platform/engine/ui/safe_area.h"
 #include "platform/engine/ui/text_mesh.h"
 
 namespace engine {
@@ -196,6 +199,25 @@ TEST_F(RegisterTypesTest, EveryTypeIsCreatedWithItsFields) {
              EXPECT_EQ(r.anchorMax, Vector2(1, 0.5f));
              EXPECT_EQ(r.pivot, Vector2(0, 1));
              EXPECT_EQ(r.sizeDelta, Vector2(-10, 40));
+         })},
+        {"CanvasScaler",
+         R"({"uiScaleMode": "ScaleWithScreenSize", "scaleFactor": 2, "referenceResolution": [540, 1170],
+             "matchWidthOrHeight": 0.5, "referencePixelsPerInch": 160, "fallbackScreenDpi": 320})",
+         As<CanvasScaler>([](CanvasScaler& c) {
+             EXPECT_EQ(c.uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
+             EXPECT_FLOAT_EQ(c.scaleFactor, 2);
+             EXPECT_EQ(c.referenceResolution, Vector2(540, 1170));
+             EXPECT_FLOAT_EQ(c.matchWidthOrHeight, 0.5f);
+             EXPECT_FLOAT_EQ(c.referencePixelsPerInch, 160);
+             EXPECT_FLOAT_EQ(c.fallbackScreenDpi, 320);
+         })},
+        {"SafeArea", R"({"enabled": false})", As<SafeArea>([](SafeArea& a) { EXPECT_FALSE(a.Enabled()); })},
+        {"LayoutGroup", R"({"direction": "Column", "fit": "Wrap", "spacing": 12, "padding": 4})",
+         As<LayoutGroup>([](LayoutGroup& g) {
+             EXPECT_EQ(g.direction, LayoutGroup::Direction::Column);
+             EXPECT_EQ(g.fit, LayoutGroup::Fit::Wrap);
+             EXPECT_FLOAT_EQ(g.spacing, 12);
+             EXPECT_FLOAT_EQ(g.padding, 4);
          })},
         {"Canvas", R"({"sortingOrder": 3, "enabled": false})", As<Canvas>([](Canvas& c) {
              EXPECT_EQ(c.sortingOrder, 3);
