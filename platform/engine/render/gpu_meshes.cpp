@@ -1,8 +1,11 @@
 // Mesh buffers in the GL, written in place.
 #include "platform/engine/render/gpu_meshes.h"
 
+#include <algorithm>
+
 #include "platform/engine/media/mesh.h"
 #include "platform/engine/render/gl_program.h"
+#include "platform/engine/render/mesh_levels.h"
 
 namespace engine {
 
@@ -85,6 +88,9 @@ void GpuMeshes::Upload(Entry& e, const Mesh& mesh, std::span<const Vector3> posi
                         triangles.data());
     glBindVertexArray(0);
     e.count = static_cast<GLsizei>(triangles.size());
+    e.levels.assign(1, {0, e.count});
+    e.levelsComplete = false;
+    e.coarser.clear();
     e.version = mesh.Version();
     e.uploaded = true;
     ++stats_.uploads;
@@ -92,19 +98,60 @@ void GpuMeshes::Upload(Entry& e, const Mesh& mesh, std::span<const Vector3> posi
                             (hasNormals ? n * sizeof(Vector3) : 0) + triangles.size() * sizeof(std::uint32_t);
 }
 
-GpuMeshDraw GpuMeshes::Draw(const std::shared_ptr<Mesh>& mesh) {
+GpuMeshDraw GpuMeshes::Level(Entry& e, const Mesh& mesh, std::span<const Vector3> positions, int level) {
+    const auto& triangles = mesh.Triangles();
+    std::vector<std::uint32_t> next;
+    while (level >= static_cast<int>(e.levels.size()) && !e.levelsComplete) {
+        // Each level is halved from the one before.
+        const std::size_t lastCount = static_cast<std::size_t>(e.levels.back().second);
+        const std::span<const std::uint32_t> from = e.levels.size() == 1
+                                                        ? std::span<const std::uint32_t>(triangles)
+                                                        : std::span<const std::uint32_t>(e.coarser).last(lastCount);
+        HalveTriangles(from, positions, next);
+        if (next.empty()) {
+            e.levelsComplete = true;
+            break;
+        }
+        // The levels follow the whole list in its buffer, in the same vertices; a
+        // buffer that must grow is written anew from the copies kept here.
+        const std::size_t end = triangles.size() + e.coarser.size();
+        e.coarser.insert(e.coarser.end(), next.begin(), next.end());
+        glBindVertexArray(e.vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.indices);
+        if (end + next.size() > e.indexCapacity) {
+            e.indexCapacity = std::max(end + next.size(), 2 * triangles.size());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(e.indexCapacity * sizeof(std::uint32_t)),
+                         nullptr, mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                            static_cast<GLsizeiptr>(triangles.size() * sizeof(std::uint32_t)), triangles.data());
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(triangles.size() * sizeof(std::uint32_t)),
+                            static_cast<GLsizeiptr>(e.coarser.size() * sizeof(std::uint32_t)), e.coarser.data());
+        } else {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(end * sizeof(std::uint32_t)),
+                            static_cast<GLsizeiptr>(next.size() * sizeof(std::uint32_t)), next.data());
+        }
+        glBindVertexArray(0);
+        e.levels.emplace_back(static_cast<GLintptr>(end * sizeof(std::uint32_t)), static_cast<GLsizei>(next.size()));
+        ++stats_.levelsMade;
+    }
+    const int last = static_cast<int>(e.levels.size()) - 1;
+    const auto& [offset, count] = e.levels[static_cast<std::size_t>(std::clamp(level, 0, last))];
+    return {e.vao, count, offset};
+}
+
+GpuMeshDraw GpuMeshes::Draw(const std::shared_ptr<Mesh>& mesh, int level) {
     if (!IsAlive(mesh)) return {};
     Entry& e = Prepare(meshes_[mesh.get()], mesh);
     if (!e.uploaded || e.version != mesh->Version()) Upload(e, *mesh, mesh->Vertices());
-    return {e.vao, e.count};
+    return Level(e, *mesh, mesh->Vertices(), level);
 }
 
-GpuMeshDraw GpuMeshes::Blended(const void* owner, const std::shared_ptr<Mesh>& mesh,
-                               std::span<const Vector3> positions, bool changed) {
+GpuMeshDraw GpuMeshes::Blended(const void* owner, const std::shared_ptr<Mesh>& mesh, std::span<const Vector3> positions,
+                               bool changed, int level) {
     if (!IsAlive(mesh)) return {};
     Entry& e = Prepare(blended_[owner], mesh);
     if (!e.uploaded || changed || e.version != mesh->Version()) Upload(e, *mesh, positions);
-    return {e.vao, e.count};
+    return Level(e, *mesh, positions, level);
 }
 
 void GpuMeshes::Sweep() {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/math/math.h"
 
@@ -16,15 +18,18 @@ namespace engine {
 class Mesh;
 
 struct GpuMeshStats {
-    std::uint64_t uploads = 0;         // meshes whose data was handed to the GL
+    std::uint64_t uploads = 0;  // meshes whose data was handed to the GL
     std::uint64_t bytesUploaded = 0;
     std::uint64_t objectsCreated = 0;  // vertex arrays and buffers made
+    std::uint64_t levelsMade = 0;      // coarser index lists made
 };
 
-// A drawable: bind vao, draw count 32-bit indices.
+// A drawable: bind vao, draw count 32-bit indices from byte offset in its index
+// buffer (a coarser level of the mesh lies after the whole list).
 struct GpuMeshDraw {
     GLuint vao = 0;
     GLsizei count = 0;
+    GLintptr offset = 0;
 };
 
 // Buffers grow (in the same GL objects) when a mesh outgrows them and are otherwise
@@ -38,12 +43,15 @@ public:
     GpuMeshes(const GpuMeshes&) = delete;
     GpuMeshes& operator=(const GpuMeshes&) = delete;
 
-    // The drawable of a mesh, uploaded when its Version moved since the last draw.
-    GpuMeshDraw Draw(const std::shared_ptr<Mesh>& mesh);
+    // The drawable of a mesh, uploaded when its Version moved since the last draw;
+    // `level` steps coarser (see mesh_levels.h), or as coarse as the mesh goes. A
+    // level is made from the mesh's data the first time a draw asks for it after
+    // the data changed.
+    GpuMeshDraw Draw(const std::shared_ptr<Mesh>& mesh, int level = 0);
     // The drawable of mesh with positions replaced by `positions` (a blended copy
     // owned by `owner`); re-uploaded when changed is true or the mesh moved.
     GpuMeshDraw Blended(const void* owner, const std::shared_ptr<Mesh>& mesh, std::span<const Vector3> positions,
-                        bool changed);
+                        bool changed, int level = 0);
     // Drops entries whose mesh is gone, and the blended copies not drawn since the
     // last Sweep.
     void Sweep();
@@ -58,8 +66,14 @@ private:
         bool uploaded = false;
         bool usedSinceSweep = true;
         GLsizei count = 0;
+        // Index ranges of the levels made since the upload (the whole list first);
+        // complete once a halving gave nothing more.
+        std::vector<std::pair<GLintptr, GLsizei>> levels;
+        bool levelsComplete = false;
+        std::vector<std::uint32_t> coarser;  // the levels after the whole list, one after another
     };
     void Upload(Entry& e, const Mesh& mesh, std::span<const Vector3> positions);
+    GpuMeshDraw Level(Entry& e, const Mesh& mesh, std::span<const Vector3> positions, int level);
     void Release(Entry& e);
     Entry& Prepare(Entry& e, const std::shared_ptr<Mesh>& mesh);
 

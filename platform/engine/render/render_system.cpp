@@ -162,6 +162,7 @@ RenderStats RenderSystem::Stats() const {
     s.planarTextureUploads = device_->Textures().Stats().planeUploads;
     s.meshUploads = device_->Meshes().Stats().uploads;
     s.meshBytesUploaded = device_->Meshes().Stats().bytesUploaded;
+    s.meshLevelsMade = device_->Meshes().Stats().levelsMade;
     return s;
 }
 

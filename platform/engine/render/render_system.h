@@ -37,6 +37,7 @@ struct RenderStats {
     std::uint64_t planarTextureUploads = 0;  // YUV420 pictures as their planes, converted in the shader
     std::uint64_t meshUploads = 0;
     std::uint64_t meshBytesUploaded = 0;
+    std::uint64_t meshLevelsMade = 0;  // coarser index lists (levels of detail) made
 };
 
 // An engine system: world.GetSystem<RenderSystem>() switches rendering on for that

@@ -17,7 +17,9 @@
 #include "platform/engine/media/skinned_mesh_renderer.h"
 #include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
+#include "platform/engine/render/mesh_levels.h"
 #include "platform/engine/render/particle_billboards.h"
+#include "platform/engine/services/quality_settings.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/text_mesh.h"
@@ -99,7 +101,7 @@ void ScenePass::Sweep() {
     }
 }
 
-GpuMeshDraw ScenePass::Blend(const SkinnedMeshRenderer& r, const std::shared_ptr<Mesh>& mesh) {
+GpuMeshDraw ScenePass::Blend(const SkinnedMeshRenderer& r, const std::shared_ptr<Mesh>& mesh, int level) {
     BlendState& b = blends_[&r];
     b.seen = true;
     const int shapes = mesh->BlendShapeCount();
@@ -122,11 +124,13 @@ GpuMeshDraw ScenePass::Blend(const SkinnedMeshRenderer& r, const std::shared_ptr
         }
         b.version = mesh->Version();
     }
-    return device_.Meshes().Blended(&r, mesh, b.positions, changed);
+    return device_.Meshes().Blended(&r, mesh, b.positions, changed, level);
 }
 
 void ScenePass::BeginFrame(World& world) {
     frame_.clear();
+    const QualitySettings* quality = world.FindSystem<QualitySettings>();
+    lodBias_ = quality ? quality->lodBias : QualitySettings(world).lodBias;
     projectors_.clear();
     RenderList* list = world.FindSystem<RenderList>();
     if (!list) return;
@@ -179,7 +183,8 @@ void ScenePass::BeginFrame(World& world) {
     }
 }
 
-void ScenePass::Collect(const Camera& camera, const glm::mat4& view) {
+void ScenePass::Collect(const Camera& camera, const glm::mat4& view, const glm::mat4& viewProj,
+                        const DrawTarget& target) {
     opaque_.clear();
     transparent_.clear();
     for (const Candidate& c : frame_) {
@@ -189,10 +194,19 @@ void ScenePass::Collect(const Camera& camera, const glm::mat4& view) {
         auto depthOf = [&](const Vector3& local) { return (view * c.model * glm::vec4(local, 1)).z; };
         Item item{c.kind, c.component, {}, c.model, c.look, 0};
         switch (c.kind) {
-            case Kind::Mesh:
-                item.mesh = c.skinned ? Blend(*c.skinned, c.mesh) : device_.Meshes().Draw(c.mesh);
-                item.depth = depthOf(c.mesh->GetBounds().center);
+            case Kind::Mesh: {
+                // As many triangles as the mesh shows pixels in this target, no more:
+                // a figure of tens of thousands of triangles in a small texture
+                // would cost the rasteriser a setup for each of them.
+                const Bounds& b = c.mesh->GetBounds();
+                const int level = LevelFor(c.mesh->Triangles().size() / 3,
+                                           CoveredPixels(viewProj * c.model, b.center, b.Extents(), target.width,
+                                                         target.height),
+                                           lodBias_);
+                item.mesh = c.skinned ? Blend(*c.skinned, c.mesh, level) : device_.Meshes().Draw(c.mesh, level);
+                item.depth = depthOf(b.center);
                 break;
+            }
             case Kind::Particles:
                 // Particles are placed in world space; the system's position only orders them.
                 item.model = glm::mat4(1.0f);
@@ -245,7 +259,7 @@ void ScenePass::DrawMesh(const Item& item, const glm::mat4& viewProj, const Draw
         glDisable(GL_CULL_FACE);
     }
     glBindVertexArray(item.mesh.vao);
-    glDrawElements(GL_TRIANGLES, item.mesh.count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, item.mesh.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(item.mesh.offset));
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     ++drawCalls_;
@@ -377,7 +391,7 @@ void ScenePass::Draw(const Camera& camera, const DrawTarget& target, const std::
     }
     const glm::mat4 view = camera.WorldToCameraMatrix();
     const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
-    Collect(camera, view);
+    Collect(camera, view, viewProj, target);
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);

@@ -95,8 +95,8 @@ private:
         std::vector<Vector3> positions;
         bool seen = true;
     };
-    void Collect(const Camera& camera, const glm::mat4& view);
-    GpuMeshDraw Blend(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh);
+    void Collect(const Camera& camera, const glm::mat4& view, const glm::mat4& viewProj, const DrawTarget& target);
+    GpuMeshDraw Blend(const SkinnedMeshRenderer& renderer, const std::shared_ptr<Mesh>& mesh, int level);
     void DrawMesh(const Item& item, const glm::mat4& viewProj, const DrawTarget& target);
     void DrawProjectors(const glm::mat4& viewProj, const DrawTarget& target);
     void DrawBackground(const std::shared_ptr<Texture>& background, const DrawTarget& target);
@@ -110,6 +110,7 @@ private:
     std::unordered_map<const SkinnedMeshRenderer*, BlendState> blends_;
     std::uint64_t drawCalls_ = 0;
     std::uint64_t unreadableSkipped_ = 0;
+    float lodBias_ = 1;
 };
 
 }  // namespace engine
