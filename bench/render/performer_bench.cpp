@@ -10,10 +10,12 @@
 // calling thread alone).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "codec/tools/synth_performer.h"
+#include "platform/engine/capture/screen_capture.h"
 #include "platform/engine/core/world.h"
 #include "platform/engine/media/camera.h"
 #include "platform/engine/media/material.h"
@@ -178,6 +180,13 @@ void BM_PerformerFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         figure.Show(pose ^= 1, *mesh, *texture);
+        world.Step(1.0f / 30);
+    }
+    if (const char* shot = getenv("PERFORMER_BENCH_SHOT"); shot && withFigure) {
+        // To look at the frame: <shot>-<width>x<height>-<vertices>-<bias>.png
+        world.GetSystem<ScreenCapture>().CaptureScreenshot(std::string(shot) + "-" + std::to_string(width) + "x" +
+                                                           std::to_string(height) + "-" + std::to_string(vertexCount) +
+                                                           "-" + std::to_string(state.range(3)) + ".png");
         world.Step(1.0f / 30);
     }
     state.counters["triangles"] = withFigure ? static_cast<double>(figure.triangles.size() / 3) : 0;
