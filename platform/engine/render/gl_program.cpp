@@ -114,10 +114,15 @@ in vec3 vWorld;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
+    // Each mode only says where the main texture is sampled; it is sampled once,
+    // below. A call of SampleMain is inlined where it stands, and the software
+    // rasteriser runs every branch of a fragment shader for every fragment: three
+    // calls cost every pixel of every mesh three block decodes.
+    vec2 uv = vUv;
+    bool sampled = uHasTex;
     if (uMode == 2) {
-        vec2 s = gl_FragCoord.xy / uViewport;
-        if (uFlipY < 0.0) s.y = 1.0 - s.y;
-        if (uHasTex) c *= SampleMain(s);
+        uv = gl_FragCoord.xy / uViewport;
+        if (uFlipY < 0.0) uv.y = 1.0 - uv.y;
     } else if (uMode == 3) {
 #ifdef PROJECTOR
         // Only the projector's own program may discard: a discard anywhere in a
@@ -126,15 +131,16 @@ void main() {
         if (p.w <= 0.0) discard;
         vec3 n = p.xyz / p.w;
         if (any(greaterThan(abs(n), vec3(1.0)))) discard;
-        if (uHasTex) c *= SampleMain(n.xy * 0.5 + 0.5);
+        uv = n.xy * 0.5 + 0.5;
+#else
+        sampled = false;
 #endif
-    } else {
-        if (uHasTex) c *= SampleMain(vUv);
-        if (uMode == 1) {
-            vec3 n = normalize(vNormal);
-            float d = max(dot(n, -uLightDir), 0.0);
-            c.rgb *= uAmbient + uLightColor * d;
-        }
+    }
+    if (sampled) c *= SampleMain(uv);
+    if (uMode == 1) {
+        vec3 n = normalize(vNormal);
+        float d = max(dot(n, -uLightDir), 0.0);
+        c.rgb *= uAmbient + uLightColor * d;
     }
     fragColor = c;
 }
