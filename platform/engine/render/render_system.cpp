@@ -106,6 +106,9 @@ bool RenderSystem::DrawFrame(World& world) {
             // is no render texture takes no drawing.
             if (IsAlive(camera->targetTexture)) {
                 if (!rt || rt->Width() <= 0 || rt->Height() <= 0) continue;
+                // A picture that nothing drawn this frame shows, and whose pixels
+                // nobody keeps, would cost a whole view of the scene for nothing.
+                if (!rt->IsCreated() && !scene_->Sampled(rt.get()) && rt != background_) continue;
                 const GpuRenderTarget t = device_->Textures().Target(rt);
                 device_->Textures().BeginDrawing(rt);
                 scene_->Draw(*camera, {t.framebuffer, t.width, t.height, 1.0f});

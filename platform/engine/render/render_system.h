@@ -48,6 +48,10 @@ struct RenderStats {
 // end. A render texture holds what its camera drew this frame for the cameras after
 // it in depth order, and last frame's image for those before it; until its camera
 // has drawn it once, and in its own camera's view, what samples it is not drawn.
+// A camera whose render texture nothing may draw this frame samples (no material of
+// a mesh, no sprite, particle sprite, projector or background) and that keeps no
+// pixels (not created) does not draw that frame; a texture sampled again after
+// such frames first holds the last picture drawn into it.
 // Objects (cameras among them) that await their first frame are not drawn either.
 class RenderSystem : public EngineSystem {
 public:

@@ -132,15 +132,28 @@ void ScenePass::BeginFrame(World& world) {
     const QualitySettings* quality = world.FindSystem<QualitySettings>();
     lodBias_ = quality ? quality->lodBias : QualitySettings(world).lodBias;
     projectors_.clear();
+    sampled_.clear();
     RenderList* list = world.FindSystem<RenderList>();
     if (!list) return;
     // Nothing that awaits its first frame: its state is not set yet (a state
     // machine's first state, a component's Start), so it would show what it does not.
-    for (const Projector* p : list->Projectors())
-        if (!p->GetGameObject()->AwaitsFirstFrame()) projectors_.push_back(p);
+    for (const Projector* p : list->Projectors()) {
+        if (p->GetGameObject()->AwaitsFirstFrame()) continue;
+        projectors_.push_back(p);
+        if (!IsAlive(p->material)) continue;
+        sampled_.insert(LookOf(p->material.get(), false).texture.get());
+        if (p->material->HasProperty("_ShadowTex")) sampled_.insert(p->material->GetTexture("_ShadowTex").get());
+    }
     for (const RenderList::Drawable& d : list->Drawables()) {
         const GameObject& go = *d.component->GetGameObject();
-        if (go.GetComponent<RectTransform>() || go.AwaitsFirstFrame()) continue;
+        if (go.AwaitsFirstFrame()) continue;
+        // The overlay draws the UI's sprites: what they show is sampled too.
+        if (go.GetComponent<RectTransform>()) {
+            if (d.kind == DrawKind::Sprite)
+                if (const auto* sp = static_cast<const SpriteRenderer*>(d.component); sp->sprite)
+                    sampled_.insert(sp->sprite->texture.get());
+            continue;
+        }
         Candidate c{Kind::Mesh, d.component, &go, go.GetTransform().LocalToWorldMatrix(), nullptr, nullptr, {}};
         switch (d.kind) {
             case DrawKind::Mesh: {
@@ -149,6 +162,7 @@ void ScenePass::BeginFrame(World& world) {
                 if (!c.mesh || c.mesh->Triangles().empty()) continue;
                 c.look = LookOf(static_cast<const MeshRenderer*>(d.component)->SharedMaterial().get(),
                                 !c.mesh->Normals().empty());
+                sampled_.insert(c.look.texture.get());
                 break;
             }
             case DrawKind::SkinnedMesh: {
@@ -156,12 +170,14 @@ void ScenePass::BeginFrame(World& world) {
                 c.mesh = sr->SharedMesh();
                 if (!c.mesh || c.mesh->Triangles().empty()) continue;
                 c.look = LookOf(sr->SharedMaterial().get(), !c.mesh->Normals().empty());
+                sampled_.insert(c.look.texture.get());
                 c.skinned = sr;
                 break;
             }
             case DrawKind::Sprite: {
                 const auto* sp = static_cast<const SpriteRenderer*>(d.component);
                 if (!sp->sprite || !IsAlive(sp->sprite->texture)) continue;
+                sampled_.insert(sp->sprite->texture.get());
                 c.kind = Kind::Sprite;
                 c.look.transparent = true;
                 break;
@@ -175,6 +191,8 @@ void ScenePass::BeginFrame(World& world) {
                 break;
             }
             case DrawKind::Particles:
+                if (const auto* ps = static_cast<const ParticleSystem*>(d.component); ps->sprite)
+                    sampled_.insert(ps->sprite->texture.get());
                 c.kind = Kind::Particles;
                 c.look.transparent = true;
                 break;

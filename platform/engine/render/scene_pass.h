@@ -4,6 +4,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/math/math.h"
@@ -62,6 +63,10 @@ public:
     // The objects of what the last Draw drew (in draw order, an object once per
     // thing of it drawn), appended to out.
     void AppendDrawn(std::vector<const GameObject*>& out) const;
+    // Whether anything this frame may draw samples t: a mesh's material, a sprite
+    // (in the scene or the UI), a particle system's sprite or a projector, as
+    // taken by the last BeginFrame.
+    bool Sampled(const Texture* t) const { return sampled_.contains(t); }
     // Forgets the blended copies of skinned renderers that are gone.
     void Sweep();
     std::uint64_t DrawCalls() const { return drawCalls_; }
@@ -77,7 +82,7 @@ private:
         const Component* component;
         const GameObject* object;
         glm::mat4 model;
-        std::shared_ptr<Mesh> mesh;                   // for meshes and skinned meshes
+        std::shared_ptr<Mesh> mesh;                    // for meshes and skinned meshes
         const SkinnedMeshRenderer* skinned = nullptr;  // its blend shapes deform mesh
         MaterialLook look;
     };
@@ -106,6 +111,7 @@ private:
     const ParticleBillboards& particles_;
     std::vector<Candidate> frame_;
     std::vector<const Projector*> projectors_;
+    std::unordered_set<const Texture*> sampled_;
     std::vector<Item> opaque_, transparent_;
     std::unordered_map<const SkinnedMeshRenderer*, BlendState> blends_;
     std::uint64_t drawCalls_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/engine/media/projector.h"
 #include "platform/engine/media/render_texture.h"
 #include "platform/engine/media/skinned_mesh_renderer.h"
+#include "platform/engine/media/sprite_renderer.h"
 #include "platform/engine/media/texture_2d.h"
 #include "tests/platform/engine/render/render_fixture.h"
 
@@ -90,6 +91,55 @@ TEST_F(RenderSceneTest, RenderTextureDrawnByOneCameraIsSampledByAnother) {
     EXPECT_TRUE(Near(AtPoint(-0.5f, 0.5f), {255, 255, 0, 255}));
     EXPECT_TRUE(Near(AtPoint(0.5f, 0.5f), {255, 0, 255, 255}));
     EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(RenderSceneTest, RenderTextureNothingShowsIsNotDrawnUntilSomethingSamplesIt) {
+    // A camera into a texture that keeps no pixels (not created) and that no
+    // material, sprite or projector shows: its view is left out of the frame.
+    auto target = std::make_shared<RenderTexture>(16, 16, 16);
+    Camera* grab = MakeCamera("Grabber", -1);
+    grab->cullingMask = 1 << 9;
+    grab->backgroundColor = Color(0, 1, 1, 1);
+    grab->targetTexture = target;
+    MakeQuad("red", QuadMesh(-1, -1, 1, 1, 5), Unlit(Color(1, 0, 0, 1)))->layer = 9;
+    camera->cullingMask = ~(1 << 9);
+    auto drawsOfAFrame = [&] {
+        const std::uint64_t before = renderer->Stats().drawCalls;
+        Step();
+        return renderer->Stats().drawCalls - before;
+    };
+    EXPECT_EQ(drawsOfAFrame(), 0u);
+    // Shown by a quad, or by a sprite, it is drawn in the same frame, before its
+    // sampler: the sampler shows this frame's picture, not a wait.
+    struct Case {
+        const char* what;
+        std::function<GameObject*()> make;
+    } cases[] = {
+        {"a mesh's material",
+         [&] { return MakeQuad("screen", QuadMesh(-1, -1, 1, 1, 5), Unlit(Color::White(), target)); }},
+        {"a sprite",
+         [&] {
+             GameObject* go = Make("sprite");
+             go->GetTransform().SetPosition({0, 0, 5});
+             go->AddComponent<SpriteRenderer>()->sprite =
+                 std::make_shared<Sprite>("picture", target, Rect{0, 0, 16, 16}, Vector2{0.5f, 0.5f}, 8.0f);
+             return go;
+         }},
+    };
+    for (const Case& c : cases) {
+        GameObject* viewer = c.make();
+        const std::uint64_t skipped = renderer->Stats().unreadableSkipped;
+        EXPECT_EQ(drawsOfAFrame(), 2u) << c.what;  // the grabber's quad and the viewer
+        EXPECT_EQ(renderer->Stats().unreadableSkipped, skipped) << c.what;
+        EXPECT_TRUE(Near(AtPoint(0, 0), {255, 0, 0, 255})) << c.what;
+        world->Destroy(viewer);
+        Step();
+        EXPECT_EQ(drawsOfAFrame(), 0u) << c.what << " gone";
+    }
+    // A texture that keeps its pixels is drawn whoever looks.
+    ASSERT_TRUE(target->Create());
+    EXPECT_EQ(drawsOfAFrame(), 1u);
+    EXPECT_EQ(target->Pixels()[0], (Color32{255, 0, 0, 255}));
 }
 
 TEST_F(RenderSceneTest, RenderTextureSampledBeforeItsCameraDrawsKeepsTheDrawOnItsOwnTarget) {
