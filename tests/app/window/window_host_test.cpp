@@ -25,6 +25,8 @@
 #include "platform/engine/physics/collider.h"
 #include "platform/engine/render/render_system.h"
 #include "platform/engine/services/screen.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/testing/world_fixture.h"
 #include "tests/app/window/xvfb_server.h"
 
@@ -426,6 +428,43 @@ TEST_F(WindowHostTest, TheWindowOpensOnTheStartScreenUntilACardIsFound) {
     EXPECT_LE(DifferentFraction(last, world->GetSystem<engine::Screen>().Image()), 0.01) << "only the frame is shown";
     Key(XK_1);  // and lost again
     ASSERT_TRUE(FramesUntil(60, [&] { return host->StartScreenShown(); }));
+}
+
+TEST_F(WindowHostTest, AResizedWindowLaysTheInterfaceOutInTheFirstFrameAtTheNewSize) {
+    OpenHost();
+    // A canvas over the screen and a 40x20 element held 4 pixels in from its top
+    // right corner.
+    engine::GameObject* canvas = world->CreateGameObject("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* stats = world->CreateGameObject("Stats");
+    stats->GetTransform().SetParent(&canvas->GetTransform(), false);
+    auto* corner = stats->AddComponent<engine::RectTransform>();
+    corner->anchorMin = corner->anchorMax = corner->pivot = {1, 1};
+    corner->sizeDelta = {40, 20};
+    corner->SetAnchoredPosition({-4, -4});
+    // "x,y wxh" of the element on the screen (pixels from the bottom left).
+    auto place = [&] {
+        const std::optional<engine::Rect> r = corner->ScreenRect();
+        if (!r) return std::string("nowhere");
+        return std::to_string(int(std::lround(r->x))) + "," + std::to_string(int(std::lround(r->y))) + " " +
+               std::to_string(int(std::lround(r->width))) + "x" + std::to_string(int(std::lround(r->height)));
+    };
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(place(), "116,96 40x20");
+
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{200, 300}, Size{300, 100}, Size{kWidth, kHeight}}) {
+        SDL_SetWindowSize(host->Window().Handle(), size.width, size.height);
+        // Frame by frame until one is drawn at the new size: that frame's layout
+        // already had the element in the new corner.
+        ASSERT_TRUE(FramesUntil(60, [&] { return world->GetSystem<engine::Screen>().Width() == size.width; }));
+        EXPECT_EQ(world->GetSystem<engine::Screen>().Height(), size.height);
+        EXPECT_EQ(place(), std::to_string(size.width - 44) + "," + std::to_string(size.height - 24) + " 40x20")
+            << size.width << "x" << size.height;
+    }
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {
