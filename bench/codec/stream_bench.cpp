@@ -1,10 +1,13 @@
 // The stream profile on the realistic scan, side by side in one run with zyd's other
 // profiles, Draco and meshoptimizer: bytes and bit rate, the texture's PSNR against the
 // source atlas, the position error against the stated bound, and one-core decode times
-// (interleaved rounds, every method in turn), plus what a seek to the end of a run costs.
+// (interleaved rounds, every method in turn), plus what a seek to the end of a run costs;
+// then the texture video delivered as its planes against its floor (the H.264 picture
+// alone plus the geometry alone): one-core decode, the codec threads at 30 fps in real
+// time, and what the screen shows against the video picture.
 //
-//   stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd (the build)
-//   stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd LOSSLESS.zyd QUANTISED.zyd
+//   stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd PLANAR.zyd (the build)
+//   stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd PLANAR.zyd LOSSLESS.zyd QUANTISED.zyd
 //
 // KEYS_ONLY is the same scan remeshed every frame (bench::RemeshFrame: edges flipped,
 // triangles split, every order shuffled), so every frame is a key frame of the geometry
@@ -26,6 +29,7 @@
 
 #include "bench/codec/peer_codecs.h"
 #include "bench/codec/scan_sequence.h"
+#include "bench/playback/realtime_play.h"
 #include "codec/format/mesh_order.h"
 #include "codec/format/sequence_decoder.h"
 #include "codec/format/sequence_file.h"
@@ -33,6 +37,7 @@
 #include "codec/format/stream_coding.h"
 #include "codec/format/texture_video.h"
 #include "codec/tools/texture_compressor.h"
+#include "platform/texture/yuv420_planes.h"
 
 namespace {
 
@@ -286,11 +291,11 @@ int main(int argc, char** argv) {
     const bool make = argc > 1 && std::string(argv[1]) == "--make";
     char** a = argv + (make ? 2 : 1);
     const int given = argc - (make ? 2 : 1);
-    if ((make && given != 6) || (!make && given != 8)) {
+    if ((make && given != 7) || (!make && given != 9)) {
         std::fprintf(stderr,
-                     "usage: stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd\n"
-                     "       stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd LOSSLESS.zyd "
-                     "QUANTISED.zyd\n");
+                     "usage: stream_bench --make OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd PLANAR.zyd\n"
+                     "       stream_bench OFF JPEG FRAMES STREAM.zyd STREAM_DXT1.zyd KEYS_ONLY.zyd PLANAR.zyd "
+                     "LOSSLESS.zyd QUANTISED.zyd\n");
         return 2;
     }
     bench::ScanSource source;
@@ -304,16 +309,17 @@ int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> atlases;
     MakeFrames(source, frameCount, &models, &atlases);
     if (make) {
-        // Three encodes in parallel: x264 runs on one thread each.
-        bool ok[3] = {false, false, false};
+        // Four encodes in parallel: x264 runs on one thread each.
+        bool ok[4] = {false, false, false, false};
         std::thread t0([&] { ok[0] = WriteStream(a[3], models, atlases, Encoding::Etc1, false); });
         std::thread t1([&] { ok[1] = WriteStream(a[4], models, atlases, Encoding::Dxt1, false); });
         std::thread t2([&] { ok[2] = WriteStream(a[5], models, atlases, Encoding::Etc1, true); });
-        t0.join(), t1.join(), t2.join();
-        return ok[0] && ok[1] && ok[2] ? 0 : 1;
+        std::thread t3([&] { ok[3] = WriteStream(a[6], models, atlases, Encoding::Yuv420, false); });
+        t0.join(), t1.join(), t2.join(), t3.join();
+        return ok[0] && ok[1] && ok[2] && ok[3] ? 0 : 1;
     }
-    ZydFile stream = LoadZyd(a[3]), streamDxt1 = LoadZyd(a[4]), keysOnly = LoadZyd(a[5]);
-    ZydFile lossless = LoadZyd(a[6]), quantised = LoadZyd(a[7]);
+    ZydFile stream = LoadZyd(a[3]), streamDxt1 = LoadZyd(a[4]), keysOnly = LoadZyd(a[5]), planar = LoadZyd(a[6]);
+    ZydFile lossless = LoadZyd(a[7]), quantised = LoadZyd(a[8]);
     const uint32_t nv = models[0].vertexCount, nt = models[0].triangleCount;
     const SequenceHeader& sh = stream.file->Header();
 
@@ -322,13 +328,19 @@ int main(int argc, char** argv) {
     // the source frame.
     TextureCompressor textures;
     std::vector<uint8_t> rgba;
-    double psnrEtc1 = 99, psnrDxt1 = 99, psnrOffline = 99;
+    double psnrEtc1 = 99, psnrDxt1 = 99, psnrOffline = 99, psnrPlanes = 99;
     float positionError = 0;
     {
-        SequenceDecoder etc1(*stream.file), dxt1(*streamDxt1.file), offline(*quantised.file);
+        SequenceDecoder etc1(*stream.file), dxt1(*streamDxt1.file), offline(*quantised.file), planes(*planar.file);
         Model m;
         for (uint32_t f = 0; f < frameCount; ++f) {
             const size_t pixels = size_t(kAtlas) * kAtlas;
+            // The planes as the shader shows them (the CPU's model of it, which the
+            // renderer's tests hold to within 2 levels a channel).
+            if (!planes.Decode(f, planar.records[f], &m, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+            rgba.resize(pixels * 4);
+            texture::DecodeYuv420(int(kAtlas), int(kAtlas), m.texture, rgba);
+            psnrPlanes = std::min(psnrPlanes, double(RgbPsnr(rgba.data(), atlases[f].data(), pixels)));
             if (!etc1.Decode(f, stream.records[f], &m, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
             positionError = std::max(positionError, PositionError(m, models[f]));
             textures.Decompress(m.texture.data(), m.texture.size(), kAtlas, Encoding::Etc1, &rgba, &error);
@@ -353,7 +365,8 @@ int main(int argc, char** argv) {
     SequenceDecoder dStream(*stream.file), dDxt1(*streamDxt1.file), dKeys(*keysOnly.file),
         dLossless(*lossless.file), dQuantised(*quantised.file);
     Model out;
-    out.Reserve(nv, nt, TextureBytes(Encoding::Etc1, kAtlas));
+    out.Reserve(nv, nt, TextureBytes(Encoding::Yuv420, kAtlas));
+    SequenceDecoder dPlanar(*planar.file);
     std::vector<uint8_t> scratch;
     const char* names[] = {"zyd stream, ETC1 delivery (geometry+texture)",
                            "zyd stream, DXT1 delivery (geometry+texture)",
@@ -361,8 +374,9 @@ int main(int argc, char** argv) {
                            "zyd lossless (geometry+texture)",
                            "zyd quantised (geometry+texture)",
                            "Draco default (geometry)",
-                           "meshoptimizer + lz4, reordered (geometry)"};
-    constexpr size_t kMethods = 7;
+                           "meshoptimizer + lz4, reordered (geometry)",
+                           "zyd stream, planes delivery (geometry+texture)"};
+    constexpr size_t kMethods = 8;
     // In play order, as the decode thread decodes: each frame after the one before.
     std::vector<std::function<bool(uint32_t)>> decode = {
         [&](uint32_t f) { return dStream.Decode(f, stream.records[f], &out, nullptr, &error); },
@@ -376,6 +390,7 @@ int main(int argc, char** argv) {
             out.triangleCount = nt;
             return MeshoptDecode(meshopt[f], &out, &scratch);
         },
+        [&](uint32_t f) { return dPlanar.Decode(f, planar.records[f], &out, nullptr, &error); },
     };
     std::vector<std::vector<double>> times(kMethods);
     const int rounds = 4;
@@ -426,32 +441,43 @@ int main(int argc, char** argv) {
         for (GeometryFigures& g : remeshedSteps) all.push_back(&g);
         DecodeInterleaved(all, rounds);
     }
-    // The texture video alone, from the same packets: RGBA, then each block delivery.
+    // The texture video alone, from the same packets: RGBA, each block delivery, the
+    // planes, and the H.264 picture alone (decoded, neither converted nor copied).
     std::vector<std::vector<uint8_t>> packets;
-    for (const auto& r : stream.records) {
+    for (const auto& r : planar.records) {
         RecordHeader rh;
         if (!ParseRecordHeader(r, sh, &rh, &error)) continue;
         size_t at = kRecordPrefixSize;
         for (int s = 0; s < 4; ++s) at += rh.streams[s].storedSize;
         packets.emplace_back(r.begin() + long(at), r.begin() + long(at + rh.streams[4].storedSize));
     }
-    const texture::Format videoFormats[3] = {texture::Format::RGBA32, texture::Format::ETC_RGB4,
-                                             texture::Format::DXT1};
-    std::vector<double> videoTimes[3];
+    constexpr int kVideoKinds = 5;
+    const texture::Format videoFormats[kVideoKinds] = {texture::Format::RGBA32, texture::Format::ETC_RGB4,
+                                                       texture::Format::DXT1, texture::Format::YUV420,
+                                                       texture::Format::YUV420};
+    std::vector<double> videoTimes[kVideoKinds];
+    double psnrVideo = 99;  // the video picture itself (each chroma sample over its 2 x 2 pixels)
     {
-        TextureVideoDecoder videoDecoder[3];
+        TextureVideoDecoder videoDecoder[kVideoKinds];
         std::vector<uint8_t> picture(size_t(kAtlas) * kAtlas * 4);
         for (auto& v : videoDecoder) v.Open(int(kAtlas), &error);
         for (int r = 0; r < rounds; ++r)
             for (size_t f = 0; f < packets.size(); ++f)
-                for (int k = 0; k < 3; ++k) {
-                    const int m = (k + int(f)) % 3;
+                for (int k = 0; k < kVideoKinds; ++k) {
+                    const int m = (k + int(f)) % kVideoKinds;
                     if (f == 0) videoDecoder[m].Reset();
-                    const size_t bytes = m == 0 ? picture.size() : TextureBytes(Encoding::Etc1, kAtlas);
+                    const size_t bytes = m == 0   ? picture.size()
+                                         : m >= 3 ? TextureBytes(Encoding::Yuv420, kAtlas)
+                                                  : TextureBytes(Encoding::Etc1, kAtlas);
                     const auto t0 = Clock::now();
-                    if (!videoDecoder[m].DecodeTo(packets[f], videoFormats[m], {picture.data(), bytes}, &error))
-                        std::fprintf(stderr, "video frame %zu: %s\n", f, error.c_str());
+                    const bool ok = m == 4 ? videoDecoder[m].DecodeReference(packets[f], &error)
+                                           : videoDecoder[m].DecodeTo(packets[f], videoFormats[m],
+                                                                      {picture.data(), bytes}, &error);
                     videoTimes[m].push_back(Ms(t0, Clock::now()));
+                    if (!ok) std::fprintf(stderr, "video frame %zu: %s\n", f, error.c_str());
+                    if (ok && m == 0 && r == 0 && f < atlases.size())
+                        psnrVideo = std::min(psnrVideo, double(RgbPsnr(picture.data(), atlases[f].data(),
+                                                                       size_t(kAtlas) * kAtlas)));
                 }
     }
     // A seek to the last frame of the first run: decoded from its key frame.
@@ -520,6 +546,38 @@ int main(int argc, char** argv) {
                 "normal error, stored or rebuilt against the remesher's; pos error: decoded against the source, "
                 "bound %g)\n",
                 keysOnly.texture, double(bound));
+    // The planes against their floor: the H.264 picture alone and the geometry alone.
+    {
+        const double floorMs = Median(videoTimes[4]) + Median(geometryTimes);
+        const double planarMs = Median(times[7]);
+        std::printf("planes delivery: %.0f B a frame (geometry %.0f, texture %.0f), %.2f Mbit/s at 30 fps; header's "
+                    "lowest texture PSNR %.2f dB\n",
+                    planar.bytes, planar.geometry, planar.texture, planar.bytes * 8 * 30 / 1e6,
+                    double(planar.file->Header().minTexturePsnr));
+        std::printf("  one core: H.264 picture alone %.3f ms, to planes %.3f ms, geometry alone %.3f ms: floor "
+                    "%.3f ms; stream frame with planes %.3f ms = %.2fx the floor (goal <= 1.2: %s); with ETC1 "
+                    "%.3f ms = %.2fx\n",
+                    Median(videoTimes[4]), Median(videoTimes[3]), Median(geometryTimes), floorMs, planarMs,
+                    planarMs / floorMs, planarMs <= 1.2 * floorMs ? "met" : "not met", Median(times[0]),
+                    Median(times[0]) / floorMs);
+        std::printf("  texture against the source atlas, worst frame: video picture %.2f dB, planes as shown %.2f dB "
+                    "(%+.2f dB; goal within 0.3: %s), ETC1 delivery %.2f dB, DXT1 %.2f dB\n",
+                    psnrVideo, psnrPlanes, psnrPlanes - psnrVideo,
+                    psnrPlanes >= psnrVideo - 0.3 ? "met" : "not met", psnrEtc1, psnrDxt1);
+        // Real time through the entry points: the codec's threads at 30 fps, local and
+        // over a 20 Mbit/s link, against the floor's share of a core.
+        const double floorPercent = floorMs * 30 / 10;
+        const bench::ScheduleFigures local = bench::PlayRealTime(a[6]);
+        const bench::ScheduleFigures localEtc1 = bench::PlayRealTime(a[3]);
+        const bench::ScheduleFigures http = bench::PlayOverThrottledHttp(a[6]);
+        std::printf("  real time at 30 fps: codec threads %.1f %% of a core with planes (%.2fx the floor's %.1f %%; "
+                    "goal <= 1.2: %s), %.1f %% with ETC1; off schedule: %d of %d local, %d of %d over 20 Mbit/s "
+                    "HTTP%s\n",
+                    local.steadyCpuPercent, local.steadyCpuPercent / floorPercent, floorPercent,
+                    local.steadyCpuPercent <= 1.2 * floorPercent ? "met" : "not met", localEtc1.steadyCpuPercent,
+                    local.offSchedule, local.due, http.offSchedule, http.due,
+                    local.opened && http.opened ? "" : " (not opened)");
+    }
     const CompactVideo compact = MeasureCompactVideo(atlases);
     const double bestRemeshed = remeshedSteps.empty() ? 0 : remeshedSteps.back().total;
     std::printf("texture video with all of H.264's tools (--compact-video): %.0f B a frame (default tools %.0f), "

@@ -1,6 +1,7 @@
 // The player's display step per new model at the codec's largest test size, interleaved
 // with one plain copy of the same bytes, and the heap allocations of the poll and the
-// display step (counted on this thread by replacing operator new).
+// display step (counted on this thread by replacing operator new); with the texture as
+// ETC1 blocks and as a stream's video planes.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -45,13 +46,19 @@ namespace {
 namespace fs = std::filesystem;
 using ardeno::playback::PluginZyd;
 
-// Made afresh by the zyd tool for each run (about 2 s), so it always has the
+// Made afresh by the zyd tool for each run (about 2 s; the planar one, a stream with a key
+// frame every frame so that each seek is ready at once, about 10 s), so it always has the
 // current format; removed when the run ends.
-std::string SequencePath() {
-    static const std::string path = [] {
-        const fs::path p = fs::temp_directory_path() / ("player_bench_" + std::to_string(::getpid()) + ".zyd");
+std::string SequencePath(bool planar) {
+    static std::string paths[2];
+    std::string& path = paths[planar ? 1 : 0];
+    if (path.empty()) path = [planar] {
+        const std::string name = std::string(planar ? "player_bench_planar_" : "player_bench_") +
+                                 std::to_string(::getpid()) + ".zyd";
+        const fs::path p = fs::temp_directory_path() / name;
         std::vector<std::string> args{ZYD_TOOL, "synth", "-o", p.string(), "--frames", "8", "--vertices", "65535",
-                                      "--texture-size", "2048", "--encoding", "etc1"};
+                                      "--texture-size", "2048", "--encoding", planar ? "yuv420" : "etc1"};
+        if (planar) args.insert(args.end(), {"--profile", "stream", "--key-interval", "1"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -60,7 +67,9 @@ std::string SequencePath() {
         if (posix_spawn(&pid, ZYD_TOOL, nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
             !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             std::abort();
-        std::atexit([] { std::error_code ec; fs::remove(fs::temp_directory_path() / ("player_bench_" + std::to_string(::getpid()) + ".zyd"), ec); });
+        static std::vector<fs::path> made;
+        if (made.empty()) std::atexit([] { for (const fs::path& m : made) { std::error_code ec; fs::remove(m, ec); } });
+        made.push_back(p);
         return p.string();
     }();
     return path;
@@ -69,15 +78,15 @@ std::string SequencePath() {
 struct Scene {
     engine::World world;
     PluginZyd* player = nullptr;
-    Scene() {
+    explicit Scene(bool planar) {
         world.GetLog().ClearSinks();
         ardeno::playback::BridgeZyd::SetLibraryFolder(REAL_CODEC_DIR);
         engine::GameObject* go = world.CreateGameObject("Player");
         go->AddComponent<engine::MeshFilter>();
         go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>(
             std::make_shared<engine::Shader>("Lit", std::vector<engine::ShaderProperty>{{"_BaseMap", engine::ShaderPropertyType::Texture}})));
-        player = go->AddComponentWith<PluginZyd>([](PluginZyd& p) {
-            p._sequenceName = SequencePath();
+        player = go->AddComponentWith<PluginZyd>([planar](PluginZyd& p) {
+            p._sequenceName = SequencePath(planar);
             p._autoPlay = false;
         });
     }
@@ -101,7 +110,7 @@ double Median(std::vector<double> v) {
 // own fetch so both start from the same caches. Run one after the other, the two drifted
 // apart with the machine's load and their ratio swung from 1.18 to 1.70 between runs.
 void BM_DisplayStepAgainstPlainCopy(benchmark::State& state) {
-    Scene scene;
+    Scene scene(state.range(0) == 1);
     scene.Fetch(1);
     const PluginZyd& p = *scene.player;
     std::vector<engine::Vector3> v(p._newVertices.size()), n(p._newNormals.size());
@@ -161,7 +170,8 @@ void BM_DisplayStepAgainstPlainCopy(benchmark::State& state) {
     state.counters["allocs_poll"] = static_cast<double>(pollAllocations) / static_cast<double>(steps);
 }
 
-BENCHMARK(BM_DisplayStepAgainstPlainCopy)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Arg 0: ETC1 blocks; arg 1: the video's planes.
+BENCHMARK(BM_DisplayStepAgainstPlainCopy)->Arg(0)->Arg(1)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -74,12 +74,12 @@ ScheduleFigures PlayRealTime(const std::string& pathOrUrl, const PlayOptions& op
     f.frames = frames;
     f.frameRate = fps;
     const int maxV = std::max(1, GetSequenceMaxVertices(key)), maxT = std::max(1, GetSequenceMaxTriangles(key));
-    // Room for the texture in any of the codec's encodings (at most 4 bits a pixel, or
-    // one 16-byte block for a side under 8).
+    // Room for the texture in any of the codec's encodings (at most 12 bits a pixel, the
+    // planes of encoding 12, or one 16-byte block for a side under 8).
     const size_t side = size_t(std::max(1, GetTextureSize(key)));
     std::vector<float> v(size_t(maxV) * 3), uv(size_t(maxV) * 2), n(size_t(maxV) * 3);
     std::vector<int32_t> t(size_t(maxT) * 3);
-    std::vector<uint8_t> tex(side * side + 64);
+    std::vector<uint8_t> tex(side * side * 3 / 2 + 64);
     const ThreadCpu cpu0 = CodecThreadsCpuNs();
     // Steps of the clock (frames since Play, not wrapped) shown within one frame period
     // of their due time, i.e. while they were the frame due.
