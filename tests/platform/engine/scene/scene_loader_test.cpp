@@ -442,15 +442,16 @@ TEST_F(SceneLoaderTest, CheckingAndTakingBackTakeTimeInProportionToTheObjects) {
             EXPECT_TRUE(world->Objects().empty()) << "the scene is taken back";
             return took;
         };
-        // The two sizes take turns, and each keeps its best of five, so that a busy
-        // machine slows both alike instead of one of them.
-        const std::string smallText = scene(3000, broken), largeText = scene(12000, broken);
+        // Eight times the objects: linear work takes about eight times as long, quadratic
+        // sixty-four. The two sizes take turns, and each keeps its best of five, so that a
+        // busy machine slows both alike instead of one of them.
+        const std::string smallText = scene(1500, broken), largeText = scene(12000, broken);
         double small = 1e9, large = 1e9;
         for (int round = 0; round < 5; ++round) {
             small = std::min(small, once(smallText));
             large = std::min(large, once(largeText));
         }
-        EXPECT_LT(large, 8 * small) << (broken ? "a failed load" : "a check") << ": 3,000 objects in " << small
+        EXPECT_LT(large, 24 * small) << (broken ? "a failed load" : "a check") << ": 1,500 objects in " << small
                                     << " s, 12,000 in " << large << " s";
     }
 }
