@@ -120,13 +120,15 @@ if(ARDENO_WINDOW)
 endif()
 
 # The runner and the orchestra's assets (app/, scenes/generators/): its command line,
-# the notes rendered from a sound font with FluidSynth, the cards drawn with Cairo.
+# the notes rendered from a sound font with FluidSynth, the cards drawn with Cairo, the
+# performers and the fairy posed from a game's player models (libzip reads their archive).
 if(ARDENO_RUNNER)
   ardeno_find_package(CLI11::CLI11 ARDENO_WINDOW CLI11 CONFIG)
   ardeno_pkg_config(deps::fluidsynth ARDENO_WINDOW FLUIDSYNTH fluidsynth)
   ardeno_pkg_config(deps::cairo ARDENO_WINDOW CAIRO cairo)
   ardeno_pkg_config(deps::fontconfig ARDENO_WINDOW FONTCONFIG fontconfig)
   ardeno_find_file(ARDENO_SOUND_FONT ARDENO_WINDOW /usr/share/sounds/sf2/FluidR3_GM.sf2)
+  ardeno_find_file(ARDENO_PLAYER_MODELS ARDENO_WINDOW /usr/share/games/openarena/baseoa/pak2-players.pk3)
 endif()
 
 if(ARDENO_TESTS)

@@ -18,12 +18,20 @@ uniform float uFlipY;
 out vec2 vUv;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec2 vBend;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vUv = aUv;
     vNormal = uNormalMatrix * aNormal;
     vec4 p = uViewProj * world;
+    // Where the normal points on the screen, as far as 2 cm of it reach: the screen
+    // image's refraction (mode 2) follows it. No normal, no bend.
+    vBend = vec2(0.0);
+    if (dot(vNormal, vNormal) > 1e-12) {
+        vec4 q = uViewProj * vec4(world.xyz + normalize(vNormal) * 0.02, 1.0);
+        if (q.w > 1e-6 && p.w > 1e-6) vBend = (q.xy / q.w - p.xy / p.w) * 0.5;
+    }
     p.y *= uFlipY;
     gl_Position = p;
 }
@@ -111,6 +119,7 @@ uniform mat4 uProjector;
 in vec2 vUv;
 in vec3 vNormal;
 in vec3 vWorld;
+in vec2 vBend;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
@@ -121,8 +130,11 @@ void main() {
     vec2 uv = vUv;
     bool sampled = uHasTex;
     if (uMode == 2) {
+        // Glass: what lies behind, seen through a surface that bends it against its
+        // normal (a lens's edge pulls the picture in), a little shaded by the light.
         uv = gl_FragCoord.xy / uViewport;
         if (uFlipY < 0.0) uv.y = 1.0 - uv.y;
+        uv = clamp(uv - vBend, vec2(0.0), vec2(1.0));
     } else if (uMode == 3) {
 #ifdef PROJECTOR
         // Only the projector's own program may discard: a discard anywhere in a
@@ -141,6 +153,9 @@ void main() {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
         c.rgb *= uAmbient + uLightColor * d;
+    } else if (uMode == 2 && dot(vNormal, vNormal) > 1e-12) {
+        float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
+        c.rgb *= 0.8 + 0.4 * d;
     }
     fragColor = c;
 }
