@@ -15,6 +15,7 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform float uFlipY;
+uniform float uRefraction;
 out vec2 vUv;
 out vec3 vNormal;
 out vec3 vWorld;
@@ -25,11 +26,11 @@ void main() {
     vUv = aUv;
     vNormal = uNormalMatrix * aNormal;
     vec4 p = uViewProj * world;
-    // Where the normal points on the screen, as far as 2 cm of it reach: the screen
-    // image's refraction (mode 2) follows it. No normal, no bend.
+    // Where the normal points on the screen, as far as uRefraction of it reaches: a
+    // glass material's screen image (mode 2) is bent by it. No normal, no bend.
     vBend = vec2(0.0);
-    if (dot(vNormal, vNormal) > 1e-12) {
-        vec4 q = uViewProj * vec4(world.xyz + normalize(vNormal) * 0.02, 1.0);
+    if (uRefraction > 0.0 && dot(vNormal, vNormal) > 1e-12) {
+        vec4 q = uViewProj * vec4(world.xyz + normalize(vNormal) * uRefraction, 1.0);
         if (q.w > 1e-6 && p.w > 1e-6) vBend = (q.xy / q.w - p.xy / p.w) * 0.5;
     }
     p.y *= uFlipY;
@@ -116,6 +117,7 @@ uniform vec3 uAmbient;
 uniform vec2 uViewport;
 uniform float uFlipY;
 uniform mat4 uProjector;
+uniform float uRefraction;
 in vec2 vUv;
 in vec3 vNormal;
 in vec3 vWorld;
@@ -132,6 +134,7 @@ void main() {
     if (uMode == 2) {
         // Glass: what lies behind, seen through a surface that bends it against its
         // normal (a lens's edge pulls the picture in), a little shaded by the light.
+        // Without refraction (a mask) the picture is copied as it is.
         uv = gl_FragCoord.xy / uViewport;
         if (uFlipY < 0.0) uv.y = 1.0 - uv.y;
         uv = clamp(uv - vBend, vec2(0.0), vec2(1.0));
@@ -153,7 +156,7 @@ void main() {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
         c.rgb *= uAmbient + uLightColor * d;
-    } else if (uMode == 2 && dot(vNormal, vNormal) > 1e-12) {
+    } else if (uMode == 2 && uRefraction > 0.0 && dot(vNormal, vNormal) > 1e-12) {
         float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
         c.rgb *= 0.8 + 0.4 * d;
     }
@@ -285,6 +288,7 @@ void ReadMesh(MeshProgram& mesh) {
     mesh.lightDir = glGetUniformLocation(m, "uLightDir");
     mesh.lightColor = glGetUniformLocation(m, "uLightColor");
     mesh.ambient = glGetUniformLocation(m, "uAmbient");
+    mesh.refraction = glGetUniformLocation(m, "uRefraction");
     mesh.viewport = glGetUniformLocation(m, "uViewport");
     mesh.projector = glGetUniformLocation(m, "uProjector");
 }

@@ -47,7 +47,7 @@ struct MeshProgram {
     GLint model = -1, viewProj = -1, normalMatrix = -1, flipY = -1;
     GLint mode = -1, hasTex = -1, color = -1;
     SamplingUniforms sampling;
-    GLint lightDir = -1, lightColor = -1, ambient = -1, viewport = -1, projector = -1;
+    GLint lightDir = -1, lightColor = -1, ambient = -1, viewport = -1, projector = -1, refraction = -1;
 };
 
 struct QuadProgram {

@@ -56,6 +56,7 @@ MaterialLook LookOf(const Material* material, bool meshHasNormals) {
         if (auto t = material->GetTexture("_ScreenTex")) {
             look.texture = std::move(t);
             look.shading = MeshShading::ScreenImage;
+            if (material->HasProperty("_Refraction")) look.refraction = std::max(0.0f, material->GetFloat("_Refraction"));
         }
     }
     if (material->HasProperty("_Cull")) look.cull = static_cast<int>(material->GetFloat("_Cull"));
@@ -266,6 +267,7 @@ void ScenePass::DrawMesh(const Item& item, const glm::mat4& viewProj, const Draw
     glUniform3f(p.lightColor, 1 - kAmbient, 1 - kAmbient, 1 - kAmbient);
     glUniform3f(p.ambient, kAmbient, kAmbient, kAmbient);
     glUniform2f(p.viewport, static_cast<float>(target.width), static_cast<float>(target.height));
+    glUniform1f(p.refraction, item.look.shading == MeshShading::ScreenImage ? item.look.refraction : 0.0f);
     // "_Cull": 0 both sides, 1 hides front faces, 2 back faces. Front faces turn
     // clockwise on screen; the screen's target is drawn upside down, which turns
     // them the other way in the framebuffer.

@@ -35,6 +35,7 @@ struct MaterialLook {
     MeshShading shading = MeshShading::Lit;
     bool transparent = false;
     int cull = 0;
+    float refraction = 0;  // "_Refraction": how far (in metres of the normal) glass bends the screen image
 };
 MaterialLook LookOf(const Material* material, bool meshHasNormals);
 

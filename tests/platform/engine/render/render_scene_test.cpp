@@ -142,6 +142,46 @@ TEST_F(RenderSceneTest, RenderTextureNothingShowsIsNotDrawnUntilSomethingSamples
     EXPECT_EQ(target->Pixels()[0], (Color32{255, 0, 0, 255}));
 }
 
+TEST_F(RenderSceneTest, GlassBendsTheScreenImageAlongItsNormalsAndAMaskCopiesIt) {
+    // The grabbed image as above: yellow on the left half, magenta on the right.
+    auto target = std::make_shared<RenderTexture>(16, 16, 16);
+    ASSERT_TRUE(target->Create());
+    Camera* grab = MakeCamera("Grabber", -1);
+    grab->cullingMask = 1 << 9;
+    grab->backgroundColor = Color(1, 0, 1, 1);
+    grab->targetTexture = target;
+    MakeQuad("yellow", QuadMesh(-1, -1, 0, 1, 5), Unlit(Color(1, 1, 0, 1)))->layer = 9;
+    camera->cullingMask = ~(1 << 9);
+    // A quad over the view whose normals lean to the right, as the side of a glass
+    // figure does: its refraction pulls the picture from the left.
+    auto leaning = QuadMesh(-1, -1, 1, 1, 4);
+    const Vector3 n = glm::normalize(Vector3(1, 0, -1));
+    leaning->SetNormals(std::vector<Vector3>(4, n));
+    auto glass = std::make_shared<Material>(std::make_shared<Shader>("Custom/WorldImage", std::vector<ShaderProperty>{}));
+    glass->SetTexture("_ScreenTex", target);
+    MakeQuad("glass", leaning, glass);
+    struct Case {
+        float refraction;  // < 0: no "_Refraction" at all
+        bool yellowRightOfTheMiddle;
+    };
+    for (const Case& c : {Case{-1, false}, Case{0, false}, Case{0.5f, true}}) {
+        if (c.refraction >= 0) glass->SetFloat("_Refraction", c.refraction);
+        Step();
+        // 0.5 of a normal leaning 45 degrees reaches 0.35 of the view to the right: the
+        // point at x 0.2 shows the image at x -0.15.
+        const Rgba at = AtPoint(0.2f, 0);
+        if (c.yellowRightOfTheMiddle) {
+            EXPECT_GT(at[1], 150) << c.refraction;
+            EXPECT_GT(at[0], 150) << c.refraction;
+        } else {
+            // Without refraction the picture is copied as it is, not shaded.
+            EXPECT_TRUE(Near(at, {255, 0, 255, 255})) << c.refraction;
+            EXPECT_TRUE(Near(AtPoint(-0.5f, 0), {255, 255, 0, 255})) << c.refraction;
+        }
+    }
+    EXPECT_TRUE(LogTexts(LogLevel::Error).empty()) << ::testing::PrintToString(LogTexts());
+}
+
 TEST_F(RenderSceneTest, RenderTextureSampledBeforeItsCameraDrawsKeepsTheDrawOnItsOwnTarget) {
     // The sampling camera draws first: the texture is made while the screen is bound.
     auto target = std::make_shared<RenderTexture>(8, 8, 16);
