@@ -137,6 +137,10 @@ void RegisterRendering(TypeRegistry& types) {
         .Field("color", &TextMesh::color)
         .Field("characterSize", &TextMesh::characterSize)
         .Field("fontSize", &TextMesh::fontSize)
+        .Field("wrap", &TextMesh::wrap)
+        .Field("minFontSize", &TextMesh::minFontSize)
+        .Field("ellipsis", &TextMesh::ellipsis)
+        .Field("maxWidth", &TextMesh::maxWidth)
         .Operation("SetText", &TextMesh::SetText);
 }
 

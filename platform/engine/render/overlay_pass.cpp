@@ -11,6 +11,7 @@
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/gui.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/text_fit.h"
 #include "platform/engine/ui/text_mesh.h"
 
 namespace engine {
@@ -86,7 +87,22 @@ void OverlayPass::DrawUi(World& world, const DrawTarget& screen) {
                                std::abs(frame->scale.y);
             if (!(size >= 0.5f)) return;  // too small to see, or no number
             const int pixelSize = static_cast<int>(std::lround(std::min(size, 256.0f)));
-            const TextLayout layout = device_.Atlas().Layout(tm->text, pixelSize, false);
+            GlyphAtlas& atlas = device_.Atlas();
+            TextLayout layout;
+            if (rect && (tm->wrap || tm->minFontSize > 0 || tm->ellipsis)) {
+                const float scale = std::abs(frame->scale.y);
+                const TextFitRules rules{tm->wrap,
+                                         static_cast<int>(std::lround(std::min(
+                                             static_cast<float>(std::max(0, tm->minFontSize)) * scale, 256.0f))),
+                                         tm->ellipsis};
+                const TextMetrics metrics{
+                    [&](std::string_view line, int px) { return atlas.Layout(std::string(line), px, false).width; },
+                    [&](int px) { return atlas.Layout(std::string(), px, false).lineHeight; }};
+                const FittedText fitted = FitText(tm->text, rect->width, rect->height, pixelSize, rules, metrics);
+                layout = atlas.Layout(fitted.text, fitted.pixelSize, false);
+            } else {
+                layout = atlas.Layout(tm->text, pixelSize, false);
+            }
             // From the rectangle's top left; a text without a rectangle from its origin.
             const Vector2 topLeft = rect ? Vector2(rect->x, rect->y + rect->height) : frame->origin;
             AddText(batch, layout, topLeft.x, topLeft.y, tm->color, true);

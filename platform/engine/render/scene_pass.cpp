@@ -342,9 +342,15 @@ void ScenePass::DrawQuads(const Item& item, const glm::mat4& viewProj, const glm
             // A line is characterSize × fontSize / 10 world units tall (fontSize 0:
             // the font's own size, 10), reading along +x with lines going down -y.
             const float fontSize = tm->fontSize > 0 ? static_cast<float>(tm->fontSize) : 10.0f;
-            const float scale = layout.lineHeight > 0 ? tm->characterSize * fontSize / 10.0f / layout.lineHeight : 0;
+            float scale = layout.lineHeight > 0 ? tm->characterSize * fontSize / 10.0f / layout.lineHeight : 0;
+            // A label given a width: centred on the origin, smaller if wider than it.
+            float shiftX = 0;
+            if (tm->maxWidth > 0 && layout.width > 0) {
+                scale = std::min(scale, tm->maxWidth / layout.width);
+                shiftX = -0.5f * layout.width * scale;
+            }
             for (const PlacedGlyph& g : layout.glyphs) {
-                const Rect r{g.box.x * scale, -(g.box.y + g.box.height) * scale, g.box.width * scale,
+                const Rect r{shiftX + g.box.x * scale, -(g.box.y + g.box.height) * scale, g.box.width * scale,
                              g.box.height * scale};
                 batch.AddRect(r, 0, g.u0, g.v1, g.u1, g.v0, tm->color);
             }

@@ -20,6 +20,15 @@ public:
     Color color = Color::White();
     float characterSize = 1;
     int fontSize = 0;  // 0: the font's own size
+    // Under a canvas, in the object's rectangle (ui/text_fit.h): break lines at spaces
+    // to stay inside its width; shrink down to minFontSize (0: never shrink); at the
+    // smallest size, end what still overflows with an ellipsis.
+    bool wrap = false;
+    int minFontSize = 0;
+    bool ellipsis = false;
+    // In the world: when positive, the text (its widest line) is centred on the
+    // object's origin and drawn smaller if wider than this many units (a key's label).
+    float maxWidth = 0;
 
     const std::string& Text() const { return text; }
     void SetText(std::string value);

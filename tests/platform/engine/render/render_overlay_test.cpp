@@ -257,5 +257,42 @@ TEST_F(RenderOverlayTest, TextsUnderACanvasAreLaidOutInItsSpaceAndCanvasesDrawIn
     EXPECT_EQ(world->GetSystem<PointerRouter>().Pick({32, 32}), top);
 }
 
+// A text too long for its rectangle (40 × 40 at the 64 × 64 screen's centre) runs
+// past its right edge as it is; asked to wrap and shrink, or to end with an
+// ellipsis, its glyphs stay inside the rectangle.
+TEST_F(RenderOverlayTest, ATextAskedToFitStaysInsideItsRectangle) {
+    struct Case {
+        const char* what;
+        bool wrap;
+        int minFontSize;
+        bool ellipsis;
+        bool inside;
+    } cases[] = {{"as it is", false, 0, false, false},
+                 {"wrapped", true, 0, false, true},
+                 {"shrunk", false, 3, false, true},
+                 {"ended with an ellipsis", false, 0, true, true}};
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* label = Make("Label", canvas);
+    label->AddComponentWith<RectTransform>([](RectTransform& r) { r.sizeDelta = {40, 40}; });
+    auto* tm = label->AddComponent<TextMesh>();
+    tm->text = "HHH HHH HHH";
+    tm->fontSize = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tm->wrap = c.wrap;
+        tm->minFontSize = c.minFontSize;
+        tm->ellipsis = c.ellipsis;
+        Step();
+        EXPECT_GT(Bright(12, 12, 52, 52), 20) << "the text is drawn";
+        const int outside = Bright(53, 0, 64, 64) + Bright(0, 53, 64, 64);
+        if (c.inside)
+            EXPECT_EQ(outside, 0);
+        else
+            EXPECT_GT(outside, 0);
+    }
+}
+
 }  // namespace
 }  // namespace engine
