@@ -1,4 +1,7 @@
 // The sequence player's statistics panel and still preview.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/ui/gui.h"
 #include "platform/engine/core/number_format.h"
 #include "platform/engine/media/renderer.h"
@@ -20,6 +23,11 @@ void PluginZyd::DrawStatistics() {
     const double r = _dataSource->FrameRate;
     const int32_t n = BridgeZyd::GetSequenceNbFrames(_dataSource->QuorraUUID);
     const float w = static_cast<float>(world.GetSettings().screenWidth);
+    const float h = static_cast<float>(world.GetSettings().screenHeight);
+    // Laid out for a 540 x 1170 phone and grown with larger screens (as the canvases
+    // are), never shrunk: 14 px text on a 1080 x 2340 screen is too small to read.
+    const float k = std::max(1.0f, std::min(w / 540.0f, h / 1170.0f));
+    const int textPixels = static_cast<int>(std::lround(14.0f * k));
     const double t = std::chrono::duration<double, std::milli>(StatsNow() - _playDate).count();
     // A frame rate of 0 would divide by zero; such a sequence shows zeros instead.
     auto per = [r](double v) { return r > 0 ? v / r : 0.0; };
@@ -34,13 +42,15 @@ void PluginZyd::DrawStatistics() {
     engine::GuiStyle header;
     header.textColor = engine::Color::White();
     header.bold = true;
+    header.fontSize = textPixels;
 
-    gui.Button({w - 210, 10, 200, 330}, "");
-    const float x = w - 200;
+    gui.Button({w - 210 * k, 10 * k, 200 * k, 330 * k}, "");
+    const float x = w - 200 * k;
     auto line = [&](float y, const std::string& text, const engine::GuiStyle& style) {
-        gui.Label({x, y, 190, 20}, text, style);
+        gui.Label({x, y * k, 190 * k, 20 * k}, text, style);
     };
-    const engine::GuiStyle normal = engine::GuiStyle::Label();
+    engine::GuiStyle normal = engine::GuiStyle::Label();
+    normal.fontSize = textPixels;
     line(20, "Sequence ", header);
     line(35, "Length: " + engine::FormatFixed(per(n), "00.00") + " sec", normal);
     line(50, "Nb Frames: " + std::to_string(n) + " frames", normal);

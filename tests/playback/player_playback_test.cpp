@@ -1,6 +1,8 @@
 // Playing, pausing, seeking and the display step, over the scripted codec.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/engine/ui/gui.h"
 #include "playback/testing/player_fixture.h"
 
@@ -171,28 +173,41 @@ TEST_F(PlayerPlaybackTest, StatisticsPanelTextsAndPositions) {
     p->_debugInfo = true;
     fake->Queue(45, 8, 4);
     p->GotoFrame(45);
-    Step();
-    const auto& items = world->GetSystem<engine::Gui>().DrawList();
-    ASSERT_EQ(items.size(), 17u);
-    EXPECT_EQ(items[0].element, engine::GuiElement::Button);
-    EXPECT_EQ(items[0].rect, (engine::Rect{870, 10, 200, 330}));
-    EXPECT_EQ(items[0].text, "");
-    const std::pair<float, std::string> lines[] = {
-        {20, "Sequence "},           {35, "Length: 10.00 sec"},       {50, "Nb Frames: 300 frames"},
-        {65, "Frame rate: 30.00 fps"}, {80, "Max vertices: 8"},        {95, "Max triangles: 4"},
-        {110, "Texture format: ETC_RGB4"}, {125, "Texture size: 1024x1024px"}, {150, "Current Mesh"},
-        {165, "Nb vertices: 8"},      {180, "Nb triangles: 4"},        {205, "Playback"},
-        {220, "Time: 01.50 sec"},     {235, "Decoding rate: paused"},  {250, "Decoding delay: 00.00 sec"},
-        {265, "Updating rate: paused"},
+    // Laid out at 540 x 1170 and grown with the screen (twice at 1080 x 2340), never
+    // shrunk (landscape 1170 x 540 keeps the 540 x 1170 sizes).
+    struct Screen {
+        int width, height;
+        float k;
     };
-    for (std::size_t i = 0; i < std::size(lines); ++i) {
-        SCOPED_TRACE(lines[i].second);
-        const auto& item = items[i + 1];
-        EXPECT_EQ(item.element, engine::GuiElement::Label);
-        EXPECT_EQ(item.rect, (engine::Rect{880, lines[i].first, 190, 20}));
-        EXPECT_EQ(item.text, lines[i].second);
-        const bool header = lines[i].first == 20 || lines[i].first == 150 || lines[i].first == 205;
-        EXPECT_EQ(item.style.bold, header);
+    for (const Screen screen : {Screen{540, 1170, 1}, Screen{1080, 2340, 2}, Screen{1170, 540, 1}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        world->GetSettings().screenWidth = screen.width;
+        world->GetSettings().screenHeight = screen.height;
+        const float k = screen.k, w = static_cast<float>(screen.width);
+        Step();
+        const auto& items = world->GetSystem<engine::Gui>().DrawList();
+        ASSERT_EQ(items.size(), 17u);
+        EXPECT_EQ(items[0].element, engine::GuiElement::Button);
+        EXPECT_EQ(items[0].rect, (engine::Rect{w - 210 * k, 10 * k, 200 * k, 330 * k}));
+        EXPECT_EQ(items[0].text, "");
+        const std::pair<float, std::string> lines[] = {
+            {20, "Sequence "},           {35, "Length: 10.00 sec"},       {50, "Nb Frames: 300 frames"},
+            {65, "Frame rate: 30.00 fps"}, {80, "Max vertices: 8"},        {95, "Max triangles: 4"},
+            {110, "Texture format: ETC_RGB4"}, {125, "Texture size: 1024x1024px"}, {150, "Current Mesh"},
+            {165, "Nb vertices: 8"},      {180, "Nb triangles: 4"},        {205, "Playback"},
+            {220, "Time: 01.50 sec"},     {235, "Decoding rate: paused"},  {250, "Decoding delay: 00.00 sec"},
+            {265, "Updating rate: paused"},
+        };
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            SCOPED_TRACE(lines[i].second);
+            const auto& item = items[i + 1];
+            EXPECT_EQ(item.element, engine::GuiElement::Label);
+            EXPECT_EQ(item.rect, (engine::Rect{w - 200 * k, lines[i].first * k, 190 * k, 20 * k}));
+            EXPECT_EQ(item.text, lines[i].second);
+            EXPECT_EQ(item.style.fontSize, static_cast<int>(14 * k));
+            const bool header = lines[i].first == 20 || lines[i].first == 150 || lines[i].first == 205;
+            EXPECT_EQ(item.style.bold, header);
+        }
     }
     p->_debugInfo = false;
     Step();
