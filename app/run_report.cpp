@@ -1,6 +1,7 @@
 // The summary file and the closing lines.
 #include "app/run_report.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "app/run_log.h"
 #include "app/visit_player.h"
 #include "platform/atomic_file/atomic_file.h"
+#include "platform/engine/audio/loudness_meter.h"
 #include "platform/engine/core/world.h"
 #include "game/ardeno_setting_data.h"
 #include "platform/fsm/event_trace.h"
@@ -118,6 +120,21 @@ json Summary(const PreparedRun& run, const DriveResult& driven, const Findings& 
                            {"error", f.errors}};
     summary["expectations"] = {{"passed", f.passed}, {"failed", f.failed}};
     summary["screenshots"] = run.visit ? json(run.visit->Screenshots()) : json::array();
+    if (const engine::LoudnessMeter* meter = run.sinks.Loudness()) {
+        // Levels of a silent mix are -inf, which JSON cannot hold: null.
+        const engine::LoudnessFigures l = meter->Figures();
+        const auto level = [](double v) { return std::isfinite(v) ? json(v) : json(nullptr); };
+        summary["loudness"] = {{"integratedLufs", level(l.integratedLufs)},
+                               {"truePeakDbtp", level(l.truePeakDbtp)},
+                               {"loudnessRangeLu", l.loudnessRangeLu},
+                               {"samplePeakDbfs", level(l.samplePeakDbfs)},
+                               {"maxMomentaryLufs", level(l.maxMomentaryLufs)},
+                               {"maxShortTermLufs", level(l.maxShortTermLufs)},
+                               {"clippedSamples", l.clippedSamples},
+                               {"seconds", l.seconds}};
+    } else {
+        summary["loudness"] = nullptr;
+    }
     if (f.cost) {
         summary["camera"] = {{"source", o.camera},
                              {"framesRecognised", f.cost->frames},

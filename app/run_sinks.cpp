@@ -5,6 +5,7 @@
 
 #include "app/run_options.h"
 #include "platform/engine/audio/audio_mixer.h"
+#include "platform/engine/audio/loudness_meter.h"
 #include "platform/engine/capture/mp4_file_sink.h"
 #include "platform/engine/capture/png_frame_sink.h"
 #include "platform/engine/capture/wav_file_sink.h"
@@ -29,6 +30,11 @@ void RunSinks::AddTo(engine::World& world, const RunOptions& o, const std::files
     if (o.sound) {
         sound_ = std::make_shared<engine::WavFileSink>((out / "sound.wav").string());
         world.GetSystem<engine::AudioMixer>().AddSink(sound_);
+    }
+    // A run that records its sound measures it as it is recorded (summary.json).
+    if (o.sound || o.video) {
+        loudness_ = std::make_shared<engine::LoudnessMeter>();
+        world.GetSystem<engine::AudioMixer>().AddSink(loudness_);
     }
 }
 

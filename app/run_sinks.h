@@ -1,5 +1,6 @@
 // What a run records of its frames and its sound besides the log and the summary:
-// every frame as a PNG, an MP4 of the frames with the sound track, the sound as WAV.
+// every frame as a PNG, an MP4 of the frames with the sound track, the sound as WAV,
+// and, when the sound is recorded, its loudness.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <memory>
 
 namespace engine {
+class LoudnessMeter;
 class Mp4FileSink;
 class WavFileSink;
 class World;
@@ -26,12 +28,15 @@ public:
     void Close();
     // One line for each file written ("video:       <path>").
     void PrintOutputs(std::FILE* out) const;
+    // The meter of the recorded sound (a WAV or a video's track), or null.
+    const engine::LoudnessMeter* Loudness() const { return loudness_.get(); }
 
 private:
     std::filesystem::path out_;
     bool frames_ = false;
     std::shared_ptr<engine::Mp4FileSink> video_;
     std::shared_ptr<engine::WavFileSink> sound_;
+    std::shared_ptr<engine::LoudnessMeter> loudness_;
 };
 
 }  // namespace ardeno::app

@@ -93,6 +93,8 @@ if(ARDENO_ENGINE)
   ardeno_pkg_config(deps::epoxy ARDENO_ENGINE EPOXY epoxy)
   ardeno_pkg_config(deps::freetype ARDENO_ENGINE FREETYPE freetype2)
   ardeno_pkg_config(deps::sndfile ARDENO_ENGINE SNDFILE sndfile)
+  # Loudness (EBU R128: integrated, range, true peak) of the mix and of the assets.
+  ardeno_pkg_config(deps::ebur128 ARDENO_ENGINE EBUR128 libebur128)
   ardeno_pkg_config(deps::ffmpeg ARDENO_ENGINE FFMPEG libavformat libavcodec libswscale libswresample libavutil)
   # The packaged font the renderer draws text with.
   ardeno_find_file(ARDENO_FONT_FILE ARDENO_ENGINE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)

@@ -81,6 +81,42 @@ TEST(OrchestraTest, TheLakeVisitReplaysEndToEnd) {
     fs::remove_all(dir);
 }
 
+// The whole demo visit with its sound recorded: the mix at the programme's loudness
+// (-16 LUFS integrated, within a loudness unit), no sample at full scale and no
+// peak between samples above -1 dBTP anywhere in it, the figures in the summary.
+TEST(OrchestraTest, TheDemoVisitsMixIsAtProgrammeLoudnessAndNeverClips) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_demo_sound_" + std::to_string(::getpid()));
+    RunOptions o = testing::LakeVisitOptions(dir, 135, 293);
+    o.visit = fs::path(SOURCE_ROOT) / "scenes/orchestra/visit.json";
+    o.sound = true;
+    const auto summary = RunVisit(o, "demo");
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary["expectations"]["failed"], 0);
+    const auto& l = summary["loudness"];
+    ASSERT_TRUE(l.is_object()) << summary.dump(2);
+    for (const char* key : {"integratedLufs", "truePeakDbtp", "loudnessRangeLu", "samplePeakDbfs", "maxMomentaryLufs",
+                            "maxShortTermLufs", "clippedSamples", "seconds"})
+        ASSERT_TRUE(l[key].is_number()) << key << " in " << l.dump(2);
+    EXPECT_NEAR(l["integratedLufs"].get<double>(), -16.0, 1.0);
+    EXPECT_LT(l["truePeakDbtp"].get<double>(), -1.0);
+    EXPECT_LE(l["samplePeakDbfs"].get<double>(), -2.0 + 1e-3);
+    EXPECT_EQ(l["clippedSamples"], 0);
+    EXPECT_NEAR(l["seconds"].get<double>(), summary["gameSeconds"].get<double>(), 0.1);
+    EXPECT_TRUE(fs::exists(dir / "out" / "sound.wav"));
+    fs::remove_all(dir);
+}
+
+TEST(OrchestraTest, ARunThatRecordsNoSoundMeasuresNone) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("orchestra_no_sound_" + std::to_string(::getpid()));
+    RunOptions o = testing::LakeVisitOptions(dir, 135, 293);
+    o.seconds = 2.0;
+    const auto summary = RunVisit(o, "silent");
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_TRUE(summary.contains("loudness"));
+    EXPECT_TRUE(summary["loudness"].is_null());
+    fs::remove_all(dir);
+}
+
 // The lake part of the visit, run to just after its last expectation on events
 // (the fairy's judgement), headless at a small screen, from its script or a camera.
 nlohmann::json RunLake(const fs::path& dir, const std::string& camera) {

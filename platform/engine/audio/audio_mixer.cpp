@@ -57,6 +57,7 @@ void AudioMixer::OnFrameBegin(World& world) {
         const GameObject* ears = world.FindWithTag("MainCamera");
         const Vector3 at = ears ? ears->GetTransform().Position() : Vector3(0);
         mixdown_.Mix(frame, ears ? &at : nullptr, mix_);
+        limiter_.Process(mix_);
         for (const auto& sink : std::vector<std::shared_ptr<AudioSink>>(sinks_)) sink->OnAudio(mix_);
     }
     std::erase_if(listeners_, [](const std::weak_ptr<AudioMixListener>& w) { return w.expired(); });

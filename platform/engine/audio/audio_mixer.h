@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/audio/audio_clip.h"
+#include "platform/engine/audio/audio_limiter.h"
 #include "platform/engine/audio/audio_mixdown.h"
 #include "platform/engine/audio/audio_sink.h"
 #include "platform/engine/core/engine_system.h"
@@ -59,8 +60,9 @@ public:
     void RemoveListener(const std::shared_ptr<AudioMixListener>& listener);
 
     // Sinks receive the frame's sound mix (see audio_mixdown.h), listened from the
-    // object tagged "MainCamera"; without sinks nothing is mixed. Held strongly, in
-    // the order added.
+    // object tagged "MainCamera", through the limiter (audio_limiter.h), so that no
+    // sink is given a sample beyond -2 dBFS; without sinks nothing is mixed. Held
+    // strongly, in the order added.
     void AddSink(std::shared_ptr<AudioSink> sink);
     void RemoveSink(const std::shared_ptr<AudioSink>& sink);
 
@@ -75,6 +77,7 @@ private:
     std::vector<std::weak_ptr<AudioMixListener>> listeners_;
     std::vector<std::shared_ptr<AudioSink>> sinks_;
     AudioMixdown mixdown_;
+    AudioLimiter limiter_;
     std::vector<float> mix_;
 };
 

@@ -74,7 +74,8 @@ protected:
 TEST_F(AudioMixTest, TwoSourcesWithPitchVolumeAndDistanceMatchTheMixByHand) {
     auto sink = std::make_shared<MemoryAudio>();
     world->GetSystem<AudioMixer>().AddSink(sink);
-    Source("a", mono, 0.5f, 0.8f, 0, {0, 0, 0});
+    // Peaks of 0.7 + 0.075: under the limiter's ceiling, so the mix is the plain sum.
+    Source("a", mono, 0.5f, 0.7f, 0, {0, 0, 0});
     Source("b", stereo, 1.5f, 0.3f, 1, {0, 0, 4});  // fully 3D, 4 units away: a quarter
     frameTime = 1.0f / 32.0f;  // exact in binary: 1500 samples a frame
     Step(10);
@@ -87,7 +88,7 @@ TEST_F(AudioMixTest, TwoSourcesWithPitchVolumeAndDistanceMatchTheMixByHand) {
         const double t = static_cast<double>(k) / 48000.0;
         const double pa = t * 0.5 * 48000, pb = t * 1.5 * 24000;
         for (int ch = 0; ch < 2; ++ch) {
-            const float expected = 0.8f * At(*mono, pa, ch) + 0.3f * 0.25f * At(*stereo, pb, ch);
+            const float expected = 0.7f * At(*mono, pa, ch) + 0.3f * 0.25f * At(*stereo, pb, ch);
             ASSERT_NEAR(sink->samples[2 * k + static_cast<size_t>(ch)], expected, 1e-4) << "sample " << k << " ch " << ch;
         }
     }
