@@ -106,7 +106,8 @@ clean:
 # the golden files): the zyd reader, the texture decoders, a sequence played through the
 # entry points, the HTTP source's handling of answers and the texture video decoder;
 # then the scene loader over fuzz/scene_corpus with every type of the app registered.
-# Findings land in build-fuzz/ as crash-* files. `make tsan-codec` runs the codec tests
+# Findings land in build-fuzz/ as crash-* files and fail the target (each run's whole
+# output is in build-fuzz/zyd_<name>_fuzz.log). `make tsan-codec` runs the codec tests
 # under TSan, in a build of the codecs alone.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parser:corpus:16384 texture:corpus_texture:65536 playback:corpus_playback:16384 \
@@ -124,8 +125,9 @@ fuzz:
 	  mkdir -p build-fuzz/$$corpus; cp fuzz/$$corpus/* build-fuzz/$$corpus/; \
 	  case $$name in parser|playback) cp tests/codec/golden/*.zyd build-fuzz/$$corpus/;; esac; \
 	  echo "== zyd_$${name}_fuzz for $(FUZZ_SECONDS) s"; \
-	  (cd build-fuzz && ./bin/zyd_$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen \
-	    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./ $$corpus 2>&1 | tail -12); \
+	  (cd build-fuzz && status=0 && ./bin/zyd_$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen \
+	    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix=./ $$corpus > zyd_$${name}_fuzz.log 2>&1 \
+	    || status=$$?; tail -12 zyd_$${name}_fuzz.log; exit $$status); \
 	done
 	mkdir -p build-fuzz/scene_corpus && cp fuzz/scene_corpus/* build-fuzz/scene_corpus/
 	@echo "== scene_loader_fuzz for $(FUZZ_SECONDS) s"
