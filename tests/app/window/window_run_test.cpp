@@ -35,6 +35,22 @@ app::RunOptions LakeVisit(const fs::path& dir, bool window) {
     return o;
 }
 
+// The orchestra in a window without a visit for the given game seconds, into dir.
+app::RunOptions WindowWithoutVisit(const fs::path& dir, int width, int height, double seconds) {
+    app::RunOptions o;
+    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
+    o.assets = ORCHESTRA_ASSETS;
+    o.out = dir / "out";
+    o.data = dir / "data";
+    o.screenWidth = width;
+    o.screenHeight = height;
+    o.seconds = seconds;
+    o.codecFolder = CODEC_DIR;
+    o.progress = false;
+    o.window = true;
+    return o;
+}
+
 nlohmann::json Summary(const fs::path& dir) {
     std::ifstream in(dir / "out" / "summary.json");
     return nlohmann::json::parse(in);
@@ -102,18 +118,8 @@ TEST(WindowRunTest, WithoutAVisitTheFramesTakeRealTimeAndSecondsAreGameTime) {
     ASSERT_TRUE(server.Running()) << server.Failure();
     const fs::path dir = fs::path(::testing::TempDir()) / ("window_real_time_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    app::RunOptions o;
-    o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
-    o.assets = ORCHESTRA_ASSETS;
-    o.out = dir / "out";
-    o.data = dir / "data";
-    o.screenWidth = 120;
-    o.screenHeight = 260;
-    o.seconds = 1.0;
+    app::RunOptions o = WindowWithoutVisit(dir, 120, 260, 1.0);
     o.fps = 10;  // a frame count at this rate would be 10 frames
-    o.codecFolder = CODEC_DIR;
-    o.progress = false;
-    o.window = true;
     std::FILE* sink = std::tmpfile();
     EXPECT_EQ(app::Run(o, sink, sink, app::OpenWindowDriver), app::kClean);
     std::fclose(sink);
@@ -145,17 +151,7 @@ TEST(WindowRunTest, TheScreenAskedForIsTheWindowsSizeUnlessTheDisplayIsTooSmall)
         ASSERT_TRUE(server.Running()) << server.Failure();
         const fs::path dir = fs::path(::testing::TempDir()) / ("window_size_" + std::to_string(::getpid()));
         fs::remove_all(dir);
-        app::RunOptions o;
-        o.scene = fs::path(SOURCE_ROOT) / "scenes/orchestra/main.json";
-        o.assets = ORCHESTRA_ASSETS;
-        o.out = dir / "out";
-        o.data = dir / "data";
-        o.screenWidth = 540;
-        o.screenHeight = 1170;
-        o.seconds = 0.2;
-        o.codecFolder = CODEC_DIR;
-        o.progress = false;
-        o.window = true;
+        const app::RunOptions o = WindowWithoutVisit(dir, 540, 1170, 0.2);
         std::FILE* sink = std::tmpfile();
         EXPECT_EQ(app::Run(o, sink, sink, app::OpenWindowDriver), app::kClean);
         std::fclose(sink);
