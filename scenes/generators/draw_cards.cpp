@@ -188,6 +188,17 @@ constexpr Rgb kBrass{0.93, 0.72, 0.25}, kBrassDark{0.55, 0.36, 0.08}, kSilver{0.
 
 void Source(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
+// Fills the current path with the pattern (which it then releases) and outlines it
+// in ink, lineWidth wide.
+void FillAndOutline(cairo_t* cr, cairo_pattern_t* pattern, double lineWidth) {
+    cairo_set_source(cr, pattern);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(pattern);
+    Source(cr, kInk);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_stroke(cr);
+}
+
 // Fills the current path with a gradient across the line (x0, y0) - (x1, y1), light
 // in the middle as a round body lit from the front, and outlines it.
 void FillMetal(cairo_t* cr, Rgb light, Rgb dark, double x0, double y0, double x1, double y1) {
@@ -197,12 +208,7 @@ void FillMetal(cairo_t* cr, Rgb light, Rgb dark, double x0, double y0, double x1
     cairo_pattern_add_color_stop_rgb(p, 0.6, Mix(light, {1, 1, 1}, 0.5).r, Mix(light, {1, 1, 1}, 0.5).g,
                                      Mix(light, {1, 1, 1}, 0.5).b);
     cairo_pattern_add_color_stop_rgb(p, 1.0, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 0.012);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, 0.012);
 }
 
 // A tube of the given width from a to b, drawn as a rotated rectangle with a metal
@@ -253,12 +259,7 @@ void Timpani(cairo_t* cr) {
     cairo_pattern_t* p = cairo_pattern_create_radial(0.45, 0.4, 0.02, 0.5, 0.42, 0.4);
     cairo_pattern_add_color_stop_rgb(p, 0, 1, 0.99, 0.95);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.82, 0.78, 0.7);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 0.014);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, 0.014);
     for (int i = 0; i < 6; ++i) {  // tuning screws round the rim
         const double x = 0.16 + i * 0.136;
         Tube(cr, x, 0.47, x, 0.55, 0.025, kSilver, kSilverDark);
@@ -279,12 +280,7 @@ void OneCymbal(cairo_t* cr, double x, double y, double angle) {
     cairo_pattern_add_color_stop_rgb(p, 0, 1, 0.95, 0.7);
     cairo_pattern_add_color_stop_rgb(p, 0.6, 0.9, 0.7, 0.25);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.6, 0.42, 0.1);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 0.012);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, 0.012);
     cairo_set_line_width(cr, 0.005);  // the lathe's rings
     Source(cr, kBrassDark);
     for (double r = 0.12; r < 0.29; r += 0.05) {
@@ -327,12 +323,7 @@ void WoodFish(cairo_t* cr) {
     cairo_pattern_add_color_stop_rgb(p, 0, 0.95, 0.7, 0.42);
     cairo_pattern_add_color_stop_rgb(p, 0.7, wood.r, wood.g, wood.b);
     cairo_pattern_add_color_stop_rgb(p, 1, woodDark.r, woodDark.g, woodDark.b);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 0.014);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, 0.014);
     // The slit mouth across the front, and the carved scales and eye.
     cairo_move_to(cr, 0.16, 0.6);
     cairo_curve_to(cr, 0.35, 0.7, 0.6, 0.7, 0.8, 0.6);
@@ -679,12 +670,7 @@ void FillCloth(cairo_t* cr, Rgb light, Rgb dark, double x0, double x1) {
     cairo_pattern_add_color_stop_rgb(p, 0.0, dark.r, dark.g, dark.b);
     cairo_pattern_add_color_stop_rgb(p, 0.4, light.r, light.g, light.b);
     cairo_pattern_add_color_stop_rgb(p, 1.0, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 0.012);
-    cairo_stroke(cr);
+    FillAndOutline(cr, p, 0.012);
 }
 
 // A player in concert dress, standing, with the instrument (a picture of 1 x 2
@@ -731,12 +717,7 @@ void Player(cairo_t* cr, const Instrument& in, Rgb hair, Rgb skin) {
                                      Mix(skin, {1, 1, 1}, 0.3).b);
     cairo_pattern_add_color_stop_rgb(face, 1, Mix(skin, {0, 0, 0}, 0.2).r, Mix(skin, {0, 0, 0}, 0.2).g,
                                      Mix(skin, {0, 0, 0}, 0.2).b);
-    cairo_set_source(cr, face);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(face);
-    Source(cr, kInk);
-    cairo_set_line_width(cr, 0.012);
-    cairo_stroke(cr);
+    FillAndOutline(cr, face, 0.012);
     cairo_move_to(cr, 0.35, 0.3);
     cairo_curve_to(cr, 0.33, 0.1, 0.67, 0.1, 0.65, 0.3);
     cairo_curve_to(cr, 0.6, 0.2, 0.45, 0.17, 0.35, 0.3);
